@@ -1,0 +1,33 @@
+// Clipping of vectors to a rectangle in integer device dots. The display, the
+// plot file writer and the plot program's rasteriser all clip this way.
+//
+// Callers compute RegionCode of both ends, drop the line when the two codes
+// share a bit, and otherwise draw it only if ClipLine returns 1.
+#pragma once
+
+#include <cstdint>
+
+// The rectangle lines are clipped to; the bounds are inclusive. The caller
+// sets it before clipping: the viewer copies its current viewport in before
+// every line, the plot program its band.
+struct ClipRectangle {
+  int16_t xmin = 0;
+  int16_t ymin = 0;
+  int16_t xmax = 0;
+  int16_t ymax = 0;
+};
+
+extern ClipRectangle ClipRect;
+
+// Outcode bits of a point against ClipRect.
+constexpr uint16_t kClipLeft = 1;   // x < xmin
+constexpr uint16_t kClipRight = 2;  // x > xmax
+constexpr uint16_t kClipBelow = 4;  // y < ymin
+constexpr uint16_t kClipAbove = 8;  // y > ymax
+
+uint16_t RegionCode(int32_t x, int32_t y);
+
+// Cuts the line to ClipRect in place and returns 1 when some of it is inside,
+// 0 when none is (the ends may have been changed then). The ends come back
+// ordered so that x1 <= x2.
+int ClipLine(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2);

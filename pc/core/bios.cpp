@@ -1,0 +1,201 @@
+// The BIOS of the machine: keyboard (16h), video (10h) and time (1Ah)
+// services, and the program-side wrappers over them.
+#include "pc/core/bios.h"
+
+#include <chrono>
+#include <ctime>
+
+#include "pc/core/machine.h"
+#include "pc/core/regs.h"
+#include "pc/core/text_screen.h"
+
+namespace pc {
+namespace {
+
+void KeyboardService(Regs& r) {
+  Machine& m = TheMachine();
+  switch (r.ah()) {
+    case 0x00:
+    case 0x10:
+      while (m.keys.empty()) m.WaitInput();
+      r.ax = m.keys.front();
+      m.keys.pop_front();
+      break;
+    case 0x01:
+    case 0x11:
+      m.PollInput();
+      if (m.keys.empty()) {
+        r.flags |= Regs::kZero;
+      } else {
+        r.flags &= uint16_t(~Regs::kZero);
+        r.ax = m.keys.front();
+      }
+      break;
+    case 0x02:
+      r.set_al(0);
+      break;
+    default:
+      break;
+  }
+}
+
+// Video BIOS 1Bh: the state record whose first four bytes point at the
+// static functionality table; byte 2 of that table says which modes the
+// card has (bit 2 the VGA modes, bit 1 MCGA). What the card is comes from
+// the machine profile.
+void FunctionalityState(Regs& r) {
+  static uint8_t table[16] = {};
+  const std::string& profile = TheMachine().settings.profile;
+  if (profile != "vga" && profile != "mcga") return;
+  auto* buffer = static_cast<uint8_t*>(HostAddress(MakeFar(r.es, r.di)));
+  if (buffer == nullptr) return;
+  table[2] = profile == "vga" ? 0x04 : 0x02;
+  FarPtr address = FarAddress(table);
+  buffer[0] = uint8_t(FarOffset(address));
+  buffer[1] = uint8_t(FarOffset(address) >> 8);
+  buffer[2] = uint8_t(FarSegment(address));
+  buffer[3] = uint8_t(FarSegment(address) >> 8);
+  r.set_al(0x1B);
+}
+
+void VideoService(Regs& r) {
+  Machine& m = TheMachine();
+  TextScreen& s = m.screen;
+  switch (r.ah()) {
+    case 0x01:
+      s.cursor_shape = r.cx;
+      m.ScreenChanged();
+      break;
+    case 0x02:
+      s.cursor_y = std::min<int>(r.dx >> 8, 24);
+      s.cursor_x = std::min<int>(r.dx & 0xFF, 79);
+      m.ScreenChanged();
+      break;
+    case 0x03:
+      r.cx = s.cursor_shape;
+      r.dx = uint16_t((s.cursor_y << 8) | s.cursor_x);
+      break;
+    case 0x06:
+    case 0x07: {
+      int top = r.cx >> 8, left = r.cx & 0xFF, bottom = r.dx >> 8, right = r.dx & 0xFF;
+      ScrollRect(s, left, top, std::min(right, 79), std::min(bottom, 24), r.al(), r.bh(),
+                 r.ah() == 0x06);
+      m.ScreenChanged();
+      break;
+    }
+    case 0x08: {
+      uint16_t cell = s.cells[s.cursor_y][s.cursor_x];
+      r.ax = cell;
+      break;
+    }
+    case 0x09:
+      for (int i = 0; i < r.cx && s.cursor_x + i < 80; ++i) {
+        s.cells[s.cursor_y][s.cursor_x + i] = uint16_t((r.bl() << 8) | r.al());
+      }
+      m.ScreenChanged();
+      break;
+    case 0x0E:
+      TeletypeWrite(s, char(r.al()));
+      m.ScreenChanged();
+      break;
+    case 0x0F:
+      r.ax = 0x5003;  // 80 columns, mode 3
+      r.bx &= 0x00FF;
+      break;
+    case 0x1B:
+      FunctionalityState(r);
+      break;
+    case 0x1A:
+      if (r.al() == 0x00) {
+        r.set_al(0x1A);
+        r.bx = 0x0008;  // VGA with a colour display
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+uint32_t TicksSinceMidnight() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  double fraction =
+      double(std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count() % 1000) /
+      1000.0;
+  double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+  return uint32_t(seconds * 1193180.0 / 65536.0);
+}
+
+void TimeService(Regs& r) {
+  if (r.ah() == 0x00) {
+    uint32_t ticks = TicksSinceMidnight();
+    r.cx = uint16_t(ticks >> 16);
+    r.dx = uint16_t(ticks);
+    r.set_al(0);
+  }
+}
+
+}  // namespace
+
+namespace detail {
+
+void InstallBios() {
+  SetVector(0x10, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { VideoService(r); }));
+  SetVector(0x16, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { KeyboardService(r); }));
+  SetVector(0x1A, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { TimeService(r); }));
+}
+
+}  // namespace detail
+}  // namespace pc
+
+namespace pc::bios {
+
+bool KeyWaiting() {
+  Regs r;
+  r.ax = 0x0100;
+  Int86(0x16, r);
+  return !r.zero();
+}
+
+uint16_t ReadKey() {
+  Regs r;
+  r.ax = 0x0000;
+  Int86(0x16, r);
+  return r.ax;
+}
+
+uint16_t GetCursorShape() {
+  Regs r;
+  r.ax = 0x0300;
+  Int86(0x10, r);
+  return r.cx;
+}
+
+void SetCursorShape(uint16_t shape) {
+  Regs r;
+  r.ax = 0x0100;
+  r.cx = shape;
+  Int86(0x10, r);
+}
+
+uint32_t TimerTicks() {
+  Regs r;
+  Int86(0x1A, r);
+  return (uint32_t(r.cx) << 16) | r.dx;
+}
+
+void SpeakerOn(int frequency_hz) {
+  Machine& m = TheMachine();
+  if (m.front && frequency_hz > 0) m.front->Beep();
+}
+
+void SpeakerOff() {}
+
+void IdleTurns(uint32_t turns) {
+  // Counted loops run at host speed; they are only a safe point here.
+  TheMachine().SafePoint();
+}
+
+}  // namespace pc::bios

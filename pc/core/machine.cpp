@@ -1,0 +1,88 @@
+#include "pc/core/machine.h"
+
+#include "pc/dos/drives.h"
+#include "pc/dos/files.h"
+
+namespace pc {
+namespace {
+
+// Polls in a row that find no input, with nothing drawn, written or read in
+// between, before a polling program counts as idle.
+constexpr uint32_t kIdlePolls = 1000;
+
+std::unique_ptr<Machine>& Instance() {
+  static std::unique_ptr<Machine> machine;
+  return machine;
+}
+
+}  // namespace
+
+Machine& TheMachine() {
+  if (!Instance()) BootMachine(Settings{});
+  return *Instance();
+}
+
+bool MachineExists() { return Instance() != nullptr; }
+
+void BootMachine(const Settings& settings, std::unique_ptr<FrontEnd> front) {
+  if (Instance()) ShutdownMachine();
+  Instance() = std::make_unique<Machine>();
+  Machine& m = *Instance();
+  m.settings = settings;
+  for (auto& row : m.screen.cells) {
+    for (auto& cell : row) cell = 0x0720;
+  }
+  detail::ResetInterruptTables();
+  detail::InstallBios();
+  m.front = front ? std::move(front) : MakeHeadlessFrontEnd(settings);
+  detail::InstallAdiDriver();
+  // The DOS mouse driver is resident when the host has a pointer.
+  if (settings.mouse != "none") {
+    m.pointer.present = true;
+    detail::InstallMouseDriver();
+  }
+}
+
+void ShutdownMachine() {
+  if (!Instance()) return;
+  dos::CloseAllFiles();
+  if (Instance()->front) Instance()->front->Finish();
+  Instance().reset();
+}
+
+void Machine::SafePoint() {
+  if (front) front->Pump();
+}
+
+void Machine::PollInput() {
+  SafePoint();
+  if (!keys.empty()) {
+    empty_polls_ = 0;
+    return;
+  }
+  if (++empty_polls_ >= kIdlePolls) {
+    empty_polls_ = 0;
+    if (front) front->Idle();
+  }
+}
+
+void Machine::WaitInput() {
+  empty_polls_ = 0;
+  if (front) front->Idle();
+}
+
+void Machine::PushKey(uint16_t key) {
+  // The BIOS buffer holds 15 keys; further keys are lost with a beep.
+  if (keys.size() >= 15) {
+    if (front) front->Beep();
+    return;
+  }
+  keys.push_back(key);
+}
+
+void Machine::ScreenChanged() {
+  NoteActivity();
+  if (front) front->Present();
+}
+
+}  // namespace pc

@@ -1,0 +1,133 @@
+// The machine: the one PC that the programs run on, shared by the parts of
+// pc/. Program code never includes this header.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/core/settings.h"
+
+namespace pc {
+
+// The text screen: 80 x 25 cells of character (low byte) and attribute.
+struct TextScreen {
+  uint16_t cells[25][80] = {};
+  int cursor_x = 0;  // 0-based screen column
+  int cursor_y = 0;  // 0-based screen row
+  uint16_t cursor_shape = 0x0607;
+  // The console's text window, 0-based inclusive, and the text attribute.
+  int win_left = 0, win_top = 0, win_right = 79, win_bottom = 24;
+  uint8_t attribute = 0x07;
+};
+
+// What the display driver shows in graphics mode, for the front ends: an
+// 8-bit indexed framebuffer and its palette (0x00RRGGBB).
+struct GraphicsSurface {
+  int width = 0;
+  int height = 0;
+  const uint8_t* pixels = nullptr;  // width * height, rows from the top
+  const uint32_t* palette = nullptr;  // 256 entries
+};
+
+// The pointer as the host sees it: position in screen pixels of the current
+// mode, and the buttons held (bit 0 left, bit 1 right, bit 2 middle).
+struct PointerState {
+  bool present = false;
+  int x = 0, y = 0;
+  int mickeys_x = 0, mickeys_y = 0;  // motion not yet read (counts across, down)
+  uint8_t buttons = 0;
+  uint32_t presses[3] = {};
+};
+
+class FrontEnd;
+
+class Machine {
+ public:
+  Settings settings;
+  TextScreen screen;
+  PointerState pointer;
+  std::deque<uint16_t> keys;      // the BIOS keyboard buffer
+  bool graphics_mode = false;     // the display driver shows its framebuffer
+  GraphicsSurface graphics;       // filled in by the display driver
+  std::unique_ptr<FrontEnd> front;
+  bool interrupts_enabled = true;
+
+  // Something observable happened (screen, drawing, file): a polling
+  // program is busy, not idle.
+  void NoteActivity() { empty_polls_ = 0; }
+  // The program looked for input without waiting (a key check, a mouse
+  // read). Counts towards idleness and lets the front end feed input.
+  void PollInput();
+  // The program waits for input and has nothing else to do.
+  void WaitInput();
+  // Keys typed by the front end.
+  void PushKey(uint16_t key);
+  // Screen content changed; the front end may present it.
+  void ScreenChanged();
+
+  // Hooks run at safe points (pc calls): hardware interrupts, front-end
+  // events.
+  void SafePoint();
+
+ private:
+  uint32_t empty_polls_ = 0;
+};
+
+// The machine; a bare headless one is made on first use (unit tests).
+Machine& TheMachine();
+bool MachineExists();
+
+// Builds the machine afresh: vectors, BIOS, DOS mouse driver, front end.
+// Without a front end the headless one is made from the settings.
+void BootMachine(const Settings& settings, std::unique_ptr<FrontEnd> front = nullptr);
+// Ends it: open files closed, the front end finished.
+void ShutdownMachine();
+
+// The front end connects the machine to a host screen and input.
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  // Takes host events (keys, pointer, window closing) into the machine.
+  // Called often; must be cheap when nothing happened.
+  virtual void Pump() {}
+  // The program is idle waiting for input: a script front end hands over
+  // its next item, an interactive one waits for a host event.
+  virtual void Idle() = 0;
+  // The screen changed (text cells, mode, framebuffer).
+  virtual void Present() {}
+  // DOS standard output as written by the program (already on the screen).
+  virtual void StandardOutput(const char* /*bytes*/, size_t /*count*/) {}
+  // The speaker sounded.
+  virtual void Beep() {}
+  // The last program ends: leave the last screen where the user sees it.
+  virtual void Finish() {}
+};
+
+// Thrown through program code when the PC is switched off (the window was
+// closed) or the program exits; caught by RunProgram.
+struct ProgramEnd {
+  int exit_code = 0;
+};
+
+// The front end the settings and the host call for.
+std::unique_ptr<FrontEnd> MakeFrontEnd(const Settings& settings);
+std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Settings& settings);
+#ifdef VEXLO_HAVE_SDL2
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Settings& settings);
+bool WindowAvailable();
+#endif
+
+namespace detail {
+void ResetInterruptTables();
+void InstallBios();
+void InstallMouseDriver();
+// The resident ADI display driver, at VEXLO_ADI_VECTOR unless "none".
+void InstallAdiDriver();
+// DOS standard output (handles 1 and 2): on the screen and to the front end.
+void DosStdoutWrite(const char* bytes, size_t count);
+}  // namespace detail
+
+}  // namespace pc

@@ -1,0 +1,53 @@
+#include "pc/core/memory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "pc/core/machine.h"
+
+namespace pc::dos {
+namespace {
+
+// Every block carries its size in front so that Free can give it back to
+// the machine's count.
+struct alignas(16) BlockHead {
+  size_t size_bytes;
+};
+
+uint64_t used_bytes = 0;
+
+uint64_t Capacity() { return TheMachine().settings.free_memory; }
+
+}  // namespace
+
+void* Alloc(size_t size_bytes) {
+  if (size_bytes > Capacity() || used_bytes + size_bytes > Capacity()) return nullptr;
+  auto* head = static_cast<BlockHead*>(std::malloc(sizeof(BlockHead) + size_bytes));
+  if (head == nullptr) return nullptr;
+  head->size_bytes = size_bytes;
+  used_bytes += size_bytes;
+  return head + 1;
+}
+
+void* AllocZeroed(size_t count, size_t size_bytes) {
+  if (size_bytes != 0 && count > SIZE_MAX / size_bytes) return nullptr;
+  void* block = Alloc(count * size_bytes);
+  if (block != nullptr) std::memset(block, 0, count * size_bytes);
+  return block;
+}
+
+void Free(void* block) {
+  if (block == nullptr) return;
+  BlockHead* head = static_cast<BlockHead*>(block) - 1;
+  used_bytes -= head->size_bytes;
+  std::free(head);
+}
+
+uint32_t FarFreeMemory() {
+  uint64_t cap = Capacity();
+  return used_bytes >= cap ? 0 : uint32_t(cap - used_bytes);
+}
+
+uint32_t CoreFreeMemory() { return FarFreeMemory(); }
+
+}  // namespace pc::dos

@@ -1,0 +1,154 @@
+// Program start and end on the machine.
+#include "pc/core/program.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pc/core/machine.h"
+#include "pc/dos/drives.h"
+#include "pc/dos/files.h"
+
+extern char** environ;
+
+namespace pc {
+namespace {
+
+struct ProgramStart {
+  std::string path;         // argv[0], "Z:\VEXLOADI.EXE"
+  std::string tail;         // the PSP command tail
+  std::map<std::string, std::string> environment;
+  std::vector<std::string> args;  // argv[1...] as the C start-up parses the tail
+};
+
+ProgramStart& Start() {
+  static ProgramStart start;
+  return start;
+}
+
+std::string ExecutableFolder(const char* argv0) {
+  char buffer[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  std::string path = n > 0 ? std::string(buffer, size_t(n)) : std::string(argv0);
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+// The C start-up of a DOS program splits the tail at blanks; double quotes
+// group.
+std::vector<std::string> SplitTail(const std::string& tail) {
+  std::vector<std::string> args;
+  std::string current;
+  bool in_quotes = false, have = false;
+  for (char c : tail) {
+    if (c == '"') {
+      in_quotes = !in_quotes;
+      have = true;
+    } else if ((c == ' ' || c == '\t') && !in_quotes) {
+      if (have) args.push_back(current);
+      current.clear();
+      have = false;
+    } else {
+      current += c;
+      have = true;
+    }
+  }
+  if (have) args.push_back(current);
+  return args;
+}
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> MakeFrontEnd(const Settings& settings) {
+  std::string host = settings.host;
+#ifdef VEXLO_HAVE_SDL2
+  if (host.empty() && WindowAvailable()) host = "window";
+  if (host == "window") {
+    if (WindowAvailable()) return MakeWindowFrontEnd(settings);
+    std::cerr << "vexlo: no display for a window; running headless\n";
+  }
+#else
+  if (host == "window") std::cerr << "vexlo: this build has no window front end; running headless\n";
+#endif
+  if (host == "terminal") std::cerr << "vexlo: the terminal front end is not built yet; running headless\n";
+  return MakeHeadlessFrontEnd(settings);
+}
+
+int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMain program_main) {
+  Settings settings = Settings::FromEnvironment(ExecutableFolder(host_argv[0]));
+  BootMachine(settings, MakeFrontEnd(settings));
+  dos::InitDrives(settings);
+
+  ProgramStart& start = Start();
+  start.path = std::string("Z:\\") + dos_name;
+  std::string tail;
+  for (int i = 1; i < host_argc; ++i) tail += " " + dos::HostArgToDos(host_argv[i]);
+  if (tail.size() > 127) tail.resize(127);
+  start.tail = tail;
+  start.args = SplitTail(tail);
+  start.environment.clear();
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    std::string entry = *e;
+    size_t eq = entry.find('=');
+    if (eq == std::string::npos || entry.compare(0, 6, "VEXLO_") == 0) continue;
+    start.environment[entry.substr(0, eq)] = entry.substr(eq + 1);
+  }
+
+  // The program may change its arguments in place (upper-casing them).
+  std::vector<std::vector<char>> storage;
+  storage.emplace_back(start.path.begin(), start.path.end());
+  for (const std::string& arg : start.args) storage.emplace_back(arg.begin(), arg.end());
+  std::vector<char*> argv;
+  for (auto& s : storage) {
+    s.push_back('\0');
+    argv.push_back(s.data());
+  }
+  argv.push_back(nullptr);
+
+  int exit_code = 0;
+  try {
+    exit_code = program_main(int(storage.size()), argv.data());
+  } catch (const ProgramEnd& end) {
+    exit_code = end.exit_code;
+  }
+  try {
+    ShutdownMachine();
+  } catch (const ProgramEnd&) {
+  }
+  return exit_code & 0xFF;
+}
+
+}  // namespace pc
+
+namespace pc::dos {
+
+void Exit(int code) { throw ProgramEnd{code}; }
+
+const char* CommandTail() { return Start().tail.c_str(); }
+
+const char* GetEnv(const char* name) {
+  auto found = Start().environment.find(name);
+  return found == Start().environment.end() ? nullptr : found->second.c_str();
+}
+
+const char* ProgramPath() { return Start().path.c_str(); }
+
+}  // namespace pc::dos
+
+namespace pc::testing {
+
+// Sets what a program started now would see (unit tests of program code).
+void SetProgramStart(const std::string& path, const std::string& tail,
+                     const std::map<std::string, std::string>& environment) {
+  Start().path = path;
+  Start().tail = tail;
+  Start().args = SplitTail(tail);
+  Start().environment = environment;
+}
+
+}  // namespace pc::testing

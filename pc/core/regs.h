@@ -1,0 +1,75 @@
+// Register records, far addresses and the interrupt vector table of the PC.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <span>
+
+namespace pc {
+
+// A 16-bit register set as a software interrupt sees it, in and out.
+struct Regs {
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0, es = 0, ds = 0;
+  uint16_t flags = 0;
+
+  static constexpr uint16_t kCarry = 0x0001;
+  static constexpr uint16_t kZero = 0x0040;
+
+  uint8_t ah() const { return uint8_t(ax >> 8); }
+  uint8_t al() const { return uint8_t(ax); }
+  uint8_t bh() const { return uint8_t(bx >> 8); }
+  uint8_t bl() const { return uint8_t(bx); }
+  void set_ah(uint8_t v) { ax = uint16_t((ax & 0x00FF) | (v << 8)); }
+  void set_al(uint8_t v) { ax = uint16_t((ax & 0xFF00) | v); }
+  bool carry() const { return (flags & kCarry) != 0; }
+  bool zero() const { return (flags & kZero) != 0; }
+};
+
+// A 32-bit segment:offset value. Data addresses map to host memory through
+// the far map below; code addresses name routines registered with the PC.
+using FarPtr = uint32_t;
+constexpr FarPtr MakeFar(uint16_t segment, uint16_t offset) { return (FarPtr(segment) << 16) | offset; }
+constexpr uint16_t FarSegment(FarPtr p) { return uint16_t(p >> 16); }
+constexpr uint16_t FarOffset(FarPtr p) { return uint16_t(p); }
+
+// The far address of a host data block; the same block keeps its address
+// while it stays among the recently mapped ones. HostAddress maps back.
+FarPtr FarAddress(const void* block);
+void* HostAddress(FarPtr p);
+
+// A routine reachable by a far address: a software interrupt handler (the
+// registers in and out) or a far procedure with stack arguments (the words
+// pushed by the caller, first argument first).
+using FarRoutine = std::function<void(Regs& regs, std::span<const uint16_t> stack)>;
+
+// Registers a routine and returns its far code address (never null).
+FarPtr RegisterRoutine(FarRoutine routine);
+void UnregisterRoutine(FarPtr code);
+
+// Calls the routine at a far code address as a far procedure.
+void CallFar(FarPtr code, Regs& regs, std::span<const uint16_t> stack);
+void CallFar(FarPtr code, std::span<const uint16_t> stack);
+
+// The interrupt vector table. A null vector raises nothing.
+FarPtr GetVector(uint8_t number);
+void SetVector(uint8_t number, FarPtr handler);
+
+// Raises software interrupt `number` with the registers in and out.
+void Int86(uint8_t number, Regs& regs);
+
+// Port bus: a device claims a range of ports; unclaimed ports read 0xFF.
+struct PortDevice {
+  std::function<uint8_t(uint16_t port)> in;
+  std::function<void(uint16_t port, uint8_t value)> out;
+};
+void AttachPorts(uint16_t first, uint16_t last, PortDevice device);
+uint8_t In(uint16_t port);
+void Out(uint16_t port, uint8_t value);
+
+// Interrupts enabled or disabled (the CLI / STI of a program's critical
+// sections); hardware interrupts are delivered only while enabled.
+void DisableInterrupts();
+void EnableInterrupts();
+
+}  // namespace pc

@@ -1,0 +1,16 @@
+// Screen captures: the text screen as UTF-8 text, graphics as PNG.
+#pragma once
+
+#include <string>
+
+#include "pc/core/machine.h"
+
+namespace pc {
+
+// Writes NAME.txt in text mode, NAME.png in graphics mode.
+void CaptureScreen(const std::string& path_without_extension);
+
+// Writes an indexed surface as an RGB PNG; false with a message on failure.
+bool WritePng(const std::string& path, const GraphicsSurface& surface, std::string* error);
+
+}  // namespace pc

@@ -1,0 +1,448 @@
+// Files by handle, and the calls that change a file by its path (delete,
+// rename, attributes).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "pc/dos/files.h"
+#include "pc/dos/internal.h"
+
+namespace pc::detail {
+void DosStdoutWrite(const char* bytes, size_t count);
+}  // namespace pc::detail
+
+namespace pc::dos {
+namespace {
+
+using detail::EntryState;
+using detail::HostErrorAction;
+using detail::HostErrorOutcome;
+using detail::HostPath;
+
+// A DOS program has 20 handles, the five standard devices among them.
+constexpr int kHandleCount = 20;
+constexpr int kStandardHandles = 5;
+constexpr uint16_t kStdin = 0;
+constexpr uint16_t kStdout = 1;
+constexpr uint16_t kStderr = 2;
+
+enum class Kind { kFree, kFile, kNul, kCon };
+
+struct OpenFile {
+  Kind kind = Kind::kFree;
+  int fd = -1;
+  int drive = 0;
+  bool readable = false;
+  bool writable = false;
+  // A date and time set by the program stay when it writes afterwards, as
+  // under DOS; the host would stamp every write.
+  bool stamp_set = false;
+  timespec stamp = {};
+};
+
+std::array<OpenFile, kHandleCount>& Handles() {
+  static std::array<OpenFile, kHandleCount> handles;
+  return handles;
+}
+
+OpenFile* FileOf(uint16_t handle) {
+  if (handle < kStandardHandles || handle >= kHandleCount) return nullptr;
+  OpenFile& file = Handles()[handle];
+  return file.kind == Kind::kFree ? nullptr : &file;
+}
+
+int FreeHandle() {
+  for (int handle = kStandardHandles; handle < kHandleCount; ++handle) {
+    if (Handles()[handle].kind == Kind::kFree) return handle;
+  }
+  return -1;
+}
+
+int HostOpen(const std::string& path, int flags, mode_t mode) {
+  int injected = 0;
+  if (detail::TakeInjectedError(&injected)) {
+    errno = injected;
+    return -1;
+  }
+  int fd;
+  do {
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Opens a host file, asking the critical-error handler about disk errors.
+uint16_t OpenWithRetry(const std::string& path, int flags, mode_t mode, int drive, bool writing,
+                       int* fd) {
+  for (;;) {
+    *fd = HostOpen(path, flags, mode);
+    if (*fd >= 0) return kOk;
+    HostErrorOutcome outcome = detail::OnHostError(errno, drive, writing, false, kFileNotFound);
+    if (outcome.action != HostErrorAction::kRetry) return outcome.error;
+  }
+}
+
+uint16_t TakeHandle(int handle, Kind kind, int fd, int drive, uint8_t access, uint16_t* out) {
+  OpenFile& file = Handles()[handle];
+  file = OpenFile{};
+  file.kind = kind;
+  file.fd = fd;
+  file.drive = drive;
+  file.readable = access != kOpenWrite;
+  file.writable = access != kOpenRead;
+  *out = uint16_t(handle);
+  return kOk;
+}
+
+Kind DeviceKind(const std::string& name) {
+  return detail::UpperAscii(name.substr(0, name.find('.'))) == "NUL" ? Kind::kNul : Kind::kCon;
+}
+
+void ApplyStamp(const OpenFile& file) {
+  timespec times[2] = {{0, UTIME_OMIT}, file.stamp};
+  futimens(file.fd, times);
+}
+
+}  // namespace
+
+uint16_t Open(const char* path, uint8_t mode, uint16_t* handle) {
+  detail::NoteFileActivity();
+  uint8_t access = mode & 7;
+  if (access > kOpenReadWrite) return kInvalidAccess;
+  HostPath resolved;
+  if (uint16_t error = detail::ResolvePath(path, false, &resolved)) return error;
+  if (!resolved.has_last) return kAccessDenied;
+  int slot = FreeHandle();
+  if (slot < 0) return kTooManyOpenFiles;
+  if (resolved.device) {
+    return TakeHandle(slot, DeviceKind(resolved.last_spelled), -1, resolved.drive, access, handle);
+  }
+  const detail::HostEntry& entry = resolved.last;
+  if (entry.state != EntryState::kFound) return kFileNotFound;
+  // Folders, pipes and devices of the host are no DOS files (and a pipe
+  // would hang the open).
+  if (!S_ISREG(entry.info.st_mode)) return kAccessDenied;
+  int flags = access == kOpenRead ? O_RDONLY : access == kOpenWrite ? O_WRONLY : O_RDWR;
+  if (entry.real == resolved.dir() + "/" + entry.name) flags |= O_NOFOLLOW;
+  int fd = -1;
+  if (uint16_t error =
+          OpenWithRetry(entry.real, flags, 0, resolved.drive, access != kOpenRead, &fd)) {
+    return error;
+  }
+  return TakeHandle(slot, Kind::kFile, fd, resolved.drive, access, handle);
+}
+
+uint16_t Create(const char* path, uint8_t attributes, uint16_t* handle) {
+  detail::NoteFileActivity();
+  if (attributes & (kAttrDirectory | kAttrVolume)) return kAccessDenied;
+  HostPath resolved;
+  if (detail::ResolvePath(path, false, &resolved) != kOk) return kPathNotFound;
+  if (!resolved.has_last) return kAccessDenied;
+  int slot = FreeHandle();
+  if (slot < 0) return kTooManyOpenFiles;
+  if (resolved.device) {
+    return TakeHandle(slot, DeviceKind(resolved.last_spelled), -1, resolved.drive, kOpenReadWrite,
+                      handle);
+  }
+  const detail::HostEntry& entry = resolved.last;
+  int fd = -1;
+  switch (entry.state) {
+    case EntryState::kRefused:
+      // A link out of the drive: creating through it would write outside.
+      return kAccessDenied;
+    case EntryState::kFound: {
+      if (!S_ISREG(entry.info.st_mode)) return kAccessDenied;
+      if (detail::AttributesOf(entry.name, entry.info, entry.real) & kAttrReadOnly) {
+        return kAccessDenied;
+      }
+      int flags = O_RDWR | O_TRUNC;
+      if (entry.real == resolved.dir() + "/" + entry.name) flags |= O_NOFOLLOW;
+      if (uint16_t error = OpenWithRetry(entry.real, flags, 0, resolved.drive, true, &fd)) {
+        return error;
+      }
+      break;
+    }
+    case EntryState::kMissing: {
+      mode_t mode = (attributes & kAttrReadOnly) ? 0444 : 0666;
+      uint16_t error = OpenWithRetry(resolved.NewHostPath(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
+                                     mode, resolved.drive, true, &fd);
+      detail::ForgetListing(resolved.dir());
+      if (error) return error;
+      break;
+    }
+  }
+  return TakeHandle(slot, Kind::kFile, fd, resolved.drive, kOpenReadWrite, handle);
+}
+
+uint16_t Read(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
+  detail::NoteFileActivity();
+  *done = 0;
+  if (handle < kStandardHandles) return kOk;  // no console input through handles here
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return kInvalidHandle;
+  if (file->kind != Kind::kFile) return kOk;
+  if (!file->readable) return kAccessDenied;
+  auto* bytes = static_cast<char*>(buffer);
+  size_t got = 0;
+  while (got < count) {
+    int injected = 0;
+    ssize_t n;
+    if (detail::TakeInjectedError(&injected)) {
+      errno = injected;
+      n = -1;
+    } else {
+      n = read(file->fd, bytes + got, count - got);
+    }
+    if (n > 0) {
+      got += size_t(n);
+      continue;
+    }
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    HostErrorOutcome outcome = detail::OnHostError(errno, file->drive, false, true, kAccessDenied);
+    if (outcome.action == HostErrorAction::kRetry) continue;
+    if (outcome.action == HostErrorAction::kIgnore) break;
+    *done = uint16_t(got);
+    return outcome.error;
+  }
+  *done = uint16_t(got);
+  return kOk;
+}
+
+uint16_t Write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
+  detail::NoteFileActivity();
+  *done = 0;
+  const auto* bytes = static_cast<const char*>(buffer);
+  if (handle == kStdin || handle == kStdout || handle == kStderr) {
+    pc::detail::DosStdoutWrite(bytes, count);
+    *done = count;
+    return kOk;
+  }
+  if (handle < kStandardHandles) {
+    // AUX and PRN lead nowhere on this PC.
+    *done = count;
+    return kOk;
+  }
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return kInvalidHandle;
+  if (file->kind == Kind::kNul) {
+    *done = count;
+    return kOk;
+  }
+  if (file->kind == Kind::kCon) {
+    pc::detail::DosStdoutWrite(bytes, count);
+    *done = count;
+    return kOk;
+  }
+  if (!file->writable) return kAccessDenied;
+  if (count == 0) {
+    // Writing nothing sets the file's end at the position, as DOS does.
+    off_t position = lseek(file->fd, 0, SEEK_CUR);
+    if (position < 0 || ftruncate(file->fd, position) != 0) return kAccessDenied;
+    return kOk;
+  }
+  size_t put = 0;
+  while (put < count) {
+    int injected = 0;
+    ssize_t n;
+    if (detail::TakeInjectedError(&injected)) {
+      errno = injected;
+      n = -1;
+    } else {
+      n = write(file->fd, bytes + put, count - put);
+    }
+    if (n > 0) {
+      put += size_t(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // A full disk is no error under DOS: the count written comes back short.
+    if (n == 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;
+    HostErrorOutcome outcome = detail::OnHostError(errno, file->drive, true, true, kAccessDenied);
+    if (outcome.action == HostErrorAction::kRetry) continue;
+    if (outcome.action == HostErrorAction::kIgnore) break;
+    *done = uint16_t(put);
+    return outcome.error;
+  }
+  *done = uint16_t(put);
+  return kOk;
+}
+
+uint16_t Seek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t* position) {
+  detail::NoteFileActivity();
+  if (origin > kSeekEnd) return kInvalidFunction;
+  if (handle < kStandardHandles) {
+    *position = 0;
+    return kOk;
+  }
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return kInvalidHandle;
+  if (file->kind != Kind::kFile) {
+    *position = 0;
+    return kOk;
+  }
+  int whence = origin == kSeekSet ? SEEK_SET : origin == kSeekCur ? SEEK_CUR : SEEK_END;
+  off_t result = lseek(file->fd, off_t(offset), whence);
+  if (result < 0) return errno == EINVAL ? kInvalidFunction : kAccessDenied;
+  *position = uint32_t(result);
+  return kOk;
+}
+
+uint16_t Close(uint16_t handle) {
+  detail::NoteFileActivity();
+  if (handle < kStandardHandles) return kOk;
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return kInvalidHandle;
+  uint16_t error = kOk;
+  if (file->kind == Kind::kFile) {
+    if (file->stamp_set) ApplyStamp(*file);
+    // A failing close may have lost written data; the descriptor is gone
+    // either way, so there is nothing to retry.
+    if (close(file->fd) != 0 && errno != EINTR) error = errno == EIO ? kWriteFault : kAccessDenied;
+  }
+  *file = OpenFile{};
+  return error;
+}
+
+uint16_t Delete(const char* path) {
+  detail::NoteFileActivity();
+  HostPath resolved;
+  if (uint16_t error = detail::ResolvePath(path, false, &resolved)) return error;
+  if (!resolved.has_last || resolved.device) return kAccessDenied;
+  const detail::HostEntry& entry = resolved.last;
+  if (entry.state != EntryState::kFound) return kFileNotFound;
+  if (S_ISDIR(entry.info.st_mode)) return kAccessDenied;
+  // DOS keeps a read-only file; the host would delete it from a writable
+  // folder.
+  if (detail::AttributesOf(entry.name, entry.info, entry.real) & kAttrReadOnly) {
+    return kAccessDenied;
+  }
+  std::string host = resolved.dir() + "/" + entry.name;
+  for (;;) {
+    int result = unlink(host.c_str());
+    detail::ForgetListing(resolved.dir());
+    if (result == 0) return kOk;
+    HostErrorOutcome outcome =
+        detail::OnHostError(errno, resolved.drive, true, false, kFileNotFound);
+    if (outcome.action != HostErrorAction::kRetry) return outcome.error;
+  }
+}
+
+uint16_t Rename(const char* from, const char* to) {
+  detail::NoteFileActivity();
+  HostPath source;
+  if (uint16_t error = detail::ResolvePath(from, false, &source)) return error;
+  if (!source.has_last || source.device) return kAccessDenied;
+  if (source.last.state != EntryState::kFound) return kFileNotFound;
+  HostPath target;
+  if (uint16_t error = detail::ResolvePath(to, false, &target)) {
+    return error == kFileNotFound ? uint16_t(kAccessDenied) : error;
+  }
+  if (target.drive != source.drive) return kNotSameDevice;
+  if (!target.has_last || target.device) return kAccessDenied;
+  // Never over an existing file: DOS refuses, and the host would replace it.
+  if (target.last.state != EntryState::kMissing) return kAccessDenied;
+  bool folder = S_ISDIR(source.last.info.st_mode);
+  if (folder && target.dir() != source.dir()) return kAccessDenied;
+
+  std::string host_from = source.dir() + "/" + source.last.name;
+  std::string host_to = target.NewHostPath();
+  for (;;) {
+    int result = renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(),
+                           RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+      // A host file system without the no-replace rename: look first.
+      struct stat info = {};
+      if (lstat(host_to.c_str(), &info) == 0) {
+        errno = EEXIST;
+      } else {
+        result = rename(host_from.c_str(), host_to.c_str());
+      }
+    }
+    detail::ForgetListing(source.dir());
+    detail::ForgetListing(target.dir());
+    if (result == 0) break;
+    HostErrorOutcome outcome =
+        detail::OnHostError(errno, source.drive, true, false, kFileNotFound);
+    if (outcome.action != HostErrorAction::kRetry) return outcome.error;
+  }
+
+  if (folder) {
+    // Current directories inside the renamed folder follow it.
+    std::vector<std::string> old_path = source.dos_dirs;
+    old_path.push_back(source.last.dos);
+    for (detail::Drive& drive : detail::Drives().drives) {
+      if (drive.mapped && drive.root == detail::Drives().drives[source.drive].root &&
+          drive.current.size() >= old_path.size() &&
+          std::equal(old_path.begin(), old_path.end(), drive.current.begin())) {
+        drive.current[old_path.size() - 1] = target.last.dos;
+      }
+    }
+  }
+  return kOk;
+}
+
+uint16_t GetFileTime(uint16_t handle, uint16_t* date, uint16_t* time) {
+  detail::NoteFileActivity();
+  OpenFile* file = FileOf(handle);
+  if (handle < kStandardHandles || (file != nullptr && file->kind != Kind::kFile)) {
+    detail::PackDosTime(std::time(nullptr), date, time);
+    return kOk;
+  }
+  if (file == nullptr) return kInvalidHandle;
+  struct stat info = {};
+  if (fstat(file->fd, &info) != 0) return kAccessDenied;
+  detail::PackDosTime(info.st_mtime, date, time);
+  return kOk;
+}
+
+uint16_t SetFileTime(uint16_t handle, uint16_t date, uint16_t time) {
+  detail::NoteFileActivity();
+  if (handle < kStandardHandles) return kOk;
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return kInvalidHandle;
+  if (file->kind != Kind::kFile) return kOk;
+  time_t when = detail::UnpackDosTime(date, time);
+  if (when == time_t(-1)) return kAccessDenied;
+  file->stamp = {when, 0};
+  timespec times[2] = {{0, UTIME_OMIT}, file->stamp};
+  if (futimens(file->fd, times) != 0) return kAccessDenied;
+  file->stamp_set = true;
+  return kOk;
+}
+
+uint16_t GetAttributes(const char* path, uint8_t* attributes) {
+  detail::NoteFileActivity();
+  HostPath resolved;
+  if (uint16_t error = detail::ResolvePath(path, false, &resolved)) return error;
+  if (!resolved.has_last) {
+    *attributes = kAttrDirectory;
+    return kOk;
+  }
+  if (resolved.device) {
+    *attributes = 0;
+    return kOk;
+  }
+  const detail::HostEntry& entry = resolved.last;
+  if (entry.state != EntryState::kFound) return kFileNotFound;
+  *attributes = detail::AttributesOf(entry.name, entry.info, entry.real);
+  return kOk;
+}
+
+void CloseAllFiles() {
+  for (int handle = kStandardHandles; handle < kHandleCount; ++handle) {
+    if (Handles()[handle].kind != Kind::kFree) Close(uint16_t(handle));
+  }
+}
+
+namespace detail {
+void ResetFiles() { CloseAllFiles(); }
+}  // namespace detail
+
+}  // namespace pc::dos

@@ -1,0 +1,116 @@
+// What the parts of the DOS file layer share: the drive table, the one
+// crossing from DOS paths to host paths, folder listings, and the way host
+// errors become DOS errors or critical errors.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/dos/names.h"
+
+namespace pc::dos::detail {
+
+constexpr int kDriveCount = 26;
+constexpr int kNoDrive = -1;
+
+struct Drive {
+  bool mapped = false;
+  std::string root;                  // real host path of the folder, no trailing "/"
+  std::vector<std::string> current;  // DOS names of the current directory below the root
+};
+
+struct DriveTable {
+  std::array<Drive, kDriveCount> drives{};
+  int current = 2;        // 0 = A
+  std::string host_base;  // the host folder that relative host arguments start from
+};
+
+DriveTable& Drives();
+
+// Every file service tells the machine, so that a polling program that reads
+// files is not taken for idle.
+void NoteFileActivity();
+
+// Whether `path` is `folder` or lies inside it (both real paths).
+bool PathWithin(const std::string& path, const std::string& folder);
+
+// What a host entry may be followed to. Symbolic links are followed only to
+// targets inside the drive, and to folders only when the target is neither
+// a folder already on the way down nor above one, so every tree walk ends.
+enum class EntryState { kMissing, kFound, kRefused };
+
+struct HostEntry {
+  EntryState state = EntryState::kMissing;
+  std::string name;  // the name in its host folder (the link itself for a link)
+  std::string dos;   // its DOS name
+  std::string real;  // the real host path the entry leads to
+  struct stat info = {};  // of `real`
+};
+
+// Follows the entry `name` of the host folder chain.back() under the policy
+// above. `chain` holds the real folders from the drive root down.
+HostEntry FollowEntry(int drive, const std::vector<std::string>& chain, const std::string& name,
+                      const std::string& dos);
+
+// Where a DOS path leads. The folders above the last part must exist.
+struct HostPath {
+  int drive = kNoDrive;                // 0 = A
+  std::vector<std::string> dos_dirs;   // DOS names of the folders down to `chain.back()`
+  std::vector<std::string> chain;      // real host folders from the drive root down
+  bool has_last = false;               // false: the path names the folder chain.back()
+  std::string last_spelled;            // the last part as the program spelled it, cut to 8.3
+  HostEntry last;                      // the last part when looked up
+  bool device = false;                 // the last part is a device name ("NUL", "CON")
+
+  const std::string& dir() const { return chain.back(); }
+  // The host path to create the last part at, as spelled.
+  std::string NewHostPath() const { return dir() + "/" + last_spelled; }
+};
+
+// Resolves a DOS path ("C:\ACAD\PLAN.DWG", "..\X", "C:/A/*.*"). With
+// `wildcards` the last part may hold * and ? and is not looked up. Returns
+// kPathNotFound for a bad drive or a missing folder, kFileNotFound for a
+// last part DOS would refuse, else 0.
+uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out);
+
+// The entries of a host folder with their DOS names. `fresh` reads the
+// folder again; otherwise a listing is reused while the folder is unchanged.
+// Null on a host error (errno set).
+using Listing = std::vector<NamedEntry>;
+std::shared_ptr<const Listing> ListFolder(const std::string& folder, bool fresh);
+// A change of ours to a folder: its listing must be read again.
+void ForgetListing(const std::string& folder);
+void ForgetAllListings();
+
+// Attributes of an entry as DOS reports them.
+uint8_t AttributesOf(const std::string& name, const struct stat& info, const std::string& real);
+
+// Packed DOS date and time of a host time, in local time, within DOS's range.
+void PackDosTime(time_t when, uint16_t* date, uint16_t* time);
+time_t UnpackDosTime(uint16_t date, uint16_t time);
+
+// What a failed host call turns into. `writing`: the call changes the disk.
+// `ignorable`: the critical-error handler may answer "ignore" (reads and
+// writes; for the rest DOS turns ignore into fail).
+enum class HostErrorAction { kRetry, kIgnore, kFail };
+struct HostErrorOutcome {
+  HostErrorAction action = HostErrorAction::kFail;
+  uint16_t error = 0;  // the DOS error code for kFail
+};
+HostErrorOutcome OnHostError(int host_errno, int drive, bool writing, bool ignorable,
+                             uint16_t not_found_error);
+
+// The test hook: the next `count` reads, writes, opens or folder listings
+// fail with `host_errno`.
+bool TakeInjectedError(int* host_errno);
+
+// Directory searches and open files forget their state.
+void ResetSearches();
+void ResetFiles();
+
+}  // namespace pc::dos::detail

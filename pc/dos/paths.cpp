@@ -1,0 +1,411 @@
+// The one crossing from DOS paths to host paths: drive letters, 8.3 names
+// looked up case-insensitively, aliases, and the rules that keep a path
+// inside its drive.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
+
+#include "pc/core/machine.h"
+#include "pc/core/program.h"
+#include "pc/core/regs.h"
+#include "pc/dos/files.h"
+#include "pc/dos/internal.h"
+
+namespace pc::dos::detail {
+namespace {
+
+// A program's end when its critical-error handler answers "abort".
+constexpr int kCriticalAbortExitCode = 2;
+
+// A listing is trusted again only when the folder has not changed for this
+// long before it was read: host time stamps are coarse, and a change in the
+// same tick as the read would leave the same time stamp behind.
+constexpr time_t kSettledSeconds = 2;
+constexpr size_t kCachedListings = 16;
+
+struct CachedListing {
+  std::string folder;
+  dev_t device = 0;
+  ino_t inode = 0;
+  timespec modified = {};
+  timespec changed = {};
+  std::shared_ptr<const Listing> listing;
+};
+
+std::vector<CachedListing>& ListingCache() {
+  static std::vector<CachedListing> cache;
+  return cache;
+}
+
+struct InjectedErrors {
+  int host_errno = 0;
+  int count = 0;
+};
+
+InjectedErrors& Injected() {
+  static InjectedErrors injected;
+  return injected;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+uint16_t MapHostError(int host_errno, uint16_t not_found_error) {
+  switch (host_errno) {
+    case ENOENT:
+      return not_found_error;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EXDEV:
+      return kNotSameDevice;
+    case ENOMEM:
+      return kInsufficientMemory;
+    case EBADF:
+      return kInvalidHandle;
+    default:
+      return kAccessDenied;
+  }
+}
+
+// Looks up one DOS name in a host folder: the spelling given, upper case,
+// lower case, then the folder's listing (which also knows the aliases).
+HostEntry Lookup(int drive, const std::vector<std::string>& chain, const std::string& spelled) {
+  const std::string& folder = chain.back();
+  std::string dos = UpperAscii(spelled);
+  std::vector<std::string> tries = {spelled};
+  for (std::string variant : {dos, LowerAscii(spelled)}) {
+    if (std::find(tries.begin(), tries.end(), variant) == tries.end()) tries.push_back(variant);
+  }
+  std::vector<std::string> missing;
+  std::string hit;
+  for (const std::string& name : tries) {
+    struct stat info = {};
+    if (lstat((folder + "/" + name).c_str(), &info) == 0) {
+      hit = name;
+      break;
+    }
+    if (errno != ENOENT) break;
+    missing.push_back(name);
+  }
+  if (!hit.empty()) {
+    // When another spelling of the same DOS name is in the folder too, only
+    // the listing can say which of them the name stands for.
+    bool ambiguous = !IsShortName(hit);
+    for (const std::string& variant : {UpperAscii(hit), LowerAscii(hit)}) {
+      if (ambiguous || variant == hit) continue;
+      if (std::find(missing.begin(), missing.end(), variant) != missing.end()) continue;
+      struct stat info = {};
+      ambiguous = lstat((folder + "/" + variant).c_str(), &info) == 0;
+    }
+    if (!ambiguous) return FollowEntry(drive, chain, hit, dos);
+  }
+  std::shared_ptr<const Listing> listing = ListFolder(folder, false);
+  if (listing) {
+    for (const NamedEntry& entry : *listing) {
+      if (entry.dos == dos) return FollowEntry(drive, chain, entry.host, entry.dos);
+    }
+  }
+  return HostEntry{};
+}
+
+}  // namespace
+
+DriveTable& Drives() {
+  static DriveTable table;
+  return table;
+}
+
+void NoteFileActivity() {
+  if (pc::MachineExists()) pc::TheMachine().NoteActivity();
+}
+
+bool PathWithin(const std::string& path, const std::string& folder) {
+  if (folder == "/") return !path.empty() && path[0] == '/';
+  return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                            path[folder.size()] == '/');
+}
+
+HostEntry FollowEntry(int drive, const std::vector<std::string>& chain, const std::string& name,
+                      const std::string& dos) {
+  HostEntry entry;
+  entry.name = name;
+  entry.dos = dos;
+  std::string path = chain.back() + "/" + name;
+  struct stat link = {};
+  if (lstat(path.c_str(), &link) != 0) return entry;
+  if (!S_ISLNK(link.st_mode)) {
+    entry.state = EntryState::kFound;
+    entry.real = path;
+    entry.info = link;
+    return entry;
+  }
+  entry.state = EntryState::kRefused;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return entry;  // dangling, or a loop of links
+  std::string real = resolved;
+  std::free(resolved);
+  struct stat info = {};
+  if (!PathWithin(real, Drives().drives[drive].root) || stat(real.c_str(), &info) != 0) {
+    return entry;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    for (const std::string& above : chain) {
+      if (PathWithin(above, real)) return entry;
+    }
+  }
+  entry.state = EntryState::kFound;
+  entry.real = real;
+  entry.info = info;
+  return entry;
+}
+
+uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out) {
+  *out = HostPath{};
+  if (path == nullptr) return kPathNotFound;
+  DriveTable& table = Drives();
+  std::string_view rest(path);
+  int drive = table.current;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    char letter = UpperAscii(rest.substr(0, 1))[0];
+    if (letter < 'A' || letter > 'Z') return kPathNotFound;
+    drive = letter - 'A';
+    rest.remove_prefix(2);
+  }
+  if (drive < 0 || drive >= kDriveCount || !table.drives[drive].mapped) return kPathNotFound;
+  const Drive& d = table.drives[drive];
+
+  std::vector<std::string_view> tokens;
+  for (size_t start = 0; start <= rest.size();) {
+    size_t end = start;
+    while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+    tokens.push_back(rest.substr(start, end - start));
+    start = end + 1;
+  }
+  // "X\", "X\.", "X\.." and "" name a folder; anything else ends in a name.
+  std::string_view final_token = tokens.back();
+  bool names_folder = final_token.empty() || final_token == "." || final_token == "..";
+
+  std::vector<std::string> parts;
+  if (rest.empty() || !IsSeparator(rest[0])) parts = d.current;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    std::string_view token = tokens[i];
+    if (token.empty() || token == ".") continue;
+    if (token == "..") {
+      // At the root ".." stays there, as under DOS.
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    bool is_last = i + 1 == tokens.size();
+    std::string cut;
+    if (!CutToShortName(token, wildcards && is_last, &cut)) {
+      return is_last ? kFileNotFound : kPathNotFound;
+    }
+    parts.push_back(cut);
+  }
+
+  out->drive = drive;
+  out->chain.push_back(d.root);
+  size_t folders = names_folder ? parts.size() : parts.size() - 1;
+  for (size_t i = 0; i < folders; ++i) {
+    HostEntry entry = Lookup(drive, out->chain, parts[i]);
+    if (entry.state != EntryState::kFound || !S_ISDIR(entry.info.st_mode)) return kPathNotFound;
+    out->chain.push_back(entry.real);
+    out->dos_dirs.push_back(entry.dos);
+  }
+  if (names_folder) return kOk;
+
+  out->has_last = true;
+  out->last_spelled = parts.back();
+  out->last.dos = UpperAscii(parts.back());
+  if (IsDeviceName(parts.back()) && !wildcards) {
+    out->device = true;
+    return kOk;
+  }
+  if (!wildcards) out->last = Lookup(drive, out->chain, parts.back());
+  return kOk;
+}
+
+std::shared_ptr<const Listing> ListFolder(const std::string& folder, bool fresh) {
+  std::vector<CachedListing>& cache = ListingCache();
+  struct stat info = {};
+  if (stat(folder.c_str(), &info) != 0) return nullptr;
+  auto cached = std::find_if(cache.begin(), cache.end(),
+                             [&](const CachedListing& c) { return c.folder == folder; });
+  if (!fresh && cached != cache.end() && cached->device == info.st_dev &&
+      cached->inode == info.st_ino && SameTime(cached->modified, info.st_mtim) &&
+      SameTime(cached->changed, info.st_ctim)) {
+    return cached->listing;
+  }
+  if (cached != cache.end()) cache.erase(cached);
+
+  int injected = 0;
+  if (TakeInjectedError(&injected)) {
+    errno = injected;
+    return nullptr;
+  }
+  timespec read_at = {};
+  clock_gettime(CLOCK_REALTIME, &read_at);
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) return nullptr;
+  std::vector<std::string> names;
+  errno = 0;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  int read_errno = errno;
+  closedir(dir);
+  if (read_errno != 0) {
+    errno = read_errno;
+    return nullptr;
+  }
+  // Searches return the entries in the order of their DOS names, so that
+  // every run of a program sees a folder the same way.
+  Listing named = AssignDosNames(std::move(names));
+  std::sort(named.begin(), named.end(),
+            [](const NamedEntry& a, const NamedEntry& b) { return a.dos < b.dos; });
+  auto listing = std::make_shared<const Listing>(std::move(named));
+
+  bool settled = read_at.tv_sec - info.st_mtim.tv_sec >= kSettledSeconds &&
+                 read_at.tv_sec - info.st_ctim.tv_sec >= kSettledSeconds;
+  if (settled) {
+    CachedListing entry;
+    entry.folder = folder;
+    entry.device = info.st_dev;
+    entry.inode = info.st_ino;
+    entry.modified = info.st_mtim;
+    entry.changed = info.st_ctim;
+    entry.listing = listing;
+    cache.insert(cache.begin(), std::move(entry));
+    if (cache.size() > kCachedListings) cache.pop_back();
+  }
+  return listing;
+}
+
+void ForgetListing(const std::string& folder) {
+  std::vector<CachedListing>& cache = ListingCache();
+  std::erase_if(cache, [&](const CachedListing& c) { return c.folder == folder; });
+}
+
+void ForgetAllListings() { ListingCache().clear(); }
+
+uint8_t AttributesOf(const std::string& name, const struct stat& info, const std::string& real) {
+  uint8_t attributes = 0;
+  if (S_ISDIR(info.st_mode)) attributes |= kAttrDirectory;
+  if (!name.empty() && name[0] == '.') attributes |= kAttrHidden;
+  if (!S_ISDIR(info.st_mode) && access(real.c_str(), W_OK) != 0) attributes |= kAttrReadOnly;
+  return attributes;
+}
+
+void PackDosTime(time_t when, uint16_t* date, uint16_t* time) {
+  tm local = {};
+  localtime_r(&when, &local);
+  if (local.tm_year < 80) {
+    *date = (1 << 5) | 1;  // 1 January 1980, the first day DOS knows
+    *time = 0;
+    return;
+  }
+  if (local.tm_year > 207) {
+    *date = uint16_t((127 << 9) | (12 << 5) | 31);
+    *time = uint16_t((23 << 11) | (59 << 5) | 29);
+    return;
+  }
+  *date = uint16_t(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  *time = uint16_t((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+}
+
+time_t UnpackDosTime(uint16_t date, uint16_t time) {
+  tm local = {};
+  local.tm_year = (date >> 9) + 80;
+  local.tm_mon = ((date >> 5) & 15) - 1;
+  local.tm_mday = date & 31;
+  local.tm_hour = time >> 11;
+  local.tm_min = (time >> 5) & 63;
+  local.tm_sec = (time & 31) * 2;
+  local.tm_isdst = -1;
+  return mktime(&local);
+}
+
+HostErrorOutcome OnHostError(int host_errno, int drive, bool writing, bool ignorable,
+                             uint16_t not_found_error) {
+  // The critical error numbers of DOS (DI for the handler); the extended
+  // error code of each is 19 more.
+  int critical = -1;
+  switch (host_errno) {
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      critical = 0x02;  // drive not ready
+      break;
+    case EIO:
+      critical = writing ? 0x0A : 0x0B;  // write fault, read fault
+      break;
+    case EROFS:
+      if (writing) critical = 0x00;  // write protect
+      break;
+    default:
+      break;
+  }
+  if (critical < 0) return {HostErrorAction::kFail, MapHostError(host_errno, not_found_error)};
+  HostErrorOutcome own = {HostErrorAction::kFail, uint16_t(19 + critical)};
+
+  // A critical error inside the handler is failed at once, as DOS does.
+  static bool in_handler = false;
+  if (in_handler || pc::GetVector(0x24) == 0) return own;
+  pc::Regs regs;
+  // AH: a disk error (bit 7 clear) in the data area, fail and retry always
+  // allowed, ignore only for reads and writes, bit 0 for writing. AL: the
+  // drive, 0 = A.
+  uint8_t ah = 0x18 | 0x06 | (ignorable ? 0x20 : 0x00) | (writing ? 0x01 : 0x00);
+  regs.ax = uint16_t((ah << 8) | uint8_t(drive));
+  regs.di = uint16_t(critical);
+  in_handler = true;
+  struct Leave {
+    ~Leave() { in_handler = false; }
+  } leave;
+  pc::Int86(0x24, regs);
+  switch (regs.al()) {
+    case 0:
+      if (ignorable) return {HostErrorAction::kIgnore, 0};
+      return {HostErrorAction::kFail, kFail};
+    case 1:
+      return {HostErrorAction::kRetry, 0};
+    case 2:
+      in_handler = false;
+      pc::dos::Exit(kCriticalAbortExitCode);
+    default:
+      return {HostErrorAction::kFail, kFail};
+  }
+}
+
+bool TakeInjectedError(int* host_errno) {
+  InjectedErrors& injected = Injected();
+  if (injected.count <= 0) return false;
+  --injected.count;
+  *host_errno = injected.host_errno;
+  return true;
+}
+
+}  // namespace pc::dos::detail
+
+namespace pc::dos {
+
+void FailHostCallsForTest(int host_errno, int count) {
+  detail::Injected() = {host_errno, count};
+}
+
+}  // namespace pc::dos

@@ -1,0 +1,39 @@
+// The PC screen as window pixels (0xAARRGGBB, rows from the top).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/core/machine.h"
+
+namespace pc::window {
+
+// The text screen: 80 x 25 cells of 8 x 16 dots.
+constexpr int kTextPictureWidth = 640;
+constexpr int kTextPictureHeight = 400;
+
+// One of the 16 text colours of the PC, 0x00RRGGBB.
+uint32_t TextColour(int index);
+
+// The scan lines (0-15 of the 16-line cell) the BIOS cursor shape covers;
+// false when the cursor is hidden.
+bool CursorLines(uint16_t shape, int* first, int* last);
+
+// Draws the text screen into `pitch`-wide rows of pixels. The cursor and
+// the blinking characters are drawn in their visible phase when the flags
+// say so.
+void DrawTextScreen(const TextScreen& screen, bool cursor_phase, bool blink_phase,
+                    uint32_t* pixels, int pitch);
+void DrawFramebuffer(const GraphicsSurface& surface, uint32_t* pixels, int pitch);
+
+// What DOS leaves on the text screen, for the host's standard output:
+// UTF-8 lines without their trailing blanks, trailing empty lines dropped.
+std::string ScreenTextForHost(const TextScreen& screen);
+
+// Writes pixels as a PNG; false with a message when it cannot (more than
+// 256 colours among them, or the file).
+bool WritePixelsPng(const std::string& path, int width, int height,
+                    const std::vector<uint32_t>& pixels, std::string* error);
+
+}  // namespace pc::window

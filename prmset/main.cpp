@@ -1,0 +1,5 @@
+// The host entry of PRMSET: the program runs on the PC.
+#include "pc/core/program.h"
+#include "prmset/prmset.h"
+
+int main(int argc, char** argv) { return pc::RunProgram(argc, argv, "PRMSET.EXE", &prmset::PrmsetMain); }

@@ -1,0 +1,60 @@
+// Helpers for the tests: the shared test data, temporary folders, and
+// running the built programs headless.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace vexlo_test {
+
+// The folder of the shared test data, or "" when it is absent.
+std::string TestDataDir();
+
+#define VEXLO_REQUIRE_TESTDATA()                                                    \
+  do {                                                                              \
+    if (vexlo_test::TestDataDir().empty())                                          \
+      GTEST_SKIP() << "the shared test data (../shared/testdata) is not present"; \
+  } while (0)
+
+// A fresh temporary folder, removed with its contents at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  void Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
+  void MakeDir(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+// One headless run of a built program.
+struct RunResult {
+  int exit_code = -1;
+  std::string out;  // host standard output
+  std::string err;  // host standard error
+};
+
+struct RunOptions {
+  std::string keys;                         // VEXLO_KEYS
+  std::map<std::string, std::string> env;   // further variables (VEXLO_DRIVES...)
+  std::string cwd;                          // working folder ("" = a fresh temporary one)
+  int timeout_s = 60;
+};
+
+// Runs build/bin/<program> with the arguments under VEXLO_HOST=headless.
+RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                     const RunOptions& options = {});
+
+}  // namespace vexlo_test

@@ -1,0 +1,326 @@
+#include "vexloadi/devices/display.h"
+
+#include "common/clip.h"
+#include "vexloadi/shell/shell.h"
+#include "vexloadi/startup/settings.h"
+#include "vexloadi/viewer/viewport.h"
+
+DisplayDriver Display;
+
+namespace {
+
+#pragma pack(push, 1)
+struct ClearPacket {
+  int16_t pfunc = kAdiClear;
+  int16_t zero[2] = {0, 0};
+};
+
+struct ModePacket {
+  int16_t pfunc = kAdiGraphicsMode;
+  int16_t mode = 0;  // the driver takes any value here
+};
+
+// Vectors (5) and interface lines (32) share one layout.
+struct LinePacket {
+  int16_t pfunc = 0;
+  int16_t x1 = 0;
+  int16_t y1 = 0;
+  int16_t x2 = 0;
+  int16_t y2 = 0;
+  int16_t colour = 0;
+  int16_t two = 2;  // fixed words of the interface
+  int16_t zero = 0;
+};
+
+struct BoxPacket {
+  int16_t pfunc = kAdiFillBox;
+  int16_t x1 = 0;
+  int16_t y1 = 0;
+  int16_t x2 = 0;
+  int16_t y2 = 0;
+  int16_t colour = 0;
+};
+
+struct SizePacket {
+  int16_t pfunc = kAdiSaveSize;
+  int16_t x1 = 0;
+  int16_t y1 = 0;
+  int16_t x2 = 0;
+  int16_t y2 = 0;
+  int32_t size = 0;  // filled in by the driver
+};
+
+struct TextPacket {
+  int16_t pfunc = kAdiText;
+  int16_t column = 0;
+  int16_t row = 0;
+  int16_t highlight = 0;
+  int16_t zero = 0;
+  pc::FarPtr string = 0;
+  int16_t background = 0;
+  int16_t foreground = 0;
+};
+
+struct PointerPacket {
+  int16_t pfunc = kAdiShowPointer;
+  int16_t x = 0;
+  int16_t y = 0;
+  pc::FarPtr shape = 0;
+};
+#pragma pack(pop)
+
+static_assert(sizeof(ClearPacket) == 6);
+static_assert(sizeof(ModePacket) == 4);
+static_assert(sizeof(LinePacket) == 16);
+static_assert(sizeof(BoxPacket) == 12);
+static_assert(sizeof(SizePacket) == 14);
+static_assert(sizeof(TextPacket) == 18);
+static_assert(sizeof(PointerPacket) == 10);
+
+// The arrow for drivers that draw the pointer themselves: two zero words, the
+// screen mask, then the image rows from the top, leftmost dot in the top bit.
+const uint16_t kPointerShape[34] = {
+    0x0000, 0x0000,                                                  //
+    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,  //
+    0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,  //
+    0x8000, 0xC000, 0xE000, 0xF000, 0xF800, 0xFC00, 0xFE00, 0xFF00,  //
+    0xF800, 0xD800, 0x8C00, 0x0C00, 0x0600, 0x0600, 0x0000, 0x0000,  //
+};
+static_assert(sizeof(kPointerShape) == 68);
+
+// Before the driver is started, and after it is terminated, there is nobody
+// to talk to; the fatal stops switch to text mode whether or not a file was
+// ever viewed.
+void Send(void* packet, uint16_t length) {
+  if (Display.handler == 0) return;
+  SendAdiPacket(Display.handler, packet, length);
+}
+
+template <typename Packet>
+void Send(Packet& packet) {
+  Send(&packet, uint16_t(sizeof packet));
+}
+
+}  // namespace
+
+void InitDisplay(uint16_t vector, uint16_t config) {
+  Display.vector = vector;
+  Display.save_buffer = nullptr;
+  Display.save_size = 0;
+  Display.SaveAreaPacket.buffer = 0;
+  // Interrupt numbers end at 0xFF; a larger one names no driver.
+  if (vector > 0xFF || pc::GetVector(uint8_t(vector)) == 0) {
+    RestoreTextScreen();
+    pc::dos::Printf("\nADI display driver not found at interrupt 0x%X", unsigned(vector));
+    pc::dos::Exit(1);
+  }
+  Kinit& kinit = Display.kinit;
+  kinit.pfunc = kAdiInitialise;
+  kinit.pconfig = int16_t(config);
+  kinit.pintlev = 6;
+  const pc::Regs answer = CallAdiInitialise(uint8_t(vector), config);
+  if (answer.ax == 0) {
+    pc::dos::Puts("\nUnsuccessful ADI initialization");
+    pc::dos::Exit(1);
+  }
+  if (answer.bx != 0) {
+    RestoreTextScreen();
+    pc::dos::Puts("\nYour ADI driver does not support the packet interface.");
+    pc::dos::Puts("\nContact the graphics card manufacturer and request for a newer driver.");
+    pc::dos::Exit(1);
+  }
+  Display.handler = pc::MakeFar(answer.dx, answer.cx);
+  Display.LineOutput = &DrawLine;
+  if (AcadMode == 0) {
+    // Drivers answering AX = 1 know the record without ybias.
+    Send(&kinit, answer.ax >= 2 ? kKinitLength : kKinitShortLength);
+  } else {
+    // AutoCAD has the driver initialised already: a second initialisation
+    // would take the screen from it, so the parameters PRMSET saved stand in.
+    ReadKinit();
+    GoGraphics();
+    // AutoCAD keeps its status row at the top.
+    Display.AcadTopRows = 1;
+    kinit.piydots = int16_t(kinit.piydots - kinit.pnuybpc);
+  }
+  if ((kinit.pefmodes & kAdiUserInterface) == 0) {
+    GoText();
+    RestoreTextScreen();
+    pc::dos::Puts("\nADI driver doesn't support AUI");
+    pc::dos::Exit(1);
+  }
+  Display.GraphicsActive = 1;
+}
+
+void TermDisplay() {
+  if (Display.handler == 0) return;
+  GoText();
+  // Inside AutoCAD the driver stays AutoCAD's.
+  if (AcadMode != 0) return;
+  Pkfonly packet{kAdiTerminate};
+  Send(packet);
+}
+
+bool DisplayStarted() { return Display.handler != 0; }
+
+void GoText() {
+  Pkfonly packet{kAdiTextMode};
+  Send(packet);
+  Display.GraphicsActive = 0;
+}
+
+void GoGraphics() {
+  if (Display.GraphicsActive == 0) {
+    ModePacket packet;
+    Send(packet);
+  }
+  Display.GraphicsActive = 1;
+  ClearGraphics();
+}
+
+void ClearGraphics() {
+  if (Display.AcadTopRows == 0) {
+    ClearPacket packet;
+    Send(packet);
+    return;
+  }
+  // Inside AutoCAD its top row and our menu bar below it stay; the clear
+  // reaches one dot beyond the bottom of the graphics area.
+  const Kinit& kinit = Display.kinit;
+  const int bottom = kinit.ybias != 0 ? kinit.ybias : 2 * kinit.pnuybpc + kinit.piydots + 1;
+  FillBox(0, 2 * kinit.pnuybpc, kinit.pixdots, bottom, 0);
+}
+
+void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
+  // The viewer may have made another viewport current since the last line.
+  const Viewport& viewport = CurrentViewport();
+  ClipRect = ClipRectangle{viewport.x0, viewport.y0, viewport.x1, viewport.y1};
+  if ((RegionCode(x1, y1) & RegionCode(x2, y2)) != 0) return;
+  if (ClipLine(x1, y1, x2, y2) == 0) return;
+  LinePacket packet;
+  packet.pfunc = kAdiVector;
+  packet.x1 = int16_t(x1);
+  packet.y1 = int16_t(y1);
+  packet.x2 = int16_t(x2);
+  packet.y2 = int16_t(y2);
+  packet.colour = colour;
+  Send(packet);
+}
+
+void FillBox(int x1, int y1, int x2, int y2, int16_t colour) {
+  BoxPacket packet;
+  packet.x1 = int16_t(x1);
+  packet.y1 = int16_t(y1);
+  packet.x2 = int16_t(x2);
+  packet.y2 = int16_t(y2);
+  packet.colour = colour;
+  Send(packet);
+}
+
+void DrawText(const char* string, int column, int row, int16_t foreground, int16_t background,
+              int16_t highlight) {
+  TextPacket packet;
+  packet.column = int16_t(column);
+  packet.row = int16_t(row);
+  packet.highlight = highlight;
+  packet.string = pc::FarAddress(string);
+  packet.background = background;
+  packet.foreground = foreground;
+  Send(packet);
+}
+
+void DrawFrameLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
+  LinePacket packet;
+  packet.pfunc = kAdiInterfaceLine;
+  packet.x1 = int16_t(x1);
+  packet.y1 = int16_t(y1);
+  packet.x2 = int16_t(x2);
+  packet.y2 = int16_t(y2);
+  packet.colour = colour;
+  Send(packet);
+}
+
+int32_t QuerySaveSize(int x1, int y1, int x2, int y2) {
+  SizePacket packet;
+  packet.x1 = int16_t(x1);
+  packet.y1 = int16_t(y1);
+  packet.x2 = int16_t(x2);
+  packet.y2 = int16_t(y2);
+  Send(packet);
+  return packet.size;
+}
+
+void SaveArea(int x1, int y1, int x2, int y2) {
+  const int32_t size =
+      (Display.kinit.pefmodes & kAdiSaveBuffer) != 0 ? QuerySaveSize(x1, y1, x2, y2) : 0;
+  AreaPacket& packet = Display.SaveAreaPacket;
+  if (Display.save_buffer != nullptr || packet.flag != 0) RestoreArea();
+  packet.pfunc = kAdiSaveArea;
+  packet.x1 = int16_t(x1);
+  packet.y1 = int16_t(y1);
+  packet.x2 = int16_t(x2);
+  packet.y2 = int16_t(y2);
+  packet.buffer = 0;
+  if (size != 0) {
+    // The whole size, even beyond 64 KB: a dialog box on a large screen
+    // needs that much, and a shorter buffer would be written past its end.
+    void* buffer = pc::dos::Alloc(uint32_t(size));
+    if (buffer == nullptr) FatalOutOfMemory();
+    Display.save_buffer = buffer;
+    Display.save_size = uint32_t(size);
+    packet.buffer = pc::FarAddress(buffer);
+  }
+  packet.size = size;
+  Send(packet);
+}
+
+void RestoreArea() {
+  AreaPacket& packet = Display.SaveAreaPacket;
+  packet.pfunc = kAdiRestoreArea;
+  Send(packet);
+  if (Display.save_buffer != nullptr) {
+    pc::dos::Free(Display.save_buffer);
+    Display.save_buffer = nullptr;
+    Display.save_size = 0;
+  }
+  // The packet must not point at the freed buffer should it be sent again.
+  packet.buffer = 0;
+  packet.size = 0;
+  packet.flag = 0;
+}
+
+void ShowPointer(int x, int y) {
+  PointerPacket packet;
+  packet.x = int16_t(x);
+  packet.y = int16_t(y);
+  packet.shape = pc::FarAddress(kPointerShape);
+  Send(packet);
+}
+
+void HidePointer() {
+  Pkfonly packet{kAdiHidePointer};
+  Send(packet);
+}
+
+void ReadKinit() {
+  // VEXLOADI.PRM lies beside the program, where PRMSET wrote it.
+  const char* program = pc::dos::ProgramPath();
+  const char* backslash = std::strrchr(program, '\\');
+  const int directory_length = backslash != nullptr ? int(backslash - program) + 1 : 0;
+  char file_name[160];
+  const int length =
+      std::snprintf(file_name, sizeof file_name, "%.*sVEXLOADI.PRM", directory_length, program);
+  uint16_t handle = 0;
+  if (length < 0 || length >= int(sizeof file_name) ||
+      pc::dos::Open(file_name, pc::dos::kOpenRead, &handle) != pc::dos::kOk) {
+    RestoreTextScreen();
+    pc::dos::Puts("\nYou must run PRMSET.EXE once before using Vexlo! inside AutoCAD.");
+    pc::dos::Puts("\npress a key.");
+    pc::bios::ReadKey();
+    pc::dos::Exit(1);
+  }
+  // A shorter file leaves the rest of the record as it was.
+  uint16_t done = 0;
+  pc::dos::Read(handle, &Display.kinit, uint16_t(sizeof Display.kinit), &done);
+  pc::dos::Close(handle);
+}

@@ -1,0 +1,74 @@
+// The open drawing: its header fields, its layer and block tables, and the
+// byte source its entities are read from.
+#pragma once
+
+#include <cstdint>
+
+#include "vexloadi/geometry/vector.h"
+
+struct DrawingHeader {
+  uint8_t header_block[100] = {};
+  int32_t entity_start = 0;
+  int32_t entity_end = 0;
+  int32_t block_start = 0;
+  int32_t extra_start = 0;
+  int16_t block_entry_size = 0;
+  int16_t block_count = 0;
+  int16_t layer_entry_size = 0;
+  int16_t layer_count = 0;
+  int32_t layer_table_start = 0;
+  Point3 extents_min;
+  Point3 extents_max;
+  double view_centre_x = 0.0;
+  double view_centre_y = 0.0;
+  double view_height = 0.0;
+  uint8_t AC1006Layout = 0;
+  // Release 11/12 records carry a byte more after the header and a 2-byte
+  // linetype field.
+  uint8_t AC1009Records = 0;
+  char version[7] = {};
+};
+
+struct LayerEntry {
+  uint8_t on = 0;
+  char name[33] = {};
+  uint16_t colour = 0;
+};
+
+struct BlockEntry {
+  char name[34] = {};
+  int32_t entity_start = 0;
+};
+
+// The open drawing (one at a time).
+extern DrawingHeader Drawing;
+extern LayerEntry* Layers;
+extern BlockEntry* Blocks;
+extern int ListableLayers;
+extern int ListableBlocks;
+// Entries actually held by the tables (the header's counts, less what a
+// broken file cannot supply).
+extern int LayerTableSize;
+extern int BlockTableSize;
+
+bool DrawingIsOpen();
+
+bool OpenDrawing(const char* path, int useStoredView);
+// The same from bytes in memory (tests and the fuzzer); the bytes must stay
+// until the drawing is closed.
+bool OpenDrawingFromMemory(const uint8_t* bytes, uint32_t size, int useStoredView);
+void CloseDrawing();
+bool CheckVersion();
+void ReadHeaderVariables(int useStoredView);
+void ReadLayerTable();
+void ReadBlockTable();
+
+// Reads count bytes at a file offset of the open drawing; bytes past the
+// end of the file (or before its start) read as zero. Returns the bytes that
+// came from the file.
+uint32_t ReadDrawingAt(int64_t offset, void* destination, uint32_t count);
+// The size of the open drawing's file.
+uint32_t DrawingFileSize();
+
+// Writes the message framed by "\n %s \n press a key " and waits for a key.
+void ReportError(const char* message);

@@ -1,0 +1,659 @@
+// The walk over the entity records of a drawing, in file order, handing
+// every visible entity to the primitives.
+#include "vexloadi/drawing/entity_walk.h"
+
+#include "pc/pc.h"
+#include "vexloadi/drawing/drawing.h"
+#include "vexloadi/drawing/frames.h"
+#include "vexloadi/drawing/primitives.h"
+#include "vexloadi/drawing/read_buffers.h"
+#include "vexloadi/drawing/text.h"
+#include "vexloadi/geometry/vector.h"
+#include "vexloadi/geometry/view.h"
+#include "vexloadi/shell/shell.h"
+#include "vexloadi/viewer/viewport.h"
+#include "vexloadi/viewer/zoom.h"
+
+EntityContext Entity;
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+
+// Records handled by one drawing (all levels together) before it stops as if
+// a key had been pressed: a broken file whose inserts multiply without end
+// (arrays of thousands inside blocks inserted thousands of times) must not
+// hold the program for ever. Real drawings stay far below it.
+constexpr uint64_t kRecordBudget = 200'000'000;
+
+int nesting = 0;
+uint64_t records_left = kRecordBudget;
+
+struct RecordHeader {
+  int8_t type = 0;
+  uint8_t flags = 0;
+  uint16_t length = 0;
+  int16_t layer = 0;
+  uint16_t options = 0;
+};
+
+struct MeshPoint {
+  double x = 0.0, y = 0.0;
+};
+
+struct WalkState {
+  int32_t next = 0;
+  bool go_on = true;
+  bool attributes_pending = false;
+  int16_t insert_layer = 0;
+  int polyline_state = 0;  // 0 invisible, 1 waiting for the first vertex, 2 drawing
+  bool closed_1 = false, closed_2 = false;
+  bool mesh = false;
+  int m = 0, n = 0;
+  int column = 0;
+  bool has_left = false, has_above = false, first_row = false;
+  MeshPoint* row_1 = nullptr;
+  MeshPoint* row_2 = nullptr;
+  double prev_x = 0.0, prev_y = 0.0;
+  double first_x = 0.0, first_y = 0.0;
+  double prev_bulge = 0.0;
+  double polyline_thickness = 0.0;
+  double first_z = 0.0;
+};
+
+// Typed reads from the entity stream.
+double ReadDouble() {
+  double d = 0.0;
+  ReadEntityBytes(&d, 8);
+  return d;
+}
+int16_t ReadInt16() {
+  uint8_t b[2];
+  ReadEntityBytes(b, 2);
+  return int16_t(b[0] | (b[1] << 8));
+}
+uint8_t ReadByte() {
+  uint8_t b = 0;
+  ReadEntityBytes(&b, 1);
+  return b;
+}
+void Skip(uint32_t count) {
+  uint8_t scratch[64];
+  while (count > 0) {
+    uint32_t n = count < sizeof scratch ? count : uint32_t(sizeof scratch);
+    ReadEntityBytes(scratch, n);
+    count -= n;
+  }
+}
+
+// A counted string: an int16 length and that many characters, allocated
+// with its terminator. A negative length reads as empty.
+char* ReadString() {
+  int16_t length = ReadInt16();
+  int n = length < 0 ? 0 : length;
+  auto* s = static_cast<char*>(pc::dos::Alloc(size_t(n) + 1));
+  if (s == nullptr) FatalOutOfMemory();
+  ReadEntityBytes(s, uint32_t(n));
+  s[n] = '\0';
+  return s;
+}
+void SkipString() {
+  int16_t length = ReadInt16();
+  if (length > 0) Skip(uint32_t(length));
+}
+
+// A layer index outside the table is not read: such an entity is drawn as
+// if on a layer that is on, in white.
+bool LayerOn(int16_t layer) { return layer < 0 || layer >= LayerTableSize ? true : Layers[layer].on != 0; }
+int16_t LayerColour(int16_t layer) {
+  return layer < 0 || layer >= LayerTableSize ? 7 : int16_t(Layers[layer].colour);
+}
+
+const BlockEntry* BlockAt(int16_t index) {
+  return index < 0 || index >= BlockTableSize ? nullptr : &Blocks[index];
+}
+
+void KeyCheck(WalkState& w) {
+  Entity.has_extrusion = 0;
+  if (pc::bios::KeyWaiting()) w.go_on = false;
+}
+
+// A mesh is drawn only when its rows fit in what the file could hold.
+bool MeshRowsSane(int n) { return n > 0 && uint64_t(n) * 8 <= DrawingFileSize(); }
+
+void FreeMesh(WalkState& w) {
+  pc::dos::Free(w.row_1);
+  pc::dos::Free(w.row_2);
+  w.row_1 = w.row_2 = nullptr;
+}
+
+void WalkBlock(const BlockEntry* block, int16_t layer, int16_t colour) {
+  if (block == nullptr || nesting >= kMaxInsertNesting) return;
+  WalkEntities(block->entity_start, 1, layer, colour);
+}
+
+void Insert(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool colour_given, int mode) {
+  if (h.flags & 0x80) {
+    w.attributes_pending = true;
+    w.insert_layer = layer;
+  }
+  int16_t block_index = ReadInt16();
+  double x = ReadDouble(), y = ReadDouble(), z = Entity.elevation;
+  double sx = 1.0, sy = 1.0, sz = 1.0, rotation = 0.0;
+  int columns = 1, rows = 1;
+  double column_spacing = 0.0, row_spacing = 0.0;
+  if (h.options & 0x01) sx = ReadDouble();
+  if (h.options & 0x02) sy = ReadDouble();
+  if (h.options & 0x04) rotation = ReadDouble();
+  if (h.options & 0x08) sz = ReadDouble();
+  switch (h.options & 0xF0) {
+    case 0x50:
+      columns = ReadInt16();
+      column_spacing = ReadDouble();
+      break;
+    case 0xA0:
+      rows = ReadInt16();
+      row_spacing = ReadDouble();
+      break;
+    case 0xF0:
+      columns = ReadInt16();
+      rows = ReadInt16();
+      column_spacing = ReadDouble();
+      row_spacing = ReadDouble();
+      break;
+    default:
+      break;
+  }
+  if (h.options & 0x100) {
+    ReadExtrusion();
+    Point3 p{x, y, z};
+    EntityToWorld(p, p, Entity.extrusion);
+    x = p.x, y = p.y, z = p.z;
+  }
+  if (!colour_given) c = 0;
+  const BlockEntry* block = BlockAt(block_index);
+  const bool extruded = Entity.has_extrusion != 0;
+  const Point3 extrusion = Entity.extrusion;
+  for (int r = 0; r < rows && block != nullptr; ++r) {
+    double cx = x;
+    for (int col = 0; col < columns; ++col) {
+      if (records_left == 0) break;
+      PushInsertFrame(cx, y, z, sx, sy, sz, rotation);
+      if (extruded) SetInsertExtrusion(extrusion);
+      WalkBlock(block, layer, c);
+      PopInsertFrame();
+      cx += column_spacing;
+    }
+    y += row_spacing;
+  }
+  SeekEntity(w.next);
+  Entity.has_extrusion = 0;
+}
+
+void Dimension(WalkState& w, const RecordHeader& h, int16_t layer) {
+  int16_t block_index = ReadInt16();
+  Skip(Drawing.AC1006Layout ? 40 : 32);
+  double x = 0.0, y = 0.0, z = Entity.elevation;
+  double sx = 1.0, sy = 1.0, sz = 1.0;
+  const uint16_t o = h.options;
+  if (o & 0x0001) {
+    x = ReadDouble();
+    y = ReadDouble();
+  }
+  if (o & 0x0002) Skip(1);
+  if (o & 0x0004) SkipString();
+  for (uint16_t bit : {0x0008, 0x0010, 0x0020, 0x0040}) {
+    if (o & bit) Skip(24);
+  }
+  if (o & 0x0080) Skip(8);
+  if (o & 0x0100) Skip(8);
+  if (o & 0x0200) sx = ReadDouble();
+  if (o & 0x0400) sy = ReadDouble();
+  if (o & 0x0800) sz = ReadDouble();
+  if (o & 0x2000) Skip(8);
+  if (o & 0x4000) {
+    ReadExtrusion();
+    Point3 p{x, y, z};
+    EntityToWorld(p, p, Entity.extrusion);
+    x = p.x, y = p.y, z = p.z;
+  }
+  const BlockEntry* block = BlockAt(block_index);
+  if (block != nullptr && records_left > 0) {
+    const bool extruded = Entity.has_extrusion != 0;
+    const Point3 extrusion = Entity.extrusion;
+    PushInsertFrame(x, y, z, sx, sy, sz, 0.0);
+    if (extruded) SetInsertExtrusion(extrusion);
+    WalkBlock(block, layer, 0);
+    PopInsertFrame();
+  }
+  SeekEntity(w.next);
+  Entity.has_extrusion = 0;
+}
+
+// Attributes and attribute definitions: the value or the tag as text.
+void Attribute(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, int mode) {
+  if (w.attributes_pending && layer == 0) layer = w.insert_layer;
+  const bool definition = h.type == 15;
+  double x = ReadDouble(), y = ReadDouble(), height = ReadDouble();
+  char* value = ReadString();
+  char* shown = value;
+  char* tag = nullptr;
+  if (definition) {
+    SkipString();  // the prompt
+    tag = ReadString();
+    shown = tag;
+  } else {
+    SkipString();  // the tag
+  }
+  uint8_t attribute_flags = ReadByte();
+  double rotation = 0.0, width_factor = 1.0;
+  int generation = 0;
+  const uint16_t o = h.options;
+  if (o & 0x01) Skip(1);
+  if (o & 0x02) rotation = ReadDouble();
+  if (o & 0x04) width_factor = ReadDouble();
+  if (o & 0x08) Skip(8);
+  if (o & 0x10) Skip(1);
+  if (o & 0x20) generation = ReadByte();
+  if (o & 0xC0) Skip(17);
+  bool drawn = definition ? mode == 0 : (attribute_flags & 0x01) == 0;
+  if (drawn && LayerOn(layer)) {
+    DrawStrokeText(c, x, y, Entity.elevation, height, shown, rotation, width_factor, generation);
+  }
+  pc::dos::Free(value);
+  pc::dos::Free(tag);
+}
+
+void Text(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c) {
+  Entity.z1 = Entity.z2 = Entity.elevation;
+  double x = ReadDouble(), y = ReadDouble(), height = ReadDouble();
+  char* string = ReadString();
+  double rotation = 0.0, width_factor = 1.0;
+  int generation = 0;
+  const uint16_t o = h.options;
+  if (o & 0x01) rotation = ReadDouble();
+  if (o & 0x02) width_factor = ReadDouble();
+  if (o & 0x04) Skip(8);
+  if (o & 0x08) Skip(1);
+  if (o & 0x10) generation = ReadByte();
+  if (o & 0x60) Skip(17);
+  if (o & 0x80) ReadExtrusion();
+  if (LayerOn(layer)) {
+    DrawStrokeText(c, x, y, Entity.elevation, height, string, rotation, width_factor, generation);
+  }
+  pc::dos::Free(string);
+  KeyCheck(w);
+}
+
+void Polyline(WalkState& w, const RecordHeader& h, int16_t layer) {
+  Entity.z1 = Entity.z2 = Entity.elevation;
+  const uint16_t o = h.options;
+  uint8_t flags = 0;
+  if (o & 0x01) flags = ReadByte();
+  if (o & 0x02) Skip(8);
+  if (o & 0x04) Skip(8);
+  if (o & 0x08) ReadExtrusion();
+  bool mesh = false;
+  int m = 0, n = 0;
+  if (o & 0x30) {
+    m = ReadInt16();
+    n = ReadInt16();
+    mesh = true;
+  }
+  if (o & 0xC0) {
+    m = ReadInt16();
+    n = ReadInt16();
+    mesh = true;
+  }
+  if (o & 0x100) Skip(2);
+  w.closed_1 = flags & 0x01;
+  w.closed_2 = flags & 0x20;
+  w.polyline_thickness = Entity.has_thickness ? Entity.thickness : 0.0;
+  w.prev_bulge = 0.0;
+  w.polyline_state = LayerOn(layer) ? 1 : 0;
+  FreeMesh(w);
+  w.mesh = mesh;
+  w.m = m;
+  w.n = n;
+  if (mesh) {
+    if (!MeshRowsSane(n)) {
+      w.polyline_state = 0;
+    } else {
+      w.row_1 = static_cast<MeshPoint*>(pc::dos::AllocZeroed(size_t(n), sizeof(MeshPoint)));
+      if (w.row_1 == nullptr) FatalOutOfMemory();
+      if (w.closed_1) {
+        w.row_2 = static_cast<MeshPoint*>(pc::dos::AllocZeroed(size_t(n), sizeof(MeshPoint)));
+        if (w.row_2 == nullptr) FatalOutOfMemory();
+      }
+    }
+  }
+  w.column = 0;
+  w.has_left = w.has_above = false;
+  w.first_row = w.closed_1;
+}
+
+void Vertex(WalkState& w, const RecordHeader& h, int16_t c, int mode) {
+  double x = ReadDouble(), y = ReadDouble();
+  const uint16_t o = h.options;
+  uint8_t vertex_flags = 0;
+  double bulge = 0.0;
+  if (w.mesh) {
+    if (o & 0x08) vertex_flags = ReadByte();
+  } else {
+    if (o & 0x01) Skip(8);
+    if (o & 0x02) Skip(8);
+    if (o & 0x04) bulge = ReadDouble();
+    if (o & 0x08) vertex_flags = ReadByte();
+    if (o & 0x10) Skip(8);
+  }
+  if (w.polyline_state == 0 || (vertex_flags & 0x10)) return;
+  if (w.mesh) {
+    if (w.row_1 == nullptr) return;
+    double z = Entity.elevation;
+    if (mode != 0) BlockToWorld(&x, &y, &z);
+    if (CurrentView.View3DActive) ProjectPoint(x, y, z);
+    int k = w.column;
+    if (w.has_left) DrawViewSegment(c, w.row_1[k - 1].x, w.row_1[k - 1].y, x, y);
+    if (w.has_above) DrawViewSegment(c, w.row_1[k].x, w.row_1[k].y, x, y);
+    w.row_1[k] = {x, y};
+    if (w.first_row && w.row_2 != nullptr) w.row_2[k] = {x, y};
+    k = (k + 1) % w.n;
+    w.column = k;
+    if (k != 0) {
+      w.has_left = true;
+    } else {
+      w.has_left = false;
+      w.has_above = true;
+      w.first_row = false;
+      if (w.closed_2) DrawViewSegment(c, w.row_1[0].x, w.row_1[0].y, w.row_1[w.n - 1].x, w.row_1[w.n - 1].y);
+    }
+    return;
+  }
+  if (w.polyline_state == 1) {
+    w.polyline_state = 2;
+    w.first_x = w.prev_x = x;
+    w.first_y = w.prev_y = y;
+    w.prev_bulge = bulge;
+    Entity.z1 = Entity.elevation;
+    w.first_z = Entity.elevation;
+    return;
+  }
+  Entity.z2 = Entity.elevation;
+  Entity.thickness = w.polyline_thickness;
+  Entity.has_thickness = w.polyline_thickness != 0.0;
+  DrawPolySegment(c, w.prev_x, w.prev_y, x, y, w.prev_bulge, mode);
+  w.prev_x = x;
+  w.prev_y = y;
+  w.prev_bulge = bulge;
+  Entity.z1 = Entity.elevation;
+}
+
+void SequenceEnd(WalkState& w, int16_t layer, int16_t c, int mode) {
+  Skip(4);
+  if (w.closed_1 && w.polyline_state != 0 && LayerOn(layer)) {
+    if (w.mesh) {
+      if (w.row_1 != nullptr && w.row_2 != nullptr) {
+        for (int k = 0; k < w.n; ++k) DrawViewSegment(c, w.row_1[k].x, w.row_1[k].y, w.row_2[k].x, w.row_2[k].y);
+      }
+    } else if (w.polyline_state == 2) {
+      Entity.z2 = w.first_z;
+      Entity.thickness = w.polyline_thickness;
+      Entity.has_thickness = w.polyline_thickness != 0.0;
+      DrawPolySegment(c, w.prev_x, w.prev_y, w.first_x, w.first_y, w.prev_bulge, mode);
+    }
+  }
+  KeyCheck(w);
+  FreeMesh(w);
+  w.mesh = false;
+  w.attributes_pending = false;
+  w.polyline_state = 0;
+  w.closed_1 = w.closed_2 = false;
+  Entity.has_extrusion = 0;
+  w.prev_bulge = 0.0;
+  w.prev_x = w.prev_y = w.first_x = w.first_y = 0.0;
+}
+
+// 3D lines and 3D faces: corners with their own z.
+void Face(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool points_3d, int mode) {
+  const int corners = h.type == 21 ? 2 : 4;
+  double x[4] = {}, y[4] = {}, z[4];
+  for (int i = 0; i < 4; ++i) z[i] = Entity.elevation;
+  for (int i = 0; i < corners; ++i) {
+    x[i] = ReadDouble();
+    y[i] = ReadDouble();
+    if (points_3d || (!Drawing.AC1006Layout && (h.options & (1u << i)))) z[i] = ReadDouble();
+  }
+  if (!LayerOn(layer)) return;
+  uint8_t edges = 0;
+  if (h.type == 22 && Drawing.AC1006Layout && (h.options & 0x01)) {
+    edges = ReadByte();
+    Skip(1);
+  }
+  auto edge = [&](int a, int b) {
+    Entity.z1 = z[a];
+    Entity.z2 = z[b];
+    DrawSegment(c, x[a], y[a], x[b], y[b], mode);
+  };
+  if (h.type == 22) {
+    if (!(edges & 0x02)) edge(1, 2);
+    if (!(edges & 0x04)) edge(2, 3);
+    if (!(edges & 0x08)) edge(3, 0);
+  }
+  if (!(edges & 0x01)) edge(0, 1);
+}
+
+}  // namespace
+
+void ReadExtrusion() {
+  Entity.extrusion.x = ReadDouble();
+  Entity.extrusion.y = ReadDouble();
+  Entity.extrusion.z = ReadDouble();
+  Entity.has_extrusion = 1;
+}
+
+void WalkEntities(int32_t start, int mode, int16_t inheritedLayer, int16_t inheritedColour) {
+  if (!DrawingIsOpen() || !Buffers.allocated) return;
+  WalkState w;
+  Entity.has_extrusion = 0;
+  if (nesting == 0) records_left = kRecordBudget;
+  ++nesting;
+  SeekEntity(start);
+  // No walk of one level visits more records than the file can hold; one
+  // that does is going round a loop of jumps.
+  uint64_t level_records_left = DrawingFileSize() / 8 + 1;
+  const bool release_12 = Drawing.AC1009Records != 0;
+  while (w.go_on) {
+    if (records_left == 0 || level_records_left == 0) break;
+    --records_left;
+    --level_records_left;
+    const int64_t record_start = EntityOffset();
+    uint8_t head[8];
+    ReadEntityBytes(head, 8);
+    RecordHeader h;
+    h.type = int8_t(head[0]);
+    h.flags = head[1];
+    h.length = uint16_t(head[2] | (head[3] << 8));
+    h.layer = int16_t(head[4] | (head[5] << 8));
+    h.options = uint16_t(head[6] | (head[7] << 8));
+    w.next = int32_t(record_start + h.length);
+    if (h.length < 8) break;
+    if (h.type < 0) {
+      SeekEntity(w.next);
+      if (EntityOffset() == Drawing.entity_end) break;
+      continue;
+    }
+    // Entity types past the table (release 11's viewports among them) are
+    // passed over by their length, as long as it stays inside the file.
+    if (h.type > 23) {
+      if (w.next > int64_t(DrawingFileSize())) break;
+      SeekEntity(w.next);
+      if (EntityOffset() == Drawing.entity_end) break;
+      continue;
+    }
+    Entity.elevation = 0.0;
+    int16_t layer = h.layer;
+    if (mode == 1 && layer == 0) layer = inheritedLayer;
+    int16_t c = inheritedColour != 0 ? inheritedColour : LayerColour(layer);
+
+    // Release 11/12 paper-space records carry one byte more, announcing
+    // extended data (skipped) and a viewport index after the handle.
+    uint8_t space_flags = 0;
+    if (release_12 && (h.flags & 0x40)) {
+      space_flags = ReadByte();
+      if (space_flags & 0x02) Skip(uint16_t(ReadInt16()));
+    }
+    bool colour_given = false;
+    if (h.flags & 0x01) {
+      uint8_t colour = ReadByte();
+      if (colour != 0) {
+        c = colour;
+        colour_given = true;
+      } else if (mode == 0) {
+        c = 7;
+      }
+    }
+    if (h.flags & 0x02) Skip(release_12 ? 2 : 1);
+    bool points_3d = false;
+    const bool carries_z = Drawing.AC1006Layout && (h.type % 20 == 1 || h.type % 20 == 2);
+    if (carries_z) {
+      points_3d = (h.flags & 0x04) == 0;
+    } else if (h.flags & 0x04) {
+      Entity.elevation = ReadDouble();
+    }
+    if (h.flags & 0x08) {
+      Entity.thickness = ReadDouble();
+      Entity.has_thickness = 1;
+    } else {
+      Entity.has_thickness = 0;
+    }
+    if (h.flags & 0x20) Skip(ReadByte());
+    if (space_flags & 0x04) Skip(2);
+
+    bool positioned = false;
+    switch (h.type) {
+      case 1: {
+        double x1 = ReadDouble(), y1 = ReadDouble(), x2 = ReadDouble(), y2 = ReadDouble();
+        if (!LayerOn(layer)) {
+          KeyCheck(w);
+          break;
+        }
+        if (points_3d) {
+          // The record holds x1, y1, z1, x2, y2, z2: the four doubles read so
+          // far are x1, y1, z1, x2.
+          double z1 = x2;
+          x2 = y2;
+          y2 = ReadDouble();
+          double z2 = ReadDouble();
+          Entity.z1 = z1;
+          Entity.z2 = z2;
+        } else {
+          Entity.z1 = Entity.z2 = Entity.elevation;
+        }
+        if (h.options & 0x01) ReadExtrusion();
+        DrawSegment(c, x1, y1, x2, y2, mode);
+        KeyCheck(w);
+        break;
+      }
+      case 2: {
+        double x = ReadDouble(), y = ReadDouble();
+        if (points_3d) Entity.elevation = ReadDouble();
+        Entity.z1 = Entity.z2 = Entity.elevation;
+        if (h.options & 0x01) ReadExtrusion();
+        if (LayerOn(layer)) DrawSegment(c, x, y, x, y, mode);
+        break;
+      }
+      case 3: {
+        double cx = ReadDouble(), cy = ReadDouble(), r = ReadDouble();
+        if (!LayerOn(layer)) break;
+        if (h.options & 0x01) ReadExtrusion();
+        DrawArc(c, cx, cy, r, 0.0, kTwoPi, mode);
+        break;
+      }
+      case 4:
+        break;
+      case 7:
+        Text(w, h, layer, c);
+        break;
+      case 8: {
+        double cx = ReadDouble(), cy = ReadDouble(), r = ReadDouble();
+        double s = ReadDouble(), e = ReadDouble();
+        if (s < 0.0) s += kTwoPi;
+        if (s > e) e += kTwoPi;
+        double sweep = e - s;
+        if (!LayerOn(layer)) {
+          KeyCheck(w);
+          break;
+        }
+        if (h.options & 0x01) ReadExtrusion();
+        DrawArc(c, cx, cy, r, s, sweep, mode);
+        KeyCheck(w);
+        break;
+      }
+      case 9:
+      case 11: {
+        double v[8];
+        for (double& d : v) d = ReadDouble();
+        Entity.z1 = Entity.z2 = Entity.elevation;
+        if (!LayerOn(layer)) {
+          KeyCheck(w);
+          break;
+        }
+        if (h.options & 0x01) ReadExtrusion();
+        DrawQuad(c, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], mode);
+        KeyCheck(w);
+        break;
+      }
+      case 12: {
+        double bx = ReadDouble(), by = ReadDouble();
+        SetBlockBase(bx, by, Entity.elevation);
+        break;
+      }
+      case 14:
+        Insert(w, h, layer, c, colour_given, mode);
+        positioned = true;
+        break;
+      case 15:
+      case 16:
+        Attribute(w, h, layer, c, mode);
+        break;
+      case 17:
+        SequenceEnd(w, layer, c, mode);
+        break;
+      case 18: {
+        int64_t target = uint16_t(h.layer) + 65536 * int64_t(h.options & 0xFF);
+        if (h.options & 0x8000) target += Drawing.extra_start;
+        w.next = int32_t(target);
+        break;
+      }
+      case 19:
+        Polyline(w, h, layer);
+        break;
+      case 20:
+        Vertex(w, h, c, mode);
+        break;
+      case 21:
+      case 22:
+        Face(w, h, layer, c, points_3d, mode);
+        break;
+      case 23:
+        Dimension(w, h, layer);
+        positioned = true;
+        break;
+      default:  // 0, 5, 6, 10, 13
+        w.go_on = false;
+        break;
+    }
+    if (!positioned && EntityOffset() != w.next) SeekEntity(w.next);
+    if (EntityOffset() == Drawing.entity_end) break;
+  }
+  FreeMesh(w);
+  --nesting;
+}
+
+void DrawDrawing() {
+  if (!DrawingIsOpen()) return;
+  ClearViewport(CurrentViewportIndex);
+  FreeInsertFrames();
+  ResetInsertFrames();
+  WalkEntities(Drawing.entity_start, 0, 0, 0);
+}

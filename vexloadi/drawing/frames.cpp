@@ -1,0 +1,120 @@
+#include "vexloadi/drawing/frames.h"
+
+#include "pc/pc.h"
+#include "vexloadi/geometry/vector.h"
+#include "vexloadi/shell/shell.h"
+
+InsertFrame* CurrentFrame = nullptr;
+
+namespace {
+int depth = 0;
+
+InsertFrame* NewFrame() {
+  void* memory = pc::dos::Alloc(sizeof(InsertFrame));
+  if (memory == nullptr) FatalOutOfMemory();
+  return new (memory) InsertFrame();
+}
+
+void DeleteFrame(InsertFrame* f) {
+  f->~InsertFrame();
+  pc::dos::Free(f);
+}
+}  // namespace
+
+void ResetInsertFrames() {
+  CurrentFrame = NewFrame();
+  depth = 0;
+}
+
+void FreeInsertFrames() {
+  while (CurrentFrame != nullptr) {
+    InsertFrame* parent = CurrentFrame->parent;
+    DeleteFrame(CurrentFrame);
+    CurrentFrame = parent;
+  }
+  depth = 0;
+}
+
+void PushInsertFrame(double x, double y, double z, double sx, double sy, double sz, double rotation) {
+  if (CurrentFrame == nullptr) ResetInsertFrames();
+  InsertFrame* f = NewFrame();
+  f->offset[0] = CurrentFrame->offset[0] + x;
+  f->offset[1] = CurrentFrame->offset[1] + y;
+  f->offset[2] = CurrentFrame->offset[2] + z;
+  f->origin[0] = f->offset[0];
+  f->origin[1] = f->offset[1];
+  f->origin[2] = f->offset[2];
+  f->scale_x = sx;
+  f->scale_y = sy;
+  f->scale_z = sz;
+  f->scaled = (sx == 1.0 && sy == 1.0 && sz == 1.0) ? 0 : 1;
+  f->has_extrusion = 0;
+  f->rotated = rotation != 0.0 ? 1 : 0;
+  if (f->rotated) {
+    f->cos = std::cos(rotation);
+    f->sin = std::sin(rotation);
+  }
+  f->needs_transform = f->scaled || f->rotated;
+  f->parent = CurrentFrame;
+  f->child = nullptr;
+  CurrentFrame->child = f;
+  CurrentFrame = f;
+  ++depth;
+}
+
+void PopInsertFrame() {
+  if (CurrentFrame == nullptr || CurrentFrame->parent == nullptr) return;
+  InsertFrame* parent = CurrentFrame->parent;
+  DeleteFrame(CurrentFrame);
+  parent->child = nullptr;
+  CurrentFrame = parent;
+  --depth;
+}
+
+void SetInsertExtrusion(const Point3& direction) {
+  if (CurrentFrame == nullptr) return;
+  CurrentFrame->extrusion = direction;
+  CurrentFrame->has_extrusion = 1;
+  CurrentFrame->needs_transform = 1;
+}
+
+void SetBlockBase(double bx, double by, double bz) {
+  if (CurrentFrame == nullptr) return;
+  CurrentFrame->offset[0] -= bx;
+  CurrentFrame->offset[1] -= by;
+  CurrentFrame->offset[2] -= bz;
+}
+
+void BlockToWorld(double* x, double* y, double* z) {
+  const InsertFrame* f = CurrentFrame;
+  if (f == nullptr) return;
+  *x += f->offset[0];
+  *y += f->offset[1];
+  *z += f->offset[2];
+  for (; f->parent != nullptr; f = f->parent) {
+    if (!f->needs_transform) continue;
+    double px = *x - f->origin[0], py = *y - f->origin[1], pz = *z - f->origin[2];
+    if (f->scaled) {
+      px *= f->scale_x;
+      py *= f->scale_y;
+      pz *= f->scale_z;
+    }
+    if (f->rotated) {
+      double rx = px * f->cos - py * f->sin;
+      py = px * f->sin + py * f->cos;
+      px = rx;
+    }
+    if (f->has_extrusion) {
+      Point3 p{px, py, pz};
+      EntityToWorld(p, p, f->extrusion);
+      px = p.x;
+      py = p.y;
+      pz = p.z;
+    }
+    *x = px + f->origin[0];
+    *y = py + f->origin[1];
+    *z = pz + f->origin[2];
+  }
+}
+
+int InsertDepth() { return depth; }

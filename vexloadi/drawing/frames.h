@@ -1,0 +1,33 @@
+// The chain of insertion frames: one transform per block reference being
+// drawn, carrying block coordinates into world coordinates.
+#pragma once
+
+#include <cstdint>
+
+#include "vexloadi/geometry/vector.h"
+
+struct InsertFrame {
+  double offset[3] = {0.0, 0.0, 0.0};
+  double scale_x = 1.0, scale_y = 1.0, scale_z = 1.0;
+  uint8_t scaled = 0;
+  double origin[3] = {0.0, 0.0, 0.0};
+  Point3 extrusion{0.0, 0.0, 1.0};
+  uint8_t has_extrusion = 0;
+  uint8_t rotated = 0;
+  double cos = 1.0, sin = 0.0;
+  uint8_t needs_transform = 0;
+  InsertFrame* parent = nullptr;
+  InsertFrame* child = nullptr;
+};
+
+extern InsertFrame* CurrentFrame;
+
+void ResetInsertFrames();
+void FreeInsertFrames();
+void PushInsertFrame(double x, double y, double z, double sx, double sy, double sz, double rotation);
+void PopInsertFrame();
+void SetInsertExtrusion(const Point3& direction);
+void SetBlockBase(double bx, double by, double bz);
+void BlockToWorld(double* x, double* y, double* z);
+// The frames above the root: the nesting of inserts, dimensions and texts.
+int InsertDepth();

@@ -1,0 +1,221 @@
+#include "vexloadi/drawing/primitives.h"
+
+#include "pc/pc.h"
+#include "vexloadi/devices/display.h"
+#include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/drawing/frames.h"
+#include "vexloadi/geometry/vector.h"
+#include "vexloadi/geometry/view.h"
+#include "vexloadi/viewer/viewport.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kPi = 3.141592653589793;
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr double kGridStep = kTwoPi / 80.0;  // 4.5 degrees
+
+// cos and sin of i * 4.5 degrees, in single precision as the chords need no
+// more.
+struct ArcTable {
+  float cos[80];
+  float sin[80];
+  ArcTable() {
+    for (int i = 0; i < 80; ++i) {
+      cos[i] = float(std::cos(i * kGridStep));
+      sin[i] = float(std::sin(i * kGridStep));
+    }
+  }
+};
+const ArcTable kArcTable;
+
+// Doubles out of a broken drawing can be anything: a coordinate beyond the
+// 32-bit range is held at its end.
+int32_t Truncate(double v) {
+  if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
+  if (!(v < 2147483647.0)) return INT32_MAX;
+  return int32_t(v);
+}
+
+DevicePoint Add(const DevicePoint& a, const DevicePoint& b, const DevicePoint& minus) {
+  return {a.x + (b.x - minus.x), a.y + (b.y - minus.y)};
+}
+
+}  // namespace
+
+DevicePoint MapViewPoint(double x, double y) {
+  const Viewport& v = CurrentViewport();
+  return {v.scale_x * x - v.offset_x, v.scale_y * y - v.offset_y};
+}
+
+DevicePoint ChainPoint(double x, double y, double z, int mode, bool entity_coords) {
+  if (entity_coords && Entity.has_extrusion) {
+    Point3 p{x, y, z};
+    EntityToWorld(p, p, Entity.extrusion);
+    x = p.x;
+    y = p.y;
+    z = p.z;
+  }
+  if (mode != 0) BlockToWorld(&x, &y, &z);
+  if (CurrentView.View3DActive) ProjectPoint(x, y, z);
+  return MapViewPoint(x, y);
+}
+
+void EmitVector(const DevicePoint& a, const DevicePoint& b, int16_t c) {
+  if (Display.LineOutput == nullptr) return;
+  Display.LineOutput(Truncate(a.x), Truncate(a.y), Truncate(b.x), Truncate(b.y), c);
+}
+
+void DrawSegment(int16_t c, double x1, double y1, double x2, double y2, int mode) {
+  double tx = x1, ty = y1, tz = Entity.z1;
+  if (Entity.has_thickness) {
+    if (Entity.has_extrusion) {
+      Point3 v{0.0, 0.0, Entity.thickness};
+      EntityToWorld(v, v, Entity.extrusion);
+      tx = x1 + v.x;
+      ty = y1 + v.y;
+      tz = Entity.z1 + v.z;
+    } else {
+      tz = Entity.z1 + Entity.thickness;
+    }
+  }
+  if (mode != 0) {
+    BlockToWorld(&x1, &y1, &Entity.z1);
+    BlockToWorld(&x2, &y2, &Entity.z2);
+  }
+  double z1 = Entity.z1, z2 = Entity.z2;
+  if (CurrentView.View3DActive) {
+    ProjectPoint(x1, y1, z1);
+    ProjectPoint(x2, y2, z2);
+  }
+  DevicePoint p1 = MapViewPoint(x1, y1), p2 = MapViewPoint(x2, y2);
+  EmitVector(p1, p2, c);
+  if (Entity.has_thickness) {
+    DevicePoint t = ChainPoint(tx, ty, tz, mode, false);
+    EmitVector(p1, t, c);
+    DevicePoint t2 = Add(p2, t, p1);
+    EmitVector(p2, t2, c);
+    EmitVector(t, t2, c);
+  }
+}
+
+void DrawViewSegment(int16_t c, double x1, double y1, double x2, double y2) {
+  EmitVector(MapViewPoint(x1, y1), MapViewPoint(x2, y2), c);
+}
+
+void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, int mode) {
+  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || !std::isfinite(s) ||
+      !std::isfinite(w)) {
+    return;
+  }
+  // No arc turns more than once; a start far out is the same angle nearer
+  // zero (this keeps the grid indices small).
+  if (w > kTwoPi) w = kTwoPi;
+  if (w < 0.0) w = 0.0;
+  if (std::fabs(s) > 2.0 * kTwoPi) s = std::fmod(s, kTwoPi);
+
+  const double rho = CurrentViewport().scale_x * r;
+  double step;
+  int k;
+  if (rho < 5.0) {
+    step = kTwoPi / 5.0, k = 16;
+  } else if (rho < 20.0) {
+    step = kTwoPi / 10.0, k = 8;
+  } else if (rho < 50.0) {
+    step = kTwoPi / 20.0, k = 4;
+  } else if (rho < 300.0) {
+    step = kTwoPi / 40.0, k = 2;
+  } else {
+    step = kTwoPi / 80.0, k = 1;
+  }
+  const int i0 = int(std::trunc((s / step + 1.0) * k));
+  const int i1 = int(std::trunc(((s + w) / step) * k));
+  const double z = Entity.elevation;
+  const bool thick = Entity.has_thickness;
+
+  DevicePoint p = ChainPoint(cx + r * std::cos(s), cy + r * std::sin(s), z, mode, true);
+  DevicePoint t;
+  if (thick) t = ChainPoint(cx + r * std::cos(s), cy + r * std::sin(s), z + Entity.thickness, mode, true);
+  for (int i = i0; i <= i1; i += k) {
+    int index = ((i % 80) + 80) % 80;
+    DevicePoint q = ChainPoint(cx + r * kArcTable.cos[index], cy + r * kArcTable.sin[index], z, mode, true);
+    EmitVector(p, q, c);
+    if (thick) {
+      EmitVector(p, t, c);
+      DevicePoint t2 = Add(t, q, p);
+      EmitVector(t, t2, c);
+      t = t2;
+    }
+    p = q;
+  }
+  DevicePoint e = ChainPoint(cx + r * std::cos(s + w), cy + r * std::sin(s + w), z, mode, true);
+  EmitVector(p, e, c);
+  if (thick) {
+    EmitVector(p, t, c);
+    DevicePoint t2 = Add(t, e, p);
+    EmitVector(t, t2, c);
+    EmitVector(e, t2, c);
+  }
+}
+
+void DrawQuad(int16_t c, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+              double y4, int mode) {
+  const double z = Entity.elevation;
+  DevicePoint p1 = ChainPoint(x1, y1, z, mode, true);
+  DevicePoint p2 = ChainPoint(x2, y2, z, mode, true);
+  DevicePoint p3 = ChainPoint(x3, y3, z, mode, true);
+  DevicePoint p4 = ChainPoint(x4, y4, z, mode, true);
+  EmitVector(p1, p2, c);
+  EmitVector(p2, p4, c);
+  EmitVector(p4, p3, c);
+  EmitVector(p3, p1, c);
+  if (Entity.has_thickness) {
+    DevicePoint t1 = ChainPoint(x1, y1, z + Entity.thickness, mode, true);
+    EmitVector(p1, t1, c);
+    DevicePoint t2 = Add(p2, t1, p1);
+    EmitVector(t1, t2, c);
+    EmitVector(p2, t2, c);
+    DevicePoint t4 = Add(p4, t2, p2);
+    EmitVector(t2, t4, c);
+    EmitVector(p4, t4, c);
+    DevicePoint t3 = Add(p3, t4, p4);
+    EmitVector(t4, t3, c);
+    EmitVector(p3, t3, c);
+    DevicePoint t1_again = Add(p1, t3, p3);
+    EmitVector(t3, t1_again, c);
+  }
+}
+
+void DrawPolySegment(int16_t c, double x1, double y1, double x2, double y2, double b, int mode) {
+  if (b == 0.0 || !std::isfinite(b)) {
+    if (Entity.has_extrusion) {
+      Point3 a{x1, y1, Entity.z1}, e{x2, y2, Entity.z2};
+      EntityToWorld(a, a, Entity.extrusion);
+      EntityToWorld(e, e, Entity.extrusion);
+      x1 = a.x, y1 = a.y, Entity.z1 = a.z;
+      x2 = e.x, y2 = e.y, Entity.z2 = e.z;
+    }
+    DrawSegment(c, x1, y1, x2, y2, mode);
+    return;
+  }
+  const double a = 2.0 * std::atan(std::fabs(b));
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double d = std::sqrt(dx * dx + dy * dy);
+  const double beta = kHalfPi - a;
+  const double r = (d / 2.0) / std::cos(beta);
+  if (!(r > 0.0)) return;
+  double ratio = dx / d;
+  if (ratio > 1.0) ratio = 1.0;
+  if (ratio < -1.0) ratio = -1.0;
+  double phi = std::acos(ratio);
+  if (y2 < y1) phi = kTwoPi - phi;
+  double gamma, start;
+  if (b > 0.0) {
+    gamma = phi + beta;
+    start = kPi + gamma;
+  } else {
+    gamma = phi - beta;
+    start = phi + beta;
+  }
+  DrawArc(c, x1 + r * std::cos(gamma), y1 + r * std::sin(gamma), r, start, 2.0 * a, mode);
+}

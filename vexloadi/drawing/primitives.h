@@ -1,0 +1,27 @@
+// The drawing primitives: every entity becomes straight vectors through the
+// point chain (entity to world, block to world, view projection, device
+// mapping) and ends in the line output hook.
+#pragma once
+
+#include <cstdint>
+
+void DrawSegment(int16_t c, double x1, double y1, double x2, double y2, int mode);
+void DrawViewSegment(int16_t c, double x1, double y1, double x2, double y2);
+void DrawArc(int16_t c, double cx, double cy, double r, double start, double sweep, int mode);
+void DrawQuad(int16_t c, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+              double y4, int mode);
+void DrawPolySegment(int16_t c, double x1, double y1, double x2, double y2, double bulge, int mode);
+
+// A device point as doubles, before the conversion to integers.
+struct DevicePoint {
+  double x = 0.0;
+  double y = 0.0;
+};
+
+// The point chain. entity_coords: the point is in the entity's own system
+// (its extrusion applies).
+DevicePoint ChainPoint(double x, double y, double z, int mode, bool entity_coords);
+// Steps 2 to 4 only: a world or block point.
+DevicePoint MapViewPoint(double x, double y);
+// Hands a vector to the line output hook, each coordinate truncated.
+void EmitVector(const DevicePoint& a, const DevicePoint& b, int16_t c);

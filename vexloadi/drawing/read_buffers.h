@@ -1,0 +1,30 @@
+// The buffered reader through which every entity byte is read: one buffer
+// for the entity section, two used in turn for the block section.
+#pragma once
+
+#include <cstdint>
+
+struct ReadBuffer {
+  uint8_t* data = nullptr;
+  uint32_t size = 0;      // nominal size
+  int64_t start = 0;      // file offset of the first byte
+  int64_t end = 0;        // file offset after the last byte read
+  uint32_t position = 0;  // of the next byte, within the buffer
+};
+
+struct ReadBuffers {
+  ReadBuffer entity;
+  ReadBuffer block_a;
+  ReadBuffer block_b;
+  bool a_used_last = true;
+  int64_t offset = 0;  // the current file offset of the walk
+  bool allocated = false;
+};
+
+extern ReadBuffers Buffers;
+
+void SetupReadBuffers();
+void FreeReadBuffers();
+void SeekEntity(int32_t offset);
+void ReadEntityBytes(void* destination, uint32_t count);
+inline int64_t EntityOffset() { return Buffers.offset; }

@@ -1,0 +1,7 @@
+// Text, attributes and attribute definitions, drawn with the stroke font.
+#pragma once
+
+#include <cstdint>
+
+void DrawStrokeText(int16_t c, double x, double y, double z, double height, const char* string,
+                    double rotation, double width_factor, int generation_flags);

@@ -1,0 +1,50 @@
+// Vectors and transforms in double precision.
+//
+// Results go through the first argument. Where an output may be the same
+// object as an input, the operation reads all of its inputs before it writes.
+// Nothing here allocates, keeps state or reports errors.
+#pragma once
+
+struct Point3 {
+  double x = 0.0;
+  double y = 0.0;
+  double z = 0.0;
+};
+
+// Row by row: m[r][c] is row r, column c. Used with column vectors, so column
+// 3 is the translation; row 3 stays (0, 0, 0, 1).
+struct Matrix4 {
+  double m[4][4] = {};
+};
+
+// The arbitrary axis algorithm switches from world Z to world Y once both
+// horizontal components of the extrusion are below this.
+constexpr double kArbitraryAxisThreshold = 1.0 / 64.0;
+
+// An extrusion whose components add up (in magnitude) to less than this, or
+// that is not finite, comes from a broken file; it is taken as (0, 0, 1).
+constexpr double kDegenerateExtrusion = 1e-12;
+
+// out = a x b; out may be a or b.
+void Cross(Point3& out, const Point3& a, const Point3& b);
+// out = v * s; out may be v.
+void ScaleVector(Point3& out, const Point3& v, double s);
+double VectorLength(const Point3& v);
+// out = v / |v|; out may be v. A vector too short to scale to unit length
+// (zero, or so short that its squared length underflows) is returned as it is.
+void Normalize(Point3& out, const Point3& v);
+void CopyVector(Point3& dst, const Point3& src);
+
+void SetIdentity(Matrix4& m);
+// The identity with columns 0, 1 and 2 replaced by a, b and c.
+void SetAxes(Matrix4& m, double ax, double ay, double az, double bx, double by, double bz,
+             double cx, double cy, double cz);
+
+// The x axis of the entity coordinate system whose z axis is n; out may be n.
+void ArbitraryXAxis(Point3& out, const Point3& n);
+// Carries entity coordinates to world coordinates for the extrusion n. n is
+// used as given, not normalised, so its length scales entity z.
+void BuildEntityMatrix(Matrix4& m, const Point3& n);
+// out = p carried from the entity coordinate system of extrusion n into world
+// coordinates; out may be p or n.
+void EntityToWorld(Point3& out, const Point3& p, const Point3& n);

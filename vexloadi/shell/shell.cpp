@@ -1,0 +1,106 @@
+#include "vexloadi/shell/shell.h"
+
+#include "pc/pc.h"
+#include "vexloadi/devices/detect.h"
+#include "vexloadi/devices/display.h"
+#include "vexloadi/devices/pointer.h"
+#include "vexloadi/startup/settings.h"
+#include "vexloadi/viewer/viewer.h"
+
+char ViewNames[4][13] = {};
+char CurrentPath[81] = "\\";
+bool DisplayNotStarted = true;
+
+void FatalOutOfMemory() {
+  GoText();
+  if (!DisplayNotStarted && !AcadMode) TermDisplay();
+  RestoreTextScreen();
+  pc::dos::Puts("\nFatal Error: Out of Memory");
+  pc::dos::Exit(1);
+}
+
+void RestoreTextScreen() {
+  pc::dos::Free(StartDirectory);
+  StartDirectory = nullptr;
+  pc::con::Window(1, 1, 80, 25);
+  pc::con::TextAttr(7);
+  SetCursorVisible(true);
+  pc::con::ClrScr();
+  if (PointingDeviceKind == 1 && !AcadMode && !DisplayNotStarted) {
+    EndDigitizer();
+  } else {
+    StopMouse();
+  }
+}
+
+void Beep() {
+  pc::bios::SpeakerOn(150);
+  pc::bios::IdleTurns(20000);
+  pc::bios::SpeakerOff();
+}
+
+void FlushKeys() {
+  while (pc::bios::KeyWaiting()) pc::bios::ReadKey();
+}
+
+void SetCursorVisible(bool on) { pc::bios::SetCursorShape(on ? SavedCursorShape : 0x2000); }
+
+void ViewSelection(int count) {
+  if (count <= 0) return;
+  auto* saved = static_cast<uint8_t*>(pc::dos::Alloc(80 * 25 * 2));
+  if (saved == nullptr) FatalOutOfMemory();
+  pc::con::GetText(1, 1, 80, 25, saved);
+  if (DisplayNotStarted) {
+    InitDisplay(AdiVector, ScreenConfig);
+    DisplayNotStarted = false;
+  }
+  ViewFiles(ViewNames, count);
+  pc::bios::IdleTurns(65535);
+  pc::con::PutText(1, 1, 80, 25, saved);
+  pc::dos::Free(saved);
+  SetCursorVisible(false);
+  FlushKeys();
+}
+
+int CriticalErrorHandler(uint16_t error_code, uint16_t device_word) {
+  if (device_word & 0x8000) return 0;
+  pc::con::Window(10, 24, 79, 24);
+  char text[64];
+  std::snprintf(text, sizeof text, "\aError reading drive %c!  Abort, Retry, or Ignore:$",
+                'A' + (device_word & 0xFF));
+  pc::dos::PrintDollarString(text);
+  int key = std::toupper(pc::dos::GetCharNoEcho());
+  if (key == 'A') {
+    TermDisplay();
+    RestoreTextScreen();
+    return 2;
+  }
+  return key == 'R' ? 1 : 0;
+}
+
+void InstallCriticalErrorHandler() {
+  static pc::FarPtr handler = 0;
+  if (handler == 0) {
+    handler = pc::RegisterRoutine([](pc::Regs& r, std::span<const uint16_t>) {
+      // DOS hands the error in DI and the device in AX (bit 15 clear for a
+      // disk, the drive in AL); the answer goes back in AL.
+      r.set_al(uint8_t(CriticalErrorHandler(r.di, r.ax)));
+    });
+  }
+  pc::SetVector(0x24, handler);
+}
+
+void TitleScreen() {
+  pc::con::Window(1, 1, 80, 25);
+  pc::con::ClrScr();
+  pc::con::GotoXY(34, 9);
+  pc::con::CPuts("Vexlo! v4.0");
+}
+
+int ShellCycle(const char* directory_argument) {
+  // The file manager is not built yet: the cycle shows its title, waits for
+  // a key and leaves as eXit does.
+  TitleScreen();
+  pc::bios::ReadKey();
+  return 0;
+}

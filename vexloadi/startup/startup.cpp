@@ -1,0 +1,214 @@
+#include "vexloadi/startup/startup.h"
+
+#include "pc/pc.h"
+#include "vexloadi/devices/display.h"
+#include "vexloadi/devices/detect.h"
+#include "vexloadi/devices/pointer.h"
+#include "vexloadi/shell/shell.h"
+#include "vexloadi/shell/tree.h"
+#include "vexloadi/startup/device_switches.h"
+#include "vexloadi/startup/settings.h"
+#include "vexloadi/viewer/layers.h"
+
+const char* StartDirectoryArgument = nullptr;
+
+namespace {
+
+void UpperCase(char* s) {
+  for (; *s != '\0'; ++s) *s = char(std::toupper(uint8_t(*s)));
+}
+
+// Tested by changing to it and back, as DOS programs do.
+bool IsExistingDirectory(const char* argument) {
+  char saved[68] = "\\";
+  uint8_t drive = 0;
+  char drive_letter = 0;
+  if (argument[0] != '\0' && argument[1] == ':') {
+    drive_letter = char(std::toupper(uint8_t(argument[0])));
+    if (drive_letter < 'A' || drive_letter > 'Z') return false;
+    drive = uint8_t(drive_letter - 'A' + 1);
+  }
+  if (pc::dos::GetCurrentDirectory(drive, saved + 1) != pc::dos::kOk) return false;
+  if (pc::dos::ChangeDirectory(argument) != pc::dos::kOk) return false;
+  char back[72];
+  if (drive_letter != 0) {
+    std::snprintf(back, sizeof back, "%c:%s", drive_letter, saved);
+  } else {
+    std::snprintf(back, sizeof back, "%s", saved);
+  }
+  pc::dos::ChangeDirectory(back);
+  return true;
+}
+
+bool IsBareDrive(const char* argument) { return std::strlen(argument) == 2 && argument[1] == ':'; }
+
+void SetHighlightAttribute() {
+  HighlightAttr = 0x70;
+  for (int i = 0; i < kAdaptorRows; ++i) {
+    if (uint16_t(AdaptorTable[i].code) == AdaptorCode) {
+      HighlightAttr = AdaptorTable[i].colours <= 2 ? 0x70 : 0x1E;
+      break;
+    }
+  }
+}
+
+void StartPointingDevice() {
+  switch (PointingDeviceKind) {
+    case 1:
+      StartDigitizer();
+      SetDigitizerStep(10, 10);
+      break;
+    case 2:
+    case 3:
+      StartTablet(PointingDeviceKind - 1);
+      SetDigitizerStep(10, 10);
+      break;
+    default:
+      StartMouse(MouseCode);
+      SetMouseRatio(24, 16);
+      break;
+  }
+}
+
+void KeepStartDirectory() {
+  StartDirectory = static_cast<char*>(pc::dos::Alloc(71));
+  if (StartDirectory == nullptr) FatalOutOfMemory();
+  char current[68] = "";
+  pc::dos::GetCurrentDirectory(0, current);
+  std::snprintf(StartDirectory, 71, "\\%s", current);
+  CurrentDrive = pc::dos::GetCurrentDrive();
+}
+
+}  // namespace
+
+int VexloadiMain(int argc, char** argv) {
+  ProgramPath = argv[0];
+  PointingDeviceKind = 0;
+  SavedCursorShape = pc::bios::GetCursorShape();
+  ReadDeviceSwitches();
+  ChooseDevices();
+  for (int i = 1; i < argc; ++i) {
+    UpperCase(argv[i]);
+    if (std::strcmp(argv[i], "/ACAD") == 0) AcadMode = 1;
+  }
+  ReadDriverSwitches(argc, argv);
+  Display.handler = 0;
+  SetHighlightAttribute();
+  StartPointingDevice();
+  InstallCriticalErrorHandler();
+  KeepStartDirectory();
+  ClearLayerSnapshots();
+
+  if (ViewNamedFile(argc, argv) == 0) {
+    for (int i = 1; i < argc; ++i) {
+      if (SelectStartDrive(argv[i])) break;
+    }
+    // The first cycle may start in a directory named on the command line.
+    int directory_arg = 0;
+    for (int i = 1; i < argc && directory_arg == 0; ++i) {
+      if (argv[i][0] != '/' && IsExistingDirectory(argv[i])) directory_arg = i;
+    }
+    StartDirectoryArgument = directory_arg ? argv[directory_arg] : nullptr;
+    while (ShellCycle(StartDirectoryArgument)) StartDirectoryArgument = nullptr;
+  }
+  TermDisplay();
+  RestoreTextScreen();
+  return 0;
+}
+
+void ReadDriverSwitches(int argc, char** argv) {
+  AdiVector = 0x7A;
+  for (int i = 1; i < argc; ++i) {
+    UpperCase(argv[i]);
+    if (std::strncmp(argv[i], "/I", 2) == 0) {
+      AdiVector = ParseHexSwitch(argv[i] + 2);
+      if (AdiVector == 0) AdiVector = 0x7A;
+    }
+    if (std::strncmp(argv[i], "/N", 2) == 0) ScreenConfig = ApplyScreenSwitch(argv[i], ScreenConfig);
+  }
+}
+
+int ViewNamedFile(int argc, char** argv) {
+  NewTreeRoot();
+  if (argc < 2) {
+    FreeTree();
+    return 0;
+  }
+  const char* argument = nullptr;
+  for (int i = 1; i < argc && argument == nullptr; ++i) {
+    const char* a = argv[i];
+    if (a[0] == '/' || IsBareDrive(a) || IsExistingDirectory(a)) continue;
+    argument = a;
+  }
+  if (argument == nullptr) return 0;
+
+  char path[80];
+  std::snprintf(path, sizeof path, "%s", argument);
+  UpperCase(path);
+  bool accepted = true;
+  const char* dot = std::strrchr(path, '.');
+  if (dot == nullptr) {
+    if (std::strlen(path) + 4 < sizeof path) std::strcat(path, ".DWG");
+    else accepted = false;
+  } else {
+    accepted = std::strcmp(dot, ".SLD") == 0 || std::strcmp(dot, ".DWG") == 0;
+  }
+  uint16_t handle = 0;
+  if (accepted && pc::dos::Open(path, pc::dos::kOpenRead, &handle) == pc::dos::kOk) {
+    pc::dos::Close(handle);
+    const char* rest = path;
+    if (path[0] != '\0' && path[1] == ':') {
+      CurrentDrive = uint8_t(path[0] - 'A' + 1);
+      pc::dos::SetCurrentDrive(CurrentDrive);
+      rest = path + 2;
+    }
+    const char* slash = std::strrchr(rest, '\\');
+    const char* name = slash != nullptr ? slash + 1 : rest;
+    std::snprintf(ViewNames[0], sizeof ViewNames[0], "%s", name);
+    if (slash == nullptr) {
+      CurrentPath[0] = '\0';
+    } else if (slash == rest) {
+      std::strcpy(CurrentPath, "\\");
+    } else {
+      std::snprintf(CurrentPath, sizeof CurrentPath, "%.*s", int(slash - rest), rest);
+    }
+    ViewSelection(1);
+    return 1;
+  }
+  pc::dos::Printf("\nCan't open %s\npress a key", path);
+  pc::bios::ReadKey();
+  return 1;
+}
+
+int SelectStartDrive(char* argument) {
+  UpperCase(argument);
+  if (std::strlen(argument) < 2 || argument[1] != ':' || argument[0] < 'A' || argument[0] > 'Z') return 0;
+  char root[4] = {argument[0], ':', '\\', '\0'};
+  if (!IsExistingDirectory(root)) return 0;
+  CurrentDrive = uint8_t(argument[0] - 'A' + 1);
+  pc::dos::SetCurrentDrive(CurrentDrive);
+  return 1;
+}
+
+int FindStartDirectory(const char* argument, char* path) {
+  if (!IsExistingDirectory(argument)) return 0;
+  const char* a = argument;
+  if (a[0] != '\0' && a[1] == ':') a += 2;
+  if (a[0] == '\\') {
+    std::snprintf(CurrentPath, sizeof CurrentPath, "%s", a);
+    if (std::strcmp(a, "\\") != 0) std::strncat(path, a, 79 - std::strlen(path));
+  } else {
+    char directory[68] = "";
+    pc::dos::GetCurrentDirectory(uint8_t(path[0] - 'A' + 1), directory);
+    char joined[160];
+    std::snprintf(joined, sizeof joined, "%s\\%s%s%s", path, directory, directory[0] ? "\\" : "", a);
+    // "X:" + the drive's directory (with its backslash unless at the root) + the argument.
+    std::snprintf(path, 80, "%s", joined);
+    std::snprintf(CurrentPath, sizeof CurrentPath, "%s", path + 2);
+  }
+  // The shell rebuilds everything after the last backslash.
+  const char* last = std::strrchr(CurrentPath, '\\');
+  size_t prefix = last != nullptr ? size_t(last - CurrentPath) : 0;
+  std::snprintf(PathPrefix, sizeof PathPrefix, "%.*s", int(prefix), CurrentPath);
+  return 1;
+}

@@ -1,0 +1,77 @@
+// The viewer in its first form: the first file is shown in one viewport
+// that fills the graphics area, at its stored view, until a key is pressed.
+// The command loop, the menu bar, the layouts and slides come later.
+#include "vexloadi/viewer/viewer.h"
+
+#include "pc/pc.h"
+#include "vexloadi/devices/display.h"
+#include "vexloadi/drawing/drawing.h"
+#include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/shell/shell.h"
+#include "vexloadi/startup/settings.h"
+#include "vexloadi/viewer/viewer_state.h"
+#include "vexloadi/viewer/viewport.h"
+#include "vexloadi/viewer/zoom.h"
+
+namespace {
+
+void SetViewportFile(const char* name) {
+  Viewport& v = CurrentViewport();
+  std::snprintf(v.file_name, sizeof v.file_name, "%s", name);
+  size_t length = std::strlen(name);
+  if (name[0] == '*') v.file_type = -1;
+  else if (length > 0 && name[length - 1] == 'D') v.file_type = 0;
+  else v.file_type = 1;
+}
+
+// Drive, colon and the file manager's directory, then the name.
+void ViewportPath(char* buffer, size_t size) {
+  const Viewport& v = CurrentViewport();
+  char drive = char('A' + CurrentDrive - 1);
+  const char* separator = std::strlen(CurrentPath) > 1 ? "\\" : "";
+  std::snprintf(buffer, size, "%c:%s%s%s", drive, CurrentPath, separator, v.file_name);
+}
+
+}  // namespace
+
+void ShowMenuBar() {
+  const Kinit& k = Display.kinit;
+  GraphicsWidth = k.pixdots;
+  GraphicsHeight = k.piydots;
+  PixelAspect = (k.pixwid > 0 && k.pixhgt > 0) ? double(k.pixwid) / double(k.pixhgt) : 1.0;
+  ScreenAspect = GraphicsHeight > 0 ? double(GraphicsWidth) / double(GraphicsHeight) * PixelAspect : 1.0;
+}
+
+void LoadViewport(int index, const char* name) {
+  char* path = static_cast<char*>(pc::dos::Alloc(80));
+  if (path == nullptr) FatalOutOfMemory();
+  CurrentViewportIndex = index;
+  SetViewportFile(name);
+  ViewportPath(path, 80);
+  FitView(0.0, 0.0, 1.0);
+  Viewport& v = CurrentViewport();
+  if (v.x0 + v.x1 != 0 && v.file_type == 1) {
+    if (OpenDrawing(path, 1)) {
+      ZoomStoredView();
+      DrawDrawing();
+    }
+  }
+  pc::dos::Free(path);
+}
+
+void ViewFiles(char names[][13], int count) {
+  GoGraphics();
+  ShowMenuBar();
+  ViewportCount = 1;
+  CurrentViewportIndex = 0;
+  Viewport& v = Viewports[0];
+  v = Viewport{};
+  v.x0 = 0;
+  v.y0 = 0;
+  v.x1 = int16_t(GraphicsWidth);
+  v.y1 = int16_t(GraphicsHeight);
+  LoadViewport(0, names[0]);
+  pc::bios::ReadKey();
+  CloseDrawing();
+  GoText();
+}

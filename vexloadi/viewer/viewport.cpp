@@ -1,0 +1,4 @@
+#include "vexloadi/viewer/viewport.h"
+
+Viewport Viewports[kViewportCount];
+int CurrentViewportIndex = 0;

@@ -1,0 +1,119 @@
+#include "vexloadi/viewer/zoom.h"
+
+#include "pc/pc.h"
+#include "vexloadi/devices/display.h"
+#include "vexloadi/drawing/drawing.h"
+#include "vexloadi/geometry/view.h"
+#include "vexloadi/shell/shell.h"
+#include "vexloadi/viewer/viewer_state.h"
+#include "vexloadi/viewer/viewport.h"
+
+int GraphicsWidth = 0;
+int GraphicsHeight = 0;
+int ViewportCount = 1;
+
+void FitView(double dx, double dy, double dz) {
+  Viewport& v = CurrentViewport();
+  double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+  // A drawing without a stored direction (or a broken one) is seen in plan.
+  if (!(length > 0.0) || !std::isfinite(length)) {
+    dx = 0.0;
+    dy = 0.0;
+    dz = 1.0;
+    length = 1.0;
+  }
+  v.view_direction = {dx / length, dy / length, dz / length};
+  v.is_3d = (dx == 0.0 && dy == 0.0) ? 0 : 1;
+  SetupView();
+
+  const Point3 saved_min = Drawing.extents_min, saved_max = Drawing.extents_max;
+  double min_x = 1e20, min_y = 1e20, max_x = -1e20, max_y = -1e20;
+  for (int corner = 0; corner < 8; ++corner) {
+    double x = (corner & 1) ? Drawing.extents_max.x : Drawing.extents_min.x;
+    double y = (corner & 2) ? Drawing.extents_max.y : Drawing.extents_min.y;
+    double z = (corner & 4) ? Drawing.extents_max.z : Drawing.extents_min.z;
+    ProjectPoint(x, y, z);
+    min_x = std::min(min_x, x);
+    min_y = std::min(min_y, y);
+    max_x = std::max(max_x, x);
+    max_y = std::max(max_y, y);
+  }
+  FitExtents(min_x, min_y, max_x, max_y);
+  Drawing.extents_min = saved_min;
+  Drawing.extents_max = saved_max;
+}
+
+namespace {
+
+// Doubles from a broken file can be anything; offsets are 32-bit.
+int32_t ToInt32(double v) {
+  if (!(v > -2147483648.0)) return INT32_MIN;
+  if (!(v < 2147483647.0)) return INT32_MAX;
+  return int32_t(v);
+}
+
+}  // namespace
+
+void FitExtents(double min_x, double min_y, double max_x, double max_y) {
+  Viewport& v = CurrentViewport();
+  double w = v.x1 - v.x0 - 2, h = v.y1 - v.y0 - 2;
+  double a = PixelAspect;
+  double p = max_x == min_x ? 1.0 : w / (max_x - min_x) * a;
+  double q = max_y == min_y ? 1.0 : h / (max_y - min_y);
+  if (!std::isfinite(p) || p <= 0.0) p = 1.0;
+  if (!std::isfinite(q) || q <= 0.0) q = 1.0;
+  v.scale_y = std::min(p, q);
+  v.scale_x = v.scale_y / a;
+  v.initial_scale_x = v.scale_x;
+  v.initial_scale_y = v.scale_y;
+  v.offset_x = ToInt32(v.scale_x * min_x - v.x0 - 1.0);
+  v.offset_y = ToInt32(std::trunc(v.scale_y * min_y - v.y0) - 1.0);
+  v.initial_offset_x = v.offset_x;
+  v.initial_offset_y = v.offset_y;
+}
+
+bool ZoomWindow(int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
+  Viewport& v = CurrentViewport();
+  double dx = std::fabs(double(xb) - xa), dy = std::fabs(double(yb) - ya);
+  if (!(dx > 0.0) || !(dy > 0.0)) return false;
+  double f = std::min((v.x1 - v.x0) / dx, (v.y1 - v.y0) / dy);
+  if (v.scale_y * f / v.initial_scale_y >= 9000.0) {
+    Beep();
+    return false;
+  }
+  v.scale_x *= f;
+  v.scale_y *= f;
+  double u = std::min(double(xa), double(xb)) - v.x0;
+  double w = std::min(double(ya), double(yb)) - v.y0;
+  v.offset_x = ToInt32((double(v.offset_x) + v.x0 + u) * f - v.x0);
+  v.offset_y = ToInt32((double(v.offset_y) + v.y0 + w) * f - v.y0);
+  return true;
+}
+
+void ZoomStoredView() {
+  Viewport& v = CurrentViewport();
+  double r = double(v.x1 - v.x0) / double(v.y1 - v.y0);
+  double sx0 = v.scale_x * Drawing.view_centre_x - v.offset_x;
+  double sy0 = v.scale_y * Drawing.view_centre_y - v.offset_y;
+  double hh = v.scale_y * Drawing.view_height / 2.0;
+  double hw = r >= 1.0 ? hh * r : hh / r;
+  if (!std::isfinite(sx0 + sy0 + hh + hw)) return;
+  int32_t xa = ToInt32(std::trunc(sx0 - hw) - 1.0), ya = ToInt32(std::trunc(sy0 - hh) - 1.0);
+  int32_t xb = ToInt32(std::trunc(sx0 + hw) + 1.0), yb = ToInt32(std::trunc(sy0 + hh) + 1.0);
+  if (xa == xb) ++xb;
+  if (ya == yb) ++yb;
+  ZoomWindow(xa, ya, xb, yb);
+}
+
+void ClearViewport(int index) {
+  if (ViewportCount <= 1) {
+    ClearGraphics();
+    return;
+  }
+  const Viewport& v = Viewports[index];
+  // Screen layout y runs down from the top: the menu bar row and the rows
+  // left to AutoCAD lie above the graphics area.
+  const int ch = Display.kinit.pnuybpc;
+  const int ht = GraphicsHeight + ch + Display.AcadTopRows * ch;
+  FillBox(v.x0, ht - v.y1, v.x1, ht - v.y0, 0);
+}
