@@ -3,6 +3,9 @@
 // after this header is a compile error naming the call.
 #pragma once
 
+// Program targets define VEXLO_PROGRAM_CODE; tests and pc/ itself do not.
+#ifdef VEXLO_PROGRAM_CODE
+
 #define fopen(...) use_pc_dos_Open_not_fopen
 #define freopen(...) use_pc_dos_Open_not_freopen
 #define fclose(...) use_pc_dos_Close_not_fclose
@@ -16,3 +19,4 @@
 #define getenv(...) use_pc_dos_GetEnv_not_getenv
 #define system(...) use_pc_dos_not_system
 #define exit(...) use_pc_dos_Exit_not_exit
+#endif  // VEXLO_PROGRAM_CODE

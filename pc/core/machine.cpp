@@ -68,7 +68,9 @@ void Machine::PollInput() {
 
 void Machine::WaitInput() {
   empty_polls_ = 0;
+  blocked_on_input = true;
   if (front) front->Idle();
+  blocked_on_input = false;
 }
 
 void Machine::PushKey(uint16_t key) {

@@ -54,6 +54,9 @@ class Machine {
   GraphicsSurface graphics;       // filled in by the display driver
   std::unique_ptr<FrontEnd> front;
   bool interrupts_enabled = true;
+  // Set while the program is blocked in a key read (as opposed to polling):
+  // a front end may tell the two kinds of idleness apart.
+  bool blocked_on_input = false;
 
   // Something observable happened (screen, drawing, file): a polling
   // program is busy, not idle.

@@ -331,7 +331,9 @@ void ResetDrives() {
   FailHostCallsForTest(0, 0);
 }
 
-uint8_t GetCurrentDrive() { return uint8_t(Drives().current + 1); }
+uint8_t GetCurrentDrive() {
+  return uint8_t(Drives().current + 1);
+}
 
 uint16_t SetCurrentDrive(uint8_t drive) {
   detail::NoteFileActivity();
@@ -432,7 +434,8 @@ uint16_t DiskFree(uint8_t drive, uint32_t* free_bytes, uint32_t* total_bytes) {
   struct statvfs info = {};
   for (;;) {
     if (statvfs(Drives().drives[index].root.c_str(), &info) == 0) break;
-    detail::HostErrorOutcome outcome = detail::OnHostError(errno, index, false, false, kInvalidDrive);
+    detail::HostErrorOutcome outcome =
+        detail::OnHostError(errno, index, false, false, kInvalidDrive);
     if (outcome.action != detail::HostErrorAction::kRetry) return outcome.error;
   }
   uint64_t total = std::min<uint64_t>(uint64_t(info.f_blocks) * info.f_frsize, kMaxDiskBytes);

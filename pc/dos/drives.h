@@ -37,8 +37,9 @@ bool RestoreDriveState(const std::string& state);
 // For tests: forgets every drive and search, and closes every file.
 void ResetDrives();
 
-// For tests: the next `count` host opens, reads, writes and folder reads
-// fail with `host_errno` (EIO, ENXIO, ...), as a failing disk would.
+// For tests: the next `count` host opens, reads and writes of files and
+// folder reads of directory searches fail with `host_errno` (EIO, ENXIO,
+// ...), as a failing disk would.
 void FailHostCallsForTest(int host_errno, int count);
 
 }  // namespace pc::dos

@@ -1,5 +1,7 @@
 // Files by handle, and the calls that change a file by its path (delete,
 // rename, attributes).
+#include "pc/dos/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include "pc/dos/files.h"
 #include "pc/dos/internal.h"
 
 namespace pc::detail {
@@ -354,8 +355,8 @@ uint16_t Rename(const char* from, const char* to) {
   std::string host_from = source.dir() + "/" + source.last.name;
   std::string host_to = target.NewHostPath();
   for (;;) {
-    int result = renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(),
-                           RENAME_NOREPLACE);
+    int result =
+        renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(), RENAME_NOREPLACE);
     if (result != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
       // A host file system without the no-replace rename: look first.
       struct stat info = {};
@@ -368,8 +369,7 @@ uint16_t Rename(const char* from, const char* to) {
     detail::ForgetListing(source.dir());
     detail::ForgetListing(target.dir());
     if (result == 0) break;
-    HostErrorOutcome outcome =
-        detail::OnHostError(errno, source.drive, true, false, kFileNotFound);
+    HostErrorOutcome outcome = detail::OnHostError(errno, source.drive, true, false, kFileNotFound);
     if (outcome.action != HostErrorAction::kRetry) return outcome.error;
   }
 
@@ -442,7 +442,9 @@ void CloseAllFiles() {
 }
 
 namespace detail {
-void ResetFiles() { CloseAllFiles(); }
+void ResetFiles() {
+  CloseAllFiles();
+}
 }  // namespace detail
 
 }  // namespace pc::dos

@@ -49,9 +49,9 @@ constexpr uint8_t kSeekCur = 1;
 constexpr uint8_t kSeekEnd = 2;
 
 // Drives are numbered 1 = A as in most DOS calls unless said otherwise.
-uint8_t GetCurrentDrive();              // 1 = A
+uint8_t GetCurrentDrive();                // 1 = A
 uint16_t SetCurrentDrive(uint8_t drive);  // 1 = A; kInvalidDrive when unmapped
-bool DriveExists(uint8_t drive);        // 1 = A
+bool DriveExists(uint8_t drive);          // 1 = A
 
 // Current directory of a drive (0 = the current drive), without drive and
 // leading backslash, upper case, at most 64 characters ("" for the root).

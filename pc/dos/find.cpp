@@ -35,7 +35,7 @@ struct SearchFolder {
 };
 
 struct Searches {
-  std::vector<SearchFolder> folders;   // numbered from 1
+  std::vector<SearchFolder> folders;  // numbered from 1
   std::map<std::string, uint32_t> numbers;
 };
 
@@ -66,7 +66,7 @@ void Fill(FindRecord* record, const std::string& name, uint8_t attributes,
           const struct stat& info) {
   record->attributes = attributes;
   detail::PackDosTime(info.st_mtime, &record->date, &record->time);
-  record->size = S_ISDIR(info.st_mode) ? 0
+  record->size = S_ISDIR(info.st_mode)                  ? 0
                  : uint64_t(info.st_size) > 0xFFFFFFFFu ? 0xFFFFFFFFu
                                                         : uint32_t(info.st_size);
   std::memset(record->name, 0, sizeof record->name);
@@ -171,7 +171,9 @@ uint16_t FindNext(FindRecord* record) {
 }
 
 namespace detail {
-void ResetSearches() { TheSearches() = Searches{}; }
+void ResetSearches() {
+  TheSearches() = Searches{};
+}
 }  // namespace detail
 
 }  // namespace pc::dos

@@ -46,9 +46,9 @@ enum class EntryState { kMissing, kFound, kRefused };
 
 struct HostEntry {
   EntryState state = EntryState::kMissing;
-  std::string name;  // the name in its host folder (the link itself for a link)
-  std::string dos;   // its DOS name
-  std::string real;  // the real host path the entry leads to
+  std::string name;       // the name in its host folder (the link itself for a link)
+  std::string dos;        // its DOS name
+  std::string real;       // the real host path the entry leads to
   struct stat info = {};  // of `real`
 };
 
@@ -59,13 +59,13 @@ HostEntry FollowEntry(int drive, const std::vector<std::string>& chain, const st
 
 // Where a DOS path leads. The folders above the last part must exist.
 struct HostPath {
-  int drive = kNoDrive;                // 0 = A
-  std::vector<std::string> dos_dirs;   // DOS names of the folders down to `chain.back()`
-  std::vector<std::string> chain;      // real host folders from the drive root down
-  bool has_last = false;               // false: the path names the folder chain.back()
-  std::string last_spelled;            // the last part as the program spelled it, cut to 8.3
-  HostEntry last;                      // the last part when looked up
-  bool device = false;                 // the last part is a device name ("NUL", "CON")
+  int drive = kNoDrive;               // 0 = A
+  std::vector<std::string> dos_dirs;  // DOS names of the folders down to `chain.back()`
+  std::vector<std::string> chain;     // real host folders from the drive root down
+  bool has_last = false;              // false: the path names the folder chain.back()
+  std::string last_spelled;           // the last part as the program spelled it, cut to 8.3
+  HostEntry last;                     // the last part when looked up
+  bool device = false;                // the last part is a device name ("NUL", "CON")
 
   const std::string& dir() const { return chain.back(); }
   // The host path to create the last part at, as spelled.

@@ -57,7 +57,9 @@ bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 uint16_t MapHostError(int host_errno, uint16_t not_found_error) {
   switch (host_errno) {
@@ -135,8 +137,9 @@ void NoteFileActivity() {
 
 bool PathWithin(const std::string& path, const std::string& folder) {
   if (folder == "/") return !path.empty() && path[0] == '/';
-  return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-                            path[folder.size()] == '/');
+  return path == folder ||
+         (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+          path[folder.size()] == '/');
 }
 
 HostEntry FollowEntry(int drive, const std::vector<std::string>& chain, const std::string& name,
@@ -230,12 +233,10 @@ uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out) {
 
   out->has_last = true;
   out->last_spelled = parts.back();
-  out->last.dos = UpperAscii(parts.back());
-  if (IsDeviceName(parts.back()) && !wildcards) {
-    out->device = true;
-    return kOk;
-  }
-  if (!wildcards) out->last = Lookup(drive, out->chain, parts.back());
+  out->device = !wildcards && IsDeviceName(parts.back());
+  if (!wildcards && !out->device) out->last = Lookup(drive, out->chain, parts.back());
+  // A name not there yet is known by the name the program gave.
+  if (out->last.state == EntryState::kMissing) out->last.dos = UpperAscii(parts.back());
   return kOk;
 }
 
@@ -253,7 +254,7 @@ std::shared_ptr<const Listing> ListFolder(const std::string& folder, bool fresh)
   if (cached != cache.end()) cache.erase(cached);
 
   int injected = 0;
-  if (TakeInjectedError(&injected)) {
+  if (fresh && TakeInjectedError(&injected)) {
     errno = injected;
     return nullptr;
   }
@@ -301,13 +302,20 @@ void ForgetListing(const std::string& folder) {
   std::erase_if(cache, [&](const CachedListing& c) { return c.folder == folder; });
 }
 
-void ForgetAllListings() { ListingCache().clear(); }
+void ForgetAllListings() {
+  ListingCache().clear();
+}
 
 uint8_t AttributesOf(const std::string& name, const struct stat& info, const std::string& real) {
   uint8_t attributes = 0;
   if (S_ISDIR(info.st_mode)) attributes |= kAttrDirectory;
   if (!name.empty() && name[0] == '.') attributes |= kAttrHidden;
-  if (!S_ISDIR(info.st_mode) && access(real.c_str(), W_OK) != 0) attributes |= kAttrReadOnly;
+  // A file nobody may write is read-only even for a user the host lets
+  // write anything.
+  bool no_write_bits = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  if (!S_ISDIR(info.st_mode) && (no_write_bits || access(real.c_str(), W_OK) != 0)) {
+    attributes |= kAttrReadOnly;
+  }
   return attributes;
 }
 

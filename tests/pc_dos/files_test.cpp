@@ -1,6 +1,7 @@
 // Files by path and handle on a host folder: lookup, creation, the drive's
 // bounds, rename, handles, time stamps and critical errors.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,15 +92,15 @@ TEST_F(DosFiles, PathsNeverLeaveTheDrive) {
 TEST_F(DosFiles, RenameNeverReplacesAnExistingFile) {
   HostWrite("a.dwg", "first");
   HostWrite("b.dwg", "second");
-  HostWrite("LongName.dwg", "long");
-  for (const char* to : {"B.DWG", "b.dwg", "A.DWG", "LONGNA~1.DWG"}) {
+  HostWrite("LongerName.dwg", "long");
+  for (const char* to : {"B.DWG", "b.dwg", "A.DWG", "LONGER~1.DWG"}) {
     EXPECT_EQ(Rename("A.DWG", to), kAccessDenied) << to;
   }
   EXPECT_EQ(vexlo_test::ReadFile(C("a.dwg")), "first");
   EXPECT_EQ(vexlo_test::ReadFile(C("b.dwg")), "second");
 
   EXPECT_EQ(Rename("A.DWG", "C.DWG"), kOk);
-  EXPECT_EQ(Rename("LONGNA~1.DWG", "SHORT.DWG"), kOk);
+  EXPECT_EQ(Rename("LONGER~1.DWG", "SHORT.DWG"), kOk);
   EXPECT_EQ(HostNames(C("")), (std::vector<std::string>{"C.DWG", "SHORT.DWG", "b.dwg"}));
   EXPECT_EQ(Rename("A.DWG", "D.DWG"), kFileNotFound);
 
@@ -232,7 +233,6 @@ TEST_F(DosFiles, DeleteKeepsFoldersAndReadOnlyFiles) {
   EXPECT_EQ(Delete("NOSUCH.DWG"), kFileNotFound);
   EXPECT_EQ(Delete("PLAN.DWG"), kOk);
   EXPECT_FALSE(vexlo_test::FileExists(C("plan.dwg")));
-  if (access(C("keep.dwg").c_str(), W_OK) == 0) GTEST_SKIP() << "running as root: nothing is read-only";
   uint8_t attributes = 0;
   ASSERT_EQ(GetAttributes("KEEP.DWG", &attributes), kOk);
   EXPECT_EQ(attributes, kAttrReadOnly);

@@ -69,7 +69,6 @@ TEST_F(DosFind, RecordsHoldAttributesSizesAndEndCleanly) {
   EXPECT_EQ(FindNext(&never_started), kNoMoreFiles);
 
   ASSERT_EQ(chmod(C("readme").c_str(), 0444), 0);
-  if (access(C("readme").c_str(), W_OK) == 0) GTEST_SKIP() << "running as root: nothing is read-only";
   ASSERT_EQ(FindFirst("README", 0, &record), kOk);
   EXPECT_EQ(record.attributes, kAttrReadOnly);
 }
@@ -111,17 +110,17 @@ TEST_F(DosFind, TreeWalksEndWhateverLinksTheFolderHolds) {
   Top().MakeDir("c/a/b");
   Top().MakeDir("c/x");
   Top().MakeDir("c/y");
-  ASSERT_EQ(symlink(C("").c_str(), C("a/b/root").c_str()), 0);      // up to the root
-  ASSERT_EQ(symlink(C("a").c_str(), C("a/self").c_str()), 0);        // its own folder
-  ASSERT_EQ(symlink(C("y").c_str(), C("x/to_y").c_str()), 0);        // x -> y and y -> x
+  ASSERT_EQ(symlink(C("").c_str(), C("a/b/root").c_str()), 0);  // up to the root
+  ASSERT_EQ(symlink(C("a").c_str(), C("a/self").c_str()), 0);   // its own folder
+  ASSERT_EQ(symlink(C("y").c_str(), C("x/to_y").c_str()), 0);   // x -> y and y -> x
   ASSERT_EQ(symlink(C("x").c_str(), C("y/to_x").c_str()), 0);
-  ASSERT_EQ(symlink("loop", C("loop").c_str()), 0);                  // a link to itself
-  ASSERT_EQ(symlink(C("acad").c_str(), C("a/acad2").c_str()), 0);    // a plain link inside
+  ASSERT_EQ(symlink("loop", C("loop").c_str()), 0);                // a link to itself
+  ASSERT_EQ(symlink(C("acad").c_str(), C("a/acad2").c_str()), 0);  // a plain link inside
 
   Names visited;
   WalkTree("C:", 0, &visited);
-  EXPECT_EQ(visited, (Names{"C:/A", "C:/A/ACAD2", "C:/A/B", "C:/ACAD", "C:/X", "C:/X/TO_Y",
-                            "C:/Y", "C:/Y/TO_X"}));
+  EXPECT_EQ(visited, (Names{"C:/A", "C:/A/ACAD2", "C:/A/B", "C:/ACAD", "C:/X", "C:/X/TO_Y", "C:/Y",
+                            "C:/Y/TO_X"}));
   EXPECT_EQ(ChangeDirectory("A\\SELF"), kPathNotFound);
   EXPECT_EQ(ChangeDirectory("X\\TO_Y\\TO_X"), kPathNotFound);
   EXPECT_EQ(ChangeDirectory("A\\ACAD2"), kOk);

@@ -1,13 +1,13 @@
 // The 8.3 name rules: DOS names of host folders, aliases, cutting and
 // wildcard matching.
+#include "pc/dos/names.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <random>
 #include <set>
-
-#include "pc/dos/names.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ TEST(DosNames, ShortNamesKeepTheirNameAndOthersGetAliases) {
     std::map<std::string, std::string> expected;
   };
   const Case cases[] = {
-      {{"plan.dwg", "README", "a1$_~.x"}, {{"plan.dwg", "PLAN.DWG"}, {"README", "README"},
-                                           {"a1$_~.x", "A1$_~.X"}}},
+      {{"plan.dwg", "README", "a1$_~.x"},
+       {{"plan.dwg", "PLAN.DWG"}, {"README", "README"}, {"a1$_~.x", "A1$_~.X"}}},
       {{"LongFileNameB.dwg", "LongFileName.dwg"},
        {{"LongFileName.dwg", "LONGFI~1.DWG"}, {"LongFileNameB.dwg", "LONGFI~2.DWG"}}},
       // Characters DOS cannot take become "_", so the alias can be typed.
@@ -39,15 +39,18 @@ TEST(DosNames, ShortNamesKeepTheirNameAndOthersGetAliases) {
        {{"a[b].dwg", "A_B_~1.DWG"}, {"plan 2.dwg", "PLAN2~1.DWG"}, {"x+y=z.sld", "X_Y_Z~1.SLD"}}},
       {{"\xE6\x97\xA5\xE6\x9C\xAC.dwg"}, {{"\xE6\x97\xA5\xE6\x9C\xAC.dwg", "__~1.DWG"}}},
       {{".hidden", "x.tar.gz", "README.", "con.dwg", "nul"},
-       {{".hidden", "HIDDEN~1"}, {"x.tar.gz", "XTAR~1.GZ"}, {"README.", "README~1"},
-        {"con.dwg", "CON~1.DWG"}, {"nul", "NUL~1"}}},
+       {{".hidden", "HIDDEN~1"},
+        {"x.tar.gz", "XTAR~1.GZ"},
+        {"README.", "README~1"},
+        {"con.dwg", "CON~1.DWG"},
+        {"nul", "NUL~1"}}},
       // Names that differ only in case: upper case first, then lower case.
       {{"Plan.dwg", "plan.dwg", "PLAN.DWG"},
        {{"PLAN.DWG", "PLAN.DWG"}, {"Plan.dwg", "PLAN~1.DWG"}, {"plan.dwg", "PLAN~2.DWG"}}},
       {{"Plan.dwg", "plan.dwg"}, {{"plan.dwg", "PLAN.DWG"}, {"Plan.dwg", "PLAN~1.DWG"}}},
       // An alias never takes a name that a host file has.
-      {{"longname.dwg", "longna~1.dwg"},
-       {{"longna~1.dwg", "LONGNA~1.DWG"}, {"longname.dwg", "LONGNA~2.DWG"}}},
+      {{"longnamed.dwg", "longna~1.dwg"},
+       {{"longna~1.dwg", "LONGNA~1.DWG"}, {"longnamed.dwg", "LONGNA~2.DWG"}}},
   };
   for (const Case& c : cases) EXPECT_EQ(DosNames(c.folder), c.expected);
 }
@@ -64,8 +67,8 @@ TEST(DosNames, AliasesAreUniqueTypeableAndIndependentOfListingOrder) {
   for (const auto& [host, dos] : names) {
     EXPECT_TRUE(IsShortName(dos)) << host << " -> " << dos;
     for (char c : dos) {
-      bool typeable = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                      IsDosNameChar(c);
+      bool typeable =
+          (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || IsDosNameChar(c);
       EXPECT_TRUE(typeable) << host << " -> " << dos;
     }
     EXPECT_TRUE(seen.insert(dos).second) << "two entries named " << dos;
@@ -87,18 +90,25 @@ TEST(DosNames, PathPartsAreCutAsDosCutsThem) {
     const char* cut;  // null: refused
   };
   const Case cases[] = {
-      {"LONGFILENAME.DWG", false, "LONGFILE.DWG"}, {"plan.dwgx", false, "plan.dwg"},
-      {"PLAN.", false, "PLAN"},                    {"vexlo-a.scr", false, "vexlo-a.scr"},
-      {"*.DWG", true, "*.DWG"},                    {"*.DWG", false, nullptr},
-      {"A.B.C", false, nullptr},                   {".DWG", false, nullptr},
-      {"A B", false, nullptr},                     {"A[1]", false, nullptr},
+      {"LONGFILENAME.DWG", false, "LONGFILE.DWG"},
+      {"plan.dwgx", false, "plan.dwg"},
+      {"PLAN.", false, "PLAN"},
+      {"vexlo-a.scr", false, "vexlo-a.scr"},
+      {"*.DWG", true, "*.DWG"},
+      {"*.DWG", false, nullptr},
+      {"A.B.C", false, nullptr},
+      {".DWG", false, nullptr},
+      {"A B", false, nullptr},
+      {"A[1]", false, nullptr},
       {"", false, nullptr},
   };
   for (const Case& c : cases) {
     std::string cut;
     bool ok = CutToShortName(c.part, c.wildcards, &cut);
     EXPECT_EQ(ok, c.cut != nullptr) << c.part;
-    if (ok && c.cut != nullptr) EXPECT_EQ(cut, c.cut) << c.part;
+    if (ok && c.cut != nullptr) {
+      EXPECT_EQ(cut, c.cut) << c.part;
+    }
   }
 }
 
@@ -109,12 +119,21 @@ TEST(DosNames, WildcardsMatchLikeDirectoryEntries) {
     bool match;
   };
   const Case cases[] = {
-      {"*.DWG", "PLAN.DWG", true},   {"*.dwg", "PLAN.DWG", true}, {"*.DWG", "PLAN.SLD", false},
-      {"*.*", "README", true},       {"*", "README", true},       {"*", "PLAN.DWG", false},
-      {"P?AN.*", "PLAN.SLD", true},  {"PL*X.DWG", "PLAN.DWG", true},  // "*" ends the field
-      {"PLAN", "PLAN.DWG", false},   {"PLAN.DWG", "PLAN.DWG", true},
-      {"*.*", ".", true},            {"*.*", "..", true},         {"*.DWG", "..", false},
-      {"????????.???", "AB.C", true}, {"A?", "A", true},
+      {"*.DWG", "PLAN.DWG", true},
+      {"*.dwg", "PLAN.DWG", true},
+      {"*.DWG", "PLAN.SLD", false},
+      {"*.*", "README", true},
+      {"*", "README", true},
+      {"*", "PLAN.DWG", false},
+      {"P?AN.*", "PLAN.SLD", true},
+      {"PL*X.DWG", "PLAN.DWG", true},  // "*" ends the field
+      {"PLAN", "PLAN.DWG", false},
+      {"PLAN.DWG", "PLAN.DWG", true},
+      {"*.*", ".", true},
+      {"*.*", "..", true},
+      {"*.DWG", "..", false},
+      {"????????.???", "AB.C", true},
+      {"A?", "A", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FcbMatch(ToFcbName(c.pattern), ToFcbName(c.name)), c.match)

@@ -23,6 +23,13 @@
 #include <string>
 #include <vector>
 
+// The options records are meant to be filled with designated initializers
+// ({.layer = walls, .colour = 1}); GCC before 14 warns about every field such
+// an initializer leaves to its default, in every file that writes one.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 14
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#endif
+
 namespace vexlo_tools {
 
 struct DwgPoint {
@@ -289,7 +296,7 @@ class DwgWriter {
 
   // The pieces of polylines and inserts, for sequences the calls above do not make.
   DwgMark PolylineStart(const DwgCommon& c = {}, const DwgPolylineOptions& o = {});
-  DwgMark Vertex(const DwgVertex& vertex, bool in_mesh = false);
+  DwgMark Vertex(const DwgVertex& vertex);
   DwgMark SequenceEnd(const DwgCommon& c = {}, std::optional<DwgMark> owner = {});
 
   // Jumps. JumpToExtra jumps from here to the end of the extra entity section
@@ -348,13 +355,12 @@ class DwgWriter {
   DwgMark Emit(Rec& rec);
   DwgMark Quad(uint8_t type, const DwgPoint (&p)[4], const DwgCommon& c,
                const DwgQuadOptions& o);
-  void AttributeTail(Rec& rec, const DwgAttributeOptions& o, int first_bit) const;
+  void AttributeTail(Rec& rec, const DwgAttributeOptions& o) const;
   Section& Current() { return sections_[static_cast<int>(section_)]; }
   void Track(DwgPoint p);
   void TrackInsert(int block, DwgPoint at, const DwgInsertOptions& o);
   void WriteHeader(std::vector<uint8_t>& out) const;
   void WriteTables(std::vector<uint8_t>& out) const;
-  void WriteTrailer(std::vector<uint8_t>& out, size_t at) const;
 
   std::string version_;
   DwgFormat format_;
@@ -364,7 +370,11 @@ class DwgWriter {
   std::vector<Fixup> fixups_;
   std::vector<DwgLayer> layers_;
   std::vector<DwgBlockEntry> blocks_;
-  std::vector<Bounds> block_bounds_;
+  struct BlockInfo {
+    Bounds bounds;
+    DwgPoint base;
+  };
+  std::vector<BlockInfo> block_info_;
   int open_block_ = -1;
   Bounds drawing_bounds_;
   std::optional<DwgPoint> extents_min_, extents_max_;

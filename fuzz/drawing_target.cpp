@@ -1,0 +1,48 @@
+#include "fuzz/drawing_target.h"
+
+#include <memory>
+
+#include "pc/core/machine.h"
+#include "pc/core/testing.h"
+#include "vexloadi/devices/display.h"
+#include "vexloadi/drawing/drawing.h"
+#include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/viewer/viewer_state.h"
+#include "vexloadi/viewer/viewport.h"
+#include "vexloadi/viewer/zoom.h"
+
+namespace {
+
+long vectors = 0;
+
+void CountVector(int32_t, int32_t, int32_t, int32_t, int16_t) { ++vectors; }
+
+void Boot() {
+  static bool booted = false;
+  if (booted) return;
+  booted = true;
+  pc::Settings settings;
+  settings.mouse = "none";
+  pc::testing::BootTestMachine(settings);
+}
+
+}  // namespace
+
+long DrawDrawingBytes(const uint8_t* data, size_t size) {
+  Boot();
+  pc::TheMachine().keys.clear();
+  Display.LineOutput = CountVector;
+  GraphicsWidth = 1023;
+  GraphicsHeight = 700;
+  ViewportCount = 2;  // clearing a viewport is a filled box, not a driver's clear
+  CurrentViewportIndex = 0;
+  Viewports[0] = Viewport{};
+  Viewports[0].x1 = 1023;
+  Viewports[0].y1 = 700;
+  vectors = 0;
+  if (size > 0xFFFFFFFFu || !OpenDrawingFromMemory(data, uint32_t(size), 1)) return -1;
+  ZoomStoredView();
+  DrawDrawing();
+  CloseDrawing();
+  return vectors;
+}

@@ -1,0 +1,227 @@
+// The resident ADI display driver of the PC: its screen mode and layout, the
+// palette, the framebuffer with the driver's own pointer, and the packet
+// handler the programs call. Only pc/adi/ includes this.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "pc/core/regs.h"
+
+namespace pc::adi {
+
+// ---- Screen mode and layout (mode.cpp) ----
+
+struct Mode {
+  int width = 1024;  // dots
+  int height = 768;
+  int cell_width = 8;  // character cell in dots
+  int cell_height = 16;
+  int pixel_width = 1;  // pixwid : pixhgt, the shape of one dot
+  int pixel_height = 1;
+};
+
+// "WxH", "WxH:CWxCH" or "WxH:CWxCH:PWxPH" (the last part for dots that are
+// not square); false with the reason when the text makes no sense.
+bool ParseMode(const std::string& text, Mode* mode, std::string* error);
+
+// pconfig bits: the areas a caller asks to keep free of the drawing.
+constexpr uint16_t kConfigPromptArea = 0x0001;
+constexpr uint16_t kConfigScreenMenu = 0x0002;
+// Text rows of the command prompt area at the bottom of the screen, and
+// text columns of the screen menu area at the right.
+constexpr int kPromptRows = 3;
+constexpr int kScreenMenuColumns = 8;
+
+// The screen is laid out in character rows: row 0 is the status row (the
+// viewer's menu bar), the graphics area starts below it at screen y = one
+// cell height, and the prompt rows and menu columns, when asked for, are cut
+// off the bottom and the right.
+struct Layout {
+  int pixdots = 0;  // highest x of the graphics area, in dots
+  int piydots = 0;  // highest y of the graphics area
+  int top = 0;      // screen y of the graphics area's top edge
+  int columns = 0;  // text columns and rows of the whole screen
+  int rows = 0;
+};
+Layout LayoutFor(const Mode& mode, uint16_t pconfig);
+
+// ---- Colours (palette.cpp) ----
+
+// What a colour number does to a dot: set it to a palette index, or invert
+// it (XOR with kInvertMask, so that the same drawing twice restores it).
+struct Ink {
+  uint8_t index = 0;
+  bool invert = false;
+};
+constexpr uint8_t kInvertMask = 0xFF;
+
+// The interface colours are mapped onto entries of the colour index rather
+// than given entries of their own, so all 255 drawing colours stay exact.
+constexpr uint8_t kMenuBackground = 9;      // -12: light grey bar
+constexpr uint8_t kMenuText = 0;            // -13: black
+constexpr uint8_t kDialogBackground = 254;  // -15: lighter grey
+constexpr uint8_t kDialogText = 0;          // -16: black
+constexpr uint8_t kFrame = 5;               // -18: blue frames and highlights
+constexpr uint8_t kUnknownColour = 7;       // anything else: white
+
+Ink InkFor(int16_t colour);
+// 0x00RRGGBB for palette indices 0 to 255.
+std::array<uint32_t, 256> MakePalette();
+
+// ---- Framebuffer (screen.cpp) ----
+
+// A rectangle of dots, corners included; empty when x2 < x1 or y2 < y1.
+struct Rect {
+  int x1 = 0, y1 = 0, x2 = -1, y2 = -1;
+  bool Empty() const { return x2 < x1 || y2 < y1; }
+  int Width() const { return Empty() ? 0 : x2 - x1 + 1; }
+  int Height() const { return Empty() ? 0 : y2 - y1 + 1; }
+  size_t Area() const { return size_t(Width()) * size_t(Height()); }
+};
+Rect Normalised(int x1, int y1, int x2, int y2);
+Rect Intersect(const Rect& a, const Rect& b);
+
+// The 8-bit framebuffer, rows from the top.
+class Screen {
+ public:
+  void Reset(int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const uint8_t* pixels() const { return pixels_.data(); }
+  Rect Bounds() const { return Rect{0, 0, width_ - 1, height_ - 1}; }
+  uint8_t At(int x, int y) const { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
+
+  void Plot(int x, int y, Ink ink);
+  // Bresenham, ends included, clipped to the screen.
+  void Line(int x1, int y1, int x2, int y2, Ink ink);
+  void Fill(const Rect& r, Ink ink);
+  // One character cell with its top-left corner at (x, y).
+  void Character(int x, int y, uint8_t code, int cell_width, int cell_height, Ink fg, Ink bg);
+  // `r` must lie within the screen; `area` holds r.Area() dots row by row.
+  void CopyOut(const Rect& r, uint8_t* area) const;
+  void CopyIn(const Rect& r, const uint8_t* area);
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<uint8_t> pixels_;
+};
+
+// ---- The driver's own pointer (pointer.cpp) ----
+
+constexpr size_t kPointerShapeBytes = 68;
+constexpr int kPointerSize = 16;
+
+// The shape block: hot spot x and y, sixteen words of the AND mask, then
+// sixteen words of the XOR image, rows from the top, leftmost dot in bit 15.
+struct PointerShape {
+  int hot_x = 0;
+  int hot_y = 0;
+  std::array<uint16_t, kPointerSize> and_mask{};
+  std::array<uint16_t, kPointerSize> xor_image{};
+  bool operator==(const PointerShape&) const = default;
+};
+PointerShape ReadPointerShape(const uint8_t* block);
+
+// The pointer lives in the framebuffer while shown, so that screenshots and
+// the window show it; the dots under it are kept to put back.
+class Pointer {
+ public:
+  bool shown() const { return shown_; }
+  bool ShownAs(int x, int y, const PointerShape& shape) const;
+  void Show(Screen& screen, int x, int y, const PointerShape& shape);
+  void Hide(Screen& screen);
+  // The dots it covers on the screen while shown.
+  Rect Area() const { return shown_ ? area_ : Rect{}; }
+  // Takes it off the screen for a moment, and puts it back.
+  void Lift(Screen& screen);
+  void Put(Screen& screen);
+
+ private:
+  bool shown_ = false;
+  bool on_screen_ = false;
+  int x_ = 0;
+  int y_ = 0;
+  PointerShape shape_;
+  Rect area_;
+  std::array<uint8_t, kPointerSize * kPointerSize> under_{};
+};
+
+// Keeps the pointer off the dots an operation reads or writes, so that the
+// picture never holds pointer dots and the pointer is drawn again on top.
+class PointerAside {
+ public:
+  PointerAside(Pointer& pointer, Screen& screen, const Rect& touched);
+  ~PointerAside();
+  PointerAside(const PointerAside&) = delete;
+  PointerAside& operator=(const PointerAside&) = delete;
+
+ private:
+  Pointer& pointer_;
+  Screen& screen_;
+  bool lifted_ = false;
+};
+
+// ---- The driver (driver.cpp, packets.cpp) ----
+
+// Test switches that make the driver answer like older drivers.
+struct Answers {
+  bool ax1 = false;        // AX = 1: the 56-byte record without ybias
+  bool fail = false;       // AX = 0: initialisation fails
+  bool nopacket = false;   // BX = 1: no packet interface
+  bool noaui = false;      // no user-interface functions (pefmodes 0x10)
+  bool nosave = false;     // no save buffers of the program's (0x20)
+  bool nopointer = false;  // no pointer of its own (0x80)
+};
+
+// Capability bits of pefmodes.
+constexpr int32_t kUserInterface = 0x10;
+constexpr int32_t kSaveBuffers = 0x20;
+constexpr int32_t kOwnPointer = 0x80;
+
+// Appends every packet to the file named by the machine's adi_log setting.
+class PacketLog {
+ public:
+  ~PacketLog();
+  void Write(const std::string& path, const uint8_t* bytes, size_t count, uint16_t length);
+
+ private:
+  std::string path_;
+  std::FILE* file_ = nullptr;
+  bool failed_ = false;
+};
+
+// An area saved by the driver itself when the program gave no buffer.
+struct SavedArea {
+  bool held = false;
+  Rect rect;
+  std::vector<uint8_t> dots;
+};
+
+struct Driver {
+  uint8_t vector = 0;
+  FarPtr handler = 0;
+  Answers answers;
+  Mode mode;
+  Layout layout;
+  Screen screen;
+  std::array<uint32_t, 256> palette{};
+  Pointer pointer;
+  SavedArea saved;
+  PacketLog log;
+};
+
+// The one driver of the machine; null when the machine has none.
+Driver* TheDriver();
+
+// The packet handler: stack words {packet offset, packet segment, length}.
+void HandlePacket(Driver& driver, std::span<const uint16_t> stack);
+
+}  // namespace pc::adi

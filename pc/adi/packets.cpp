@@ -1,0 +1,302 @@
+// The packet handler of the display driver: one operation per packet, with
+// the layouts the programs send.
+#include <algorithm>
+#include <cstring>
+
+#include "pc/adi/adi.h"
+#include "pc/core/machine.h"
+
+namespace pc::adi {
+namespace {
+
+// The initialisation record is the longest packet; nothing beyond it is
+// read, whatever length a caller gives.
+constexpr size_t kLongestPacket = 58;
+constexpr uint16_t kShortKinit = 56;
+
+// Areas of this size or more are kept by the driver: programs allocate save
+// buffers with a 16-bit size.
+constexpr size_t kLargestProgramBuffer = 0xFFFF;
+
+enum Opcode : int16_t {
+  kInitialise = 1,
+  kTerminate = 2,
+  kClear = 3,
+  kVector = 5,
+  kTextMode = 18,
+  kGraphicsMode = 19,
+  kFillBox = 27,
+  kSaveSize = 28,
+  kSaveArea = 29,
+  kRestoreArea = 30,
+  kText = 31,
+  kInterfaceLine = 32,
+  kShowPointer = 33,
+  kHidePointer = 34,
+};
+
+// Byte offsets of the kinit fields the driver fills in.
+enum KinitField : size_t {
+  kPconfig = 4,
+  kPixdots = 8,
+  kPiydots = 10,
+  kPixwid = 24,
+  kPixhgt = 26,
+  kPefmodes = 30,
+  kPnuxchars = 40,
+  kPnuychars = 42,
+  kPnuxbpc = 44,
+  kPnuybpc = 46,
+  kYbias = 56,
+};
+
+// Byte offsets of the save area packet.
+enum SaveField : size_t { kSaveBuffer = 10, kSaveBytes = 14, kSaveFlag = 18 };
+
+// The bytes a packet must have for its layout; 0 for an unknown opcode.
+uint16_t LayoutLength(int16_t opcode) {
+  switch (opcode) {
+    case kInitialise: return kShortKinit;
+    case kTerminate: return 2;
+    case kClear: return 6;
+    case kVector: return 16;
+    case kTextMode: return 2;
+    case kGraphicsMode: return 4;
+    case kFillBox: return 12;
+    case kSaveSize: return 14;
+    case kSaveArea: return 24;
+    case kRestoreArea: return 24;
+    case kText: return 18;
+    case kInterfaceLine: return 16;
+    case kShowPointer: return 10;
+    case kHidePointer: return 2;
+    default: return 0;
+  }
+}
+
+// A packet as the program handed it over: a copy of its bytes to read, and
+// its place in the program's memory for the fields the driver answers.
+struct Packet {
+  uint8_t* host = nullptr;
+  uint16_t length = 0;
+  size_t count = 0;  // bytes copied
+  uint8_t bytes[kLongestPacket] = {};
+
+  int16_t Word(size_t at) const { return int16_t(bytes[at] | bytes[at + 1] << 8); }
+  int32_t Long(size_t at) const {
+    return int32_t(uint32_t(uint16_t(Word(at))) | uint32_t(uint16_t(Word(at + 2))) << 16);
+  }
+  FarPtr Far(size_t at) const { return MakeFar(uint16_t(Word(at + 2)), uint16_t(Word(at))); }
+  // Only fields within the packet's layout are answered, and the layout
+  // length was checked before.
+  void PutWord(size_t at, int16_t value) {
+    host[at] = uint8_t(value);
+    host[at + 1] = uint8_t(uint16_t(value) >> 8);
+  }
+  void PutLong(size_t at, int32_t value) {
+    PutWord(at, int16_t(uint32_t(value)));
+    PutWord(at + 2, int16_t(uint32_t(value) >> 16));
+  }
+  Rect Box(size_t at) const { return Normalised(Word(at), Word(at + 2), Word(at + 4), Word(at + 6)); }
+};
+
+void Changed() {
+  if (MachineExists()) TheMachine().ScreenChanged();
+}
+
+void SetGraphicsMode(bool on) {
+  if (!MachineExists()) return;
+  Machine& m = TheMachine();
+  if (m.graphics_mode == on) return;
+  m.graphics_mode = on;
+  m.ScreenChanged();
+}
+
+int32_t Capabilities(const Answers& a) {
+  int32_t bits = 0;
+  if (!a.noaui) bits |= kUserInterface;
+  if (!a.nosave) bits |= kSaveBuffers;
+  if (!a.nopointer) bits |= kOwnPointer;
+  return bits;
+}
+
+void Initialise(Driver& d, Packet& p) {
+  bool long_form = p.length >= kLongestPacket && !d.answers.ax1;
+  d.layout = LayoutFor(d.mode, uint16_t(p.Word(kPconfig)));
+  const Layout& l = d.layout;
+  p.PutWord(kPixdots, int16_t(l.pixdots));
+  p.PutWord(kPiydots, int16_t(l.piydots));
+  p.PutWord(kPixwid, int16_t(d.mode.pixel_width));
+  p.PutWord(kPixhgt, int16_t(d.mode.pixel_height));
+  p.PutLong(kPefmodes, Capabilities(d.answers));
+  p.PutWord(kPnuxchars, int16_t(l.columns));
+  p.PutWord(kPnuychars, int16_t(l.rows));
+  p.PutWord(kPnuxbpc, int16_t(d.mode.cell_width));
+  p.PutWord(kPnuybpc, int16_t(d.mode.cell_height));
+  // One dot beyond the bottom of the graphics area, in screen dots: where a
+  // clear of the graphics area alone ends.
+  if (long_form) p.PutWord(kYbias, int16_t(l.top + l.piydots + 1));
+  d.pointer.Hide(d.screen);
+  d.saved = SavedArea{};
+  d.screen.Fill(d.screen.Bounds(), Ink{});
+  Changed();
+  SetGraphicsMode(true);
+}
+
+void Terminate(Driver& d) {
+  d.pointer.Hide(d.screen);
+  d.saved = SavedArea{};
+  Changed();
+  SetGraphicsMode(false);
+}
+
+void DrawLine(Driver& d, int x1, int y1, int x2, int y2, int16_t colour) {
+  PointerAside aside(d.pointer, d.screen, Normalised(x1, y1, x2, y2));
+  d.screen.Line(x1, y1, x2, y2, InkFor(colour));
+  Changed();
+}
+
+// Device dots: y upward from the bottom edge of the graphics area.
+void Vector(Driver& d, const Packet& p) {
+  int bottom = d.layout.top + d.layout.piydots;
+  DrawLine(d, p.Word(2), bottom - p.Word(4), p.Word(6), bottom - p.Word(8), p.Word(10));
+}
+
+void FillBox(Driver& d, const Packet& p) {
+  Rect box = p.Box(2);
+  PointerAside aside(d.pointer, d.screen, box);
+  d.screen.Fill(box, InkFor(p.Word(10)));
+  Changed();
+}
+
+size_t SaveSize(const Driver& d, const Rect& area) {
+  size_t size = area.Area();
+  return d.answers.nosave || size > kLargestProgramBuffer ? 0 : size;
+}
+
+// The program's save buffer, when it gave one that holds the area.
+uint8_t* ProgramBuffer(const Driver& d, const Packet& p, const Rect& area) {
+  if (d.answers.nosave || p.Far(kSaveBuffer) == 0) return nullptr;
+  int32_t size = p.Long(kSaveBytes);
+  if (size <= 0 || size_t(size) < area.Area()) return nullptr;
+  return static_cast<uint8_t*>(HostAddress(p.Far(kSaveBuffer)));
+}
+
+void SaveArea(Driver& d, Packet& p) {
+  Rect area = Intersect(p.Box(2), d.screen.Bounds());
+  d.saved = SavedArea{};
+  int16_t holding = 0;
+  if (!area.Empty()) {
+    PointerAside aside(d.pointer, d.screen, area);
+    if (uint8_t* buffer = ProgramBuffer(d, p, area)) {
+      d.screen.CopyOut(area, buffer);
+    } else {
+      d.saved.held = true;
+      d.saved.rect = area;
+      d.saved.dots.resize(area.Area());
+      d.screen.CopyOut(area, d.saved.dots.data());
+      holding = 1;
+    }
+  }
+  p.PutWord(kSaveFlag, holding);
+}
+
+void RestoreArea(Driver& d, Packet& p) {
+  if (d.saved.held && (p.Word(kSaveFlag) != 0 || p.Far(kSaveBuffer) == 0)) {
+    PointerAside aside(d.pointer, d.screen, d.saved.rect);
+    d.screen.CopyIn(d.saved.rect, d.saved.dots.data());
+    d.saved = SavedArea{};
+    Changed();
+  } else if (p.Word(kSaveFlag) == 0) {
+    Rect area = Intersect(p.Box(2), d.screen.Bounds());
+    uint8_t* buffer = area.Empty() ? nullptr : ProgramBuffer(d, p, area);
+    if (buffer != nullptr) {
+      PointerAside aside(d.pointer, d.screen, area);
+      d.screen.CopyIn(area, buffer);
+      Changed();
+    }
+  }
+  p.PutWord(kSaveFlag, 0);
+}
+
+// Character cells counted from the top-left corner of the screen.
+void Text(Driver& d, const Packet& p) {
+  const auto* text = static_cast<const uint8_t*>(HostAddress(p.Far(10)));
+  if (text == nullptr) return;
+  int column = p.Word(2), row = p.Word(4);
+  Ink bg = InkFor(p.Word(14)), fg = InkFor(p.Word(16));
+  if (p.Word(6) != 0) std::swap(bg, fg);
+  // Nothing is read past the right edge of the screen.
+  size_t count = 0;
+  size_t room = column < d.layout.columns ? size_t(d.layout.columns - column) : 0;
+  while (count < room && text[count] != 0) ++count;
+  if (count == 0) return;
+  const int cw = d.mode.cell_width, ch = d.mode.cell_height;
+  Rect cells{column * cw, row * ch, (column + int(count)) * cw - 1, (row + 1) * ch - 1};
+  PointerAside aside(d.pointer, d.screen, cells);
+  for (size_t i = 0; i < count; ++i) {
+    d.screen.Character((column + int(i)) * cw, row * ch, text[i], cw, ch, fg, bg);
+  }
+  Changed();
+}
+
+void ShowPointer(Driver& d, const Packet& p) {
+  const auto* block = static_cast<const uint8_t*>(HostAddress(p.Far(6)));
+  if (block == nullptr) return;
+  PointerShape shape = ReadPointerShape(block);
+  if (d.pointer.ShownAs(p.Word(2), p.Word(4), shape)) return;
+  d.pointer.Show(d.screen, p.Word(2), p.Word(4), shape);
+  Changed();
+}
+
+void Dispatch(Driver& d, Packet& p) {
+  int16_t opcode = p.Word(0);
+  uint16_t needed = LayoutLength(opcode);
+  if (needed == 0 || p.length < needed) return;
+  // An older driver has no user-interface functions, or no pointer.
+  if (opcode >= kFillBox && d.answers.noaui) return;
+  if ((opcode == kShowPointer || opcode == kHidePointer) && d.answers.nopointer) return;
+  switch (opcode) {
+    case kInitialise: Initialise(d, p); break;
+    case kTerminate: Terminate(d); break;
+    case kClear: {
+      PointerAside aside(d.pointer, d.screen, d.screen.Bounds());
+      d.screen.Fill(d.screen.Bounds(), Ink{});
+      Changed();
+      break;
+    }
+    case kVector: Vector(d, p); break;
+    case kTextMode: SetGraphicsMode(false); break;
+    case kGraphicsMode: SetGraphicsMode(true); break;
+    case kFillBox: FillBox(d, p); break;
+    case kSaveSize: p.PutLong(10, int32_t(SaveSize(d, Intersect(p.Box(2), d.screen.Bounds())))); break;
+    case kSaveArea: SaveArea(d, p); break;
+    case kRestoreArea: RestoreArea(d, p); break;
+    case kText: Text(d, p); break;
+    case kInterfaceLine: DrawLine(d, p.Word(2), p.Word(4), p.Word(6), p.Word(8), p.Word(10)); break;
+    case kShowPointer: ShowPointer(d, p); break;
+    case kHidePointer:
+      if (d.pointer.shown()) {
+        d.pointer.Hide(d.screen);
+        Changed();
+      }
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+void HandlePacket(Driver& d, std::span<const uint16_t> stack) {
+  if (stack.size() < 3) return;
+  Packet p;
+  p.host = static_cast<uint8_t*>(HostAddress(MakeFar(stack[1], stack[0])));
+  if (p.host == nullptr) return;
+  p.length = stack[2];
+  p.count = std::min<size_t>(p.length, kLongestPacket);
+  std::memcpy(p.bytes, p.host, p.count);
+  if (MachineExists()) d.log.Write(TheMachine().settings.adi_log, p.bytes, p.count, p.length);
+  Dispatch(d, p);
+}
+
+}  // namespace pc::adi

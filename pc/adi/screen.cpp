@@ -1,0 +1,126 @@
+// The driver's 8-bit framebuffer and the few ways of drawing into it.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "pc/adi/adi.h"
+#include "pc/adi/font8x16.h"
+
+namespace pc::adi {
+namespace {
+
+// Cuts the line down to the rectangle (Liang-Barsky); false when it misses.
+bool ClipToRect(const Rect& r, int* x1, int* y1, int* x2, int* y2) {
+  double t0 = 0.0, t1 = 1.0;
+  double dx = *x2 - *x1, dy = *y2 - *y1;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {double(*x1 - r.x1), double(r.x2 - *x1), double(*y1 - r.y1),
+                       double(r.y2 - *y1)};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    double t = q[i] / p[i];
+    if (p[i] < 0.0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  double ox = *x1, oy = *y1;
+  auto at = [&](double t, int* x, int* y) {
+    *x = std::clamp(int(std::lround(ox + t * dx)), r.x1, r.x2);
+    *y = std::clamp(int(std::lround(oy + t * dy)), r.y1, r.y2);
+  };
+  at(t1, x2, y2);
+  at(t0, x1, y1);
+  return true;
+}
+
+bool Inside(const Rect& r, int x, int y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
+
+}  // namespace
+
+Rect Normalised(int x1, int y1, int x2, int y2) {
+  return Rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  if (a.Empty() || b.Empty()) return Rect{};
+  Rect r{std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
+  return r.Empty() ? Rect{} : r;
+}
+
+void Screen::Reset(int width, int height) {
+  width_ = width;
+  height_ = height;
+  pixels_.assign(size_t(width) * size_t(height), 0);
+}
+
+void Screen::Plot(int x, int y, Ink ink) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  uint8_t& dot = pixels_[size_t(y) * size_t(width_) + size_t(x)];
+  dot = ink.invert ? uint8_t(dot ^ kInvertMask) : ink.index;
+}
+
+void Screen::Line(int x1, int y1, int x2, int y2, Ink ink) {
+  // Ends far off the screen are brought onto it first, so that a wild
+  // coordinate costs no more than a line across the screen. Lines within
+  // the screen are drawn exactly as given.
+  Rect bounds = Bounds();
+  if (!Inside(bounds, x1, y1) || !Inside(bounds, x2, y2)) {
+    if (!ClipToRect(bounds, &x1, &y1, &x2, &y2)) return;
+  }
+  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int error = dx + dy;
+  while (true) {
+    Plot(x1, y1, ink);
+    if (x1 == x2 && y1 == y2) break;
+    int twice = 2 * error;
+    if (twice >= dy) {
+      error += dy;
+      x1 += sx;
+    }
+    if (twice <= dx) {
+      error += dx;
+      y1 += sy;
+    }
+  }
+}
+
+void Screen::Fill(const Rect& r, Ink ink) {
+  Rect c = Intersect(r, Bounds());
+  for (int y = c.y1; y <= c.y2 && !c.Empty(); ++y) {
+    uint8_t* row = &pixels_[size_t(y) * size_t(width_)];
+    for (int x = c.x1; x <= c.x2; ++x) row[x] = ink.invert ? uint8_t(row[x] ^ kInvertMask) : ink.index;
+  }
+}
+
+void Screen::Character(int x, int y, uint8_t code, int cell_width, int cell_height, Ink fg, Ink bg) {
+  // Cells of another size than the font's take the nearest font dot.
+  const uint8_t* glyph = Cp437Glyph8x16(code);
+  for (int row = 0; row < cell_height; ++row) {
+    uint8_t bits = glyph[row * kFontCellHeight / cell_height];
+    for (int column = 0; column < cell_width; ++column) {
+      bool on = (bits & (0x80 >> (column * kFontCellWidth / cell_width))) != 0;
+      Plot(x + column, y + row, on ? fg : bg);
+    }
+  }
+}
+
+void Screen::CopyOut(const Rect& r, uint8_t* area) const {
+  for (int y = r.y1; y <= r.y2 && !r.Empty(); ++y) {
+    std::memcpy(area, &pixels_[size_t(y) * size_t(width_) + size_t(r.x1)], size_t(r.Width()));
+    area += r.Width();
+  }
+}
+
+void Screen::CopyIn(const Rect& r, const uint8_t* area) {
+  for (int y = r.y1; y <= r.y2 && !r.Empty(); ++y) {
+    std::memcpy(&pixels_[size_t(y) * size_t(width_) + size_t(r.x1)], area, size_t(r.Width()));
+    area += r.Width();
+  }
+}
+
+}  // namespace pc::adi

@@ -1,0 +1,19 @@
+#include "pc/core/testing.h"
+
+namespace pc::testing {
+namespace {
+
+class AnsweringFrontEnd : public FrontEnd {
+ public:
+  void Idle() override {
+    if (TheMachine().blocked_on_input) TheMachine().PushKey(0x011B);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEnd> MakeAnsweringFrontEnd() { return std::make_unique<AnsweringFrontEnd>(); }
+
+void BootTestMachine(const Settings& settings) { BootMachine(settings, MakeAnsweringFrontEnd()); }
+
+}  // namespace pc::testing

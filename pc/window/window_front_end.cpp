@@ -1,0 +1,466 @@
+// The window front end: the PC screen in an SDL window, the host's keyboard
+// and mouse as the PC's. Everything runs on the program's thread: the
+// machine calls Pump at its safe points and Idle when the program waits.
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "pc/core/machine.h"
+#include "pc/core/pointer.h"
+#include "pc/core/regs.h"
+#include "pc/window/keyboard.h"
+#include "pc/window/letterbox.h"
+#include "pc/window/render.h"
+
+namespace pc {
+namespace {
+
+using window::KeyPress;
+using window::Rect;
+
+// Pump runs at every pc call; asking the host for events costs a round
+// trip to the display server, so it is done at most this often.
+constexpr uint64_t kPollIntervalMs = 2;
+// The longest Idle waits for a host event before it lets the program look
+// again.
+constexpr uint64_t kIdleWaitMs = 10;
+// The VGA blinks the cursor every 8 frames of 70 Hz and blinking
+// characters every 16.
+constexpr uint64_t kCursorPhaseMs = 114;
+constexpr uint64_t kTextBlinkPhaseMs = 229;
+// Graphics modes larger than this are not shown (no texture would take
+// them).
+constexpr int kLargestPicture = 4096;
+
+constexpr int kBeepRate = 22050;
+constexpr int kBeepHz = 150;
+constexpr int kBeepSamples = kBeepRate / 10;
+constexpr int16_t kBeepLevel = 4000;
+
+// The test hook: a PNG of what the window shows when the program ends.
+constexpr const char* kShotVariable = "VEXLO_WINDOW_SHOT";
+
+bool StartVideo() {
+  return SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+class WindowFrontEnd : public FrontEnd {
+ public:
+  WindowFrontEnd() = default;
+  WindowFrontEnd(const WindowFrontEnd&) = delete;
+  WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+
+  ~WindowFrontEnd() override {
+    if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    SDL_Quit();
+  }
+
+  bool Open(std::string* error) {
+    if (!StartVideo()) {
+      *error = SDL_GetError();
+      return false;
+    }
+    // Twice the text screen's size when the desktop has room for it.
+    int scale = 1;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w >= 2 * window::kTextPictureWidth &&
+        usable.h >= 2 * window::kTextPictureHeight + 64) {
+      scale = 2;
+    }
+    window_ = SDL_CreateWindow("Vexlo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                               window::kTextPictureWidth * scale,
+                               window::kTextPictureHeight * scale,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+      *error = SDL_GetError();
+      return false;
+    }
+    SDL_SetWindowMinimumSize(window_, window::kTextPictureWidth / 2,
+                             window::kTextPictureHeight / 2);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr) {
+      *error = SDL_GetError();
+      return false;
+    }
+    SDL_RendererInfo info;
+    bool vsync = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    frame_interval_ms_ = FrameInterval(vsync);
+    SDL_StartTextInput();
+    if (const char* shot = std::getenv(kShotVariable)) shot_path_ = shot;
+    return true;
+  }
+
+  void Pump() override {
+    if (busy_) return;
+    uint64_t now = SDL_GetTicks64();
+    if (now - last_poll_ms_ < kPollIntervalMs) return;
+    Busy busy(busy_);
+    last_poll_ms_ = now;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) Handle(event);
+    if (switched_off_ && !end_thrown_) {
+      // Once: the files are closed through Pump as well while the program
+      // unwinds.
+      end_thrown_ = true;
+      throw ProgramEnd{0};
+    }
+    DrawIfDue(SDL_GetTicks64());
+  }
+
+  // Idle may run inside Pump (a Ctrl-Break or mouse event routine that
+  // waits for a key): it takes the events itself, so that wait can end.
+  void Idle() override {
+    // A waiting program is never left running after the window closed.
+    if (switched_off_) throw ProgramEnd{0};
+    uint64_t now = SDL_GetTicks64();
+    DrawIfDue(now);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, int(WaitTime(now)))) {
+      Handle(event);
+      while (SDL_PollEvent(&event)) Handle(event);
+    }
+    last_poll_ms_ = SDL_GetTicks64();
+    if (switched_off_) {
+      end_thrown_ = true;
+      throw ProgramEnd{0};
+    }
+    DrawIfDue(last_poll_ms_);
+  }
+
+  void Present() override { dirty_ = true; }
+
+  void Beep() override {
+    if (!audio_tried_) {
+      audio_tried_ = true;
+      OpenAudio();
+    }
+    // One tone at a time: a burst of refused keys must not queue seconds of
+    // beeping.
+    if (audio_ == 0 || SDL_GetQueuedAudioSize(audio_) > 0) return;
+    SDL_QueueAudio(audio_, beep_.data(), Uint32(beep_.size() * sizeof(int16_t)));
+  }
+
+  void Finish() override {
+    if (!shot_path_.empty()) WriteShot();
+    // The user who closed the window has seen the screen; a program that
+    // ended by itself may have left its last words on it.
+    if (switched_off_) return;
+    std::string text = window::ScreenTextForHost(TheMachine().screen);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+  }
+
+ private:
+  struct Busy {
+    explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Busy() { flag_ = false; }
+    bool& flag_;
+  };
+
+  // With vsync a present waits for the display's next frame; presenting a
+  // little before a whole number of frames has passed keeps that wait short
+  // while the program draws.
+  uint64_t FrameInterval(bool vsync) const {
+    if (!vsync) return 16;
+    SDL_DisplayMode mode;
+    int index = SDL_GetWindowDisplayIndex(window_);
+    int refresh_hz = index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 ? mode.refresh_rate : 0;
+    if (refresh_hz <= 0) refresh_hz = 60;
+    double frame_ms = 1000.0 / refresh_hz;
+    double frames = std::max(1.0, std::round(16.7 / frame_ms));
+    return uint64_t(std::max(1.0, frames * frame_ms - 1.0));
+  }
+
+  bool GraphicsShown() const {
+    const Machine& m = TheMachine();
+    const GraphicsSurface& g = m.graphics;
+    return m.graphics_mode && g.pixels != nullptr && g.palette != nullptr && g.width > 0 &&
+           g.height > 0 && g.width <= kLargestPicture && g.height <= kLargestPicture;
+  }
+
+  void UpdateLetterbox() {
+    int points_w = 0, points_h = 0, pixels_w = 0, pixels_h = 0;
+    SDL_GetWindowSize(window_, &points_w, &points_h);
+    if (SDL_GetRendererOutputSize(renderer_, &pixels_w, &pixels_h) != 0) {
+      pixels_w = points_w;
+      pixels_h = points_h;
+    }
+    letterbox_.SetWindow(points_w, points_h, pixels_w, pixels_h);
+    int screen_w = 0, screen_h = 0;
+    ScreenPixels(&screen_w, &screen_h);
+    if (GraphicsShown()) {
+      letterbox_.SetPicture(TheMachine().graphics.width, TheMachine().graphics.height, screen_w,
+                            screen_h);
+    } else {
+      letterbox_.SetPicture(window::kTextPictureWidth, window::kTextPictureHeight, screen_w,
+                            screen_h);
+    }
+  }
+
+  uint64_t WaitTime(uint64_t now) const {
+    uint64_t wait = kIdleWaitMs;
+    if (!GraphicsShown()) wait = std::min(wait, kCursorPhaseMs - now % kCursorPhaseMs);
+    if (dirty_) wait = std::min(wait, next_frame_ms_ > now ? next_frame_ms_ - now : 0);
+    return wait;
+  }
+
+  void DrawIfDue(uint64_t now) {
+    if (!GraphicsShown()) {
+      bool cursor_phase = (now / kCursorPhaseMs) % 2 == 0;
+      bool blink_phase = (now / kTextBlinkPhaseMs) % 2 == 0;
+      if (cursor_phase != cursor_phase_ || blink_phase != blink_phase_) dirty_ = true;
+      cursor_phase_ = cursor_phase;
+      blink_phase_ = blink_phase;
+    }
+    if (!dirty_ || now < next_frame_ms_) return;
+    dirty_ = false;
+    if (!Draw(cursor_phase_, blink_phase_)) return;
+    SDL_RenderPresent(renderer_);
+    next_frame_ms_ = SDL_GetTicks64() + frame_interval_ms_;
+  }
+
+  // Renders the current screen into the renderer's back buffer.
+  bool Draw(bool cursor_phase, bool blink_phase) {
+    bool graphics = GraphicsShown();
+    const Machine& m = TheMachine();
+    int w = graphics ? m.graphics.width : window::kTextPictureWidth;
+    int h = graphics ? m.graphics.height : window::kTextPictureHeight;
+    if (!EnsureTexture(w, h)) return false;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return false;
+    if (graphics) {
+      window::DrawFramebuffer(m.graphics, static_cast<uint32_t*>(pixels), pitch / 4);
+    } else {
+      window::DrawTextScreen(m.screen, cursor_phase, blink_phase, static_cast<uint32_t*>(pixels),
+                             pitch / 4);
+    }
+    SDL_UnlockTexture(texture_);
+    UpdateLetterbox();
+    SDL_SetTextureScaleMode(texture_,
+                            letterbox_.WholeScale() ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+    Rect r = letterbox_.Picture();
+    SDL_Rect target{r.x, r.y, r.w, r.h};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    return true;
+  }
+
+  bool EnsureTexture(int w, int h) {
+    if (texture_ != nullptr && texture_w_ == w && texture_h_ == h) return true;
+    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 w, h);
+    texture_w_ = texture_ ? w : 0;
+    texture_h_ = texture_ ? h : 0;
+    if (texture_ == nullptr && !texture_error_shown_) {
+      texture_error_shown_ = true;
+      std::cerr << "vexlo: the window cannot show a " << w << " x " << h
+                << " screen: " << SDL_GetError() << "\n";
+    }
+    return texture_ != nullptr;
+  }
+
+  void Handle(const SDL_Event& event) {
+    switch (event.type) {
+      case SDL_QUIT:
+        switched_off_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            switched_off_ = true;
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            ReleaseButtons();
+            break;
+          default:
+            dirty_ = true;  // resized, exposed, restored: draw again
+            break;
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        // The textures went with the device.
+        if (event.type == SDL_RENDER_DEVICE_RESET && texture_ != nullptr) {
+          SDL_DestroyTexture(texture_);
+          texture_ = nullptr;
+        }
+        dirty_ = true;
+        break;
+      case SDL_KEYDOWN: {
+        Uint16 mod = event.key.keysym.mod;
+        window::KeyModifiers mods;
+        mods.shift = (mod & KMOD_SHIFT) != 0;
+        mods.ctrl = (mod & KMOD_CTRL) != 0;
+        mods.alt = (mod & KMOD_LALT) != 0;
+        mods.num_lock = (mod & KMOD_NUM) != 0;
+        KeyPress press = keys_.Press(event.key.keysym.scancode, event.key.keysym.sym, mods);
+        if (press.kind == KeyPress::kWord) TheMachine().PushKey(press.word);
+        if (press.kind == KeyPress::kBreak) Break();
+        break;
+      }
+      case SDL_TEXTINPUT:
+        for (uint16_t word : keys_.Text(event.text.text)) TheMachine().PushKey(word);
+        break;
+      case SDL_MOUSEMOTION:
+        MovePointer(event.motion.x, event.motion.y);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        int button = event.button.button == SDL_BUTTON_LEFT    ? 0
+                     : event.button.button == SDL_BUTTON_RIGHT ? 1
+                     : event.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                : -1;
+        MovePointer(event.button.x, event.button.y);
+        if (button >= 0 && TheMachine().pointer.present) {
+          PointerButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // Ctrl-Break: the BIOS leaves a zero word and raises 1Bh.
+  void Break() {
+    TheMachine().PushKey(0x0000);
+    if (GetVector(0x1B) != 0) {
+      Regs r;
+      Int86(0x1B, r);
+    }
+  }
+
+  void MovePointer(int x, int y) {
+    UpdateLetterbox();
+    // In graphics mode the program draws its own pointer; the host's is
+    // hidden over the picture only, never held.
+    bool hide = GraphicsShown() && TheMachine().pointer.present && letterbox_.InPicture(x, y);
+    if (hide != host_cursor_hidden_) {
+      SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+      host_cursor_hidden_ = hide;
+    }
+    if (!TheMachine().pointer.present) return;
+    int screen_x = 0, screen_y = 0;
+    letterbox_.WindowToScreen(x, y, &screen_x, &screen_y);
+    if (screen_x == last_screen_x_ && screen_y == last_screen_y_) return;
+    last_screen_x_ = screen_x;
+    last_screen_y_ = screen_y;
+    PointerMoveTo(screen_x, screen_y);
+  }
+
+  // A button held while the window loses the focus would stay down for
+  // the program forever.
+  void ReleaseButtons() {
+    const PointerState& p = TheMachine().pointer;
+    for (int button = 0; button < 3; ++button) {
+      if (p.buttons & (1 << button)) PointerButton(button, false);
+    }
+  }
+
+  void OpenAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want{};
+    want.freq = kBeepRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (audio_ == 0) return;
+    beep_.resize(kBeepSamples);
+    const int half_period = kBeepRate / (2 * kBeepHz);
+    for (int i = 0; i < kBeepSamples; ++i) {
+      beep_[size_t(i)] = (i / half_period) % 2 == 0 ? kBeepLevel : int16_t(-kBeepLevel);
+    }
+    SDL_PauseAudioDevice(audio_, 0);
+  }
+
+  // The shot is read back from what the renderer draws, one sample at the
+  // centre of each screen pixel, with the cursor and blinking characters
+  // in their visible phase so that it does not depend on the moment.
+  void WriteShot() {
+    if (!Draw(true, true)) return;
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return;
+    std::vector<uint32_t> output(size_t(w) * size_t(h));
+    std::string error;
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, output.data(), w * 4) !=
+        0) {
+      std::cerr << "vexlo: cannot read the window back: " << SDL_GetError() << "\n";
+      return;
+    }
+    SDL_RenderPresent(renderer_);
+    int picture_w = texture_w_, picture_h = texture_h_;
+    std::vector<uint32_t> picture(size_t(picture_w) * size_t(picture_h));
+    for (int y = 0; y < picture_h; ++y) {
+      for (int x = 0; x < picture_w; ++x) {
+        int ox = 0, oy = 0;
+        letterbox_.PictureToOutput(x, y, &ox, &oy);
+        ox = std::clamp(ox, 0, w - 1);
+        oy = std::clamp(oy, 0, h - 1);
+        picture[size_t(y) * size_t(picture_w) + size_t(x)] = output[size_t(oy) * size_t(w) + size_t(ox)];
+      }
+    }
+    if (!window::WritePixelsPng(shot_path_, picture_w, picture_h, picture, &error)) {
+      std::cerr << "vexlo: " << error << "\n";
+    }
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texture_w_ = 0, texture_h_ = 0;
+  bool texture_error_shown_ = false;
+  window::Letterbox letterbox_;
+  window::KeyTranslator keys_;
+
+  uint64_t last_poll_ms_ = 0;
+  uint64_t next_frame_ms_ = 0;
+  uint64_t frame_interval_ms_ = 16;
+  bool dirty_ = true;
+  bool cursor_phase_ = true;
+  bool blink_phase_ = true;
+  bool busy_ = false;
+  bool switched_off_ = false;
+  bool end_thrown_ = false;
+
+  bool host_cursor_hidden_ = false;
+  int last_screen_x_ = -1, last_screen_y_ = -1;
+
+  SDL_AudioDeviceID audio_ = 0;
+  bool audio_tried_ = false;
+  std::vector<int16_t> beep_;
+
+  std::string shot_path_;
+};
+
+}  // namespace
+
+bool WindowAvailable() {
+  const char* x_display = std::getenv("DISPLAY");
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  bool named = (x_display != nullptr && *x_display != '\0') ||
+               (wayland_display != nullptr && *wayland_display != '\0');
+  return named && StartVideo();
+}
+
+std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Settings& settings) {
+  auto front = std::make_unique<WindowFrontEnd>();
+  std::string error;
+  if (front->Open(&error)) return front;
+  std::cerr << "vexlo: cannot open a window (" << error << "); running headless\n";
+  return MakeHeadlessFrontEnd(settings);
+}
+
+}  // namespace pc

@@ -1,0 +1,191 @@
+// Drives, current directories, directories made and removed, disk space,
+// and host paths typed on the command line.
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "tests/pc_dos/dos_fixture.h"
+
+namespace dos_test {
+namespace {
+
+using namespace pc::dos;
+
+std::string CurrentDirectory(uint8_t drive = 0) {
+  char buffer[64] = {};
+  EXPECT_EQ(GetCurrentDirectory(drive, buffer), kOk);
+  return buffer;
+}
+
+using DosDrives = DosTest;
+
+TEST_F(DosDrives, DrivesComeFromTheSettings) {
+  // Without VEXLO_DRIVES: C is the start folder, Z the program drive.
+  EXPECT_EQ(GetCurrentDrive(), 3);
+  EXPECT_TRUE(DriveExists(3));
+  EXPECT_TRUE(DriveExists(26));
+  EXPECT_FALSE(DriveExists(4));
+  EXPECT_EQ(CurrentDirectory(), "");
+  Top().Write("prog/VEXLO-A.CFG", "cfg");
+  std::string content;
+  EXPECT_EQ(ReadAll("Z:\\VEXLO-A.CFG", &content), kOk);
+
+  Top().MakeDir("archive");
+  Top().Write("cad/plan.dwg", "plan");
+  Boot("c=" + Top().File("cad") + "; D=" + Top().File("archive") + ";E=/no/such/folder;junk");
+  EXPECT_EQ(GetCurrentDrive(), 3);
+  EXPECT_TRUE(DriveExists(4));
+  EXPECT_FALSE(DriveExists(5));
+  EXPECT_TRUE(DriveExists(26));
+  EXPECT_EQ(ReadAll("C:\\PLAN.DWG", &content), kOk);
+  EXPECT_EQ(SetCurrentDrive(4), kOk);
+  EXPECT_EQ(GetCurrentDrive(), 4);
+  EXPECT_EQ(SetCurrentDrive(5), kInvalidDrive);
+  EXPECT_EQ(GetCurrentDrive(), 4);
+  EXPECT_EQ(ReadAll("PLAN.DWG", &content), kFileNotFound);
+
+  // Without C the first mapped drive is current.
+  Boot("D=" + Top().File("archive"));
+  EXPECT_EQ(GetCurrentDrive(), 4);
+}
+
+TEST_F(DosDrives, EachDriveKeepsItsCurrentDirectory) {
+  Top().MakeDir("c/acad/dwg");
+  EXPECT_EQ(ChangeDirectory("ACAD\\DWG"), kOk);
+  EXPECT_EQ(CurrentDirectory(), "ACAD\\DWG");
+  EXPECT_EQ(ChangeDirectory(".."), kOk);
+  EXPECT_EQ(CurrentDirectory(), "ACAD");
+  EXPECT_EQ(ChangeDirectory("..\\..\\..\\.."), kOk);  // the root is as far as it goes
+  EXPECT_EQ(CurrentDirectory(), "");
+  EXPECT_EQ(ChangeDirectory("C:/acad/"), kOk);
+  EXPECT_EQ(CurrentDirectory(3), "ACAD");
+  // Changing Z's directory leaves the current drive and C's directory alone.
+  Top().MakeDir("prog/sub");
+  EXPECT_EQ(ChangeDirectory("Z:\\SUB"), kOk);
+  EXPECT_EQ(CurrentDirectory(26), "SUB");
+  EXPECT_EQ(GetCurrentDrive(), 3);
+  EXPECT_EQ(CurrentDirectory(), "ACAD");
+  for (const char* bad : {"NOSUCH", "", "Q:\\", "\\ACAD\\DWG\\X"}) {
+    EXPECT_EQ(ChangeDirectory(bad), kPathNotFound) << bad;
+  }
+  HostWrite("acad/plan.dwg", "x");
+  EXPECT_EQ(ChangeDirectory("\\ACAD\\PLAN.DWG"), kPathNotFound);
+  char buffer[64];
+  EXPECT_EQ(GetCurrentDirectory(5, buffer), kInvalidDrive);
+  // A renamed folder takes the current directory with it; folders are not
+  // moved into other folders.
+  EXPECT_EQ(ChangeDirectory("DWG"), kOk);
+  EXPECT_EQ(Rename("\\ACAD", "\\CAD"), kOk);
+  EXPECT_EQ(CurrentDirectory(), "CAD\\DWG");
+  EXPECT_EQ(Rename("\\CAD", "\\CAD\\DWG\\X"), kAccessDenied);
+}
+
+TEST_F(DosDrives, DirectoriesAreMadeAsSpelledAndRemovedOnlyWhenFree) {
+  EXPECT_EQ(MakeDirectory("Sub"), kOk);
+  EXPECT_TRUE(vexlo_test::FileExists(C("Sub")));
+  EXPECT_EQ(MakeDirectory("SUB"), kAccessDenied);
+  EXPECT_EQ(MakeDirectory("NOSUCH\\X"), kPathNotFound);
+  // DOS keeps paths of at most 63 characters below the root.
+  std::string deep = "\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\GGGGGGG";
+  for (size_t at = 1; at <= deep.size(); ++at) {
+    if (at == deep.size() || deep[at] == '\\') {
+      EXPECT_EQ(MakeDirectory(deep.substr(0, at).c_str()), kOk);
+    }
+  }
+  EXPECT_EQ(MakeDirectory((deep + "\\HH").c_str()), kPathNotFound);
+  EXPECT_EQ(MakeDirectory((deep + "\\H").c_str()), kOk);
+
+  ASSERT_EQ(ChangeDirectory("SUB"), kOk);
+  EXPECT_EQ(RemoveDirectory("\\SUB"), kCurrentDirectory);
+  ASSERT_EQ(ChangeDirectory("\\"), kOk);
+  HostWrite("Sub/plan.dwg", "x");
+  EXPECT_EQ(RemoveDirectory("SUB"), kAccessDenied);
+  ASSERT_EQ(Delete("SUB\\PLAN.DWG"), kOk);
+  EXPECT_EQ(RemoveDirectory("SUB"), kOk);
+  EXPECT_FALSE(vexlo_test::FileExists(C("Sub")));
+  EXPECT_EQ(RemoveDirectory("SUB"), kPathNotFound);
+  EXPECT_EQ(RemoveDirectory("\\"), kAccessDenied);
+}
+
+TEST_F(DosDrives, DiskFreeComesFromTheHostWithinDosRange) {
+  uint32_t free_bytes = 0, total_bytes = 0;
+  ASSERT_EQ(DiskFree(0, &free_bytes, &total_bytes), kOk);
+  EXPECT_GT(total_bytes, 0u);
+  EXPECT_LE(free_bytes, total_bytes);
+  EXPECT_LE(total_bytes, 0x7FFFFFFFu);
+  EXPECT_EQ(DiskFree(26, &free_bytes, &total_bytes), kOk);
+  EXPECT_EQ(DiskFree(5, &free_bytes, &total_bytes), kInvalidDrive);
+}
+
+TEST_F(DosDrives, HostPathArgumentsBecomeDosPaths) {
+  HostWrite("sub dir/Plan.dwg", "plan");
+  Top().Write("elsewhere/House.dwg", "house");
+  Top().Write("elsewhere/other.sld", "slide");
+  Top().MakeDir("folder");
+  struct Case {
+    std::string arg;
+    std::string dos;
+  };
+  const Case cases[] = {
+      {"./sub dir/Plan.dwg", "C:\\SUBDIR~1\\PLAN.DWG"},
+      {C("sub dir/../sub dir/Plan.dwg"), "C:\\SUBDIR~1\\PLAN.DWG"},
+      {"./sub dir", "C:\\SUBDIR~1"},
+      {"./", "C:\\"},
+      // Outside every drive: its folder becomes the next free drive.
+      {Top().File("elsewhere/House.dwg"), "D:\\HOUSE.DWG"},
+      {Top().File("elsewhere/other.sld"), "D:\\OTHER.SLD"},
+      {"../folder", "E:\\"},
+      // Everything else passes unchanged.
+      {"PLAN", "PLAN"},
+      {"plan.txt", "plan.txt"},
+      {"/ACAD", "/ACAD"},
+      {"/I0x7B", "/I0x7B"},
+      {"A:\\PLAN.DWG", "A:\\PLAN.DWG"},
+      {"C:/PLAN.DWG", "C:/PLAN.DWG"},
+      {"./no/such.dwg", "./no/such.dwg"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HostArgToDos(c.arg), c.dos) << c.arg;
+  std::string content;
+  EXPECT_EQ(ReadAll("D:\\HOUSE.DWG", &content), kOk);
+  EXPECT_EQ(content, "house");
+
+  const char* home = std::getenv("HOME");
+  std::string saved = home ? home : "";
+  setenv("HOME", C("sub dir").c_str(), 1);
+  EXPECT_EQ(HostArgToDos("~/Plan.dwg"), "C:\\SUBDIR~1\\PLAN.DWG");
+  if (home) {
+    setenv("HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
+}
+
+TEST_F(DosDrives, AChildSeesTheSameDrives) {
+  Top().MakeDir("c/acad");
+  Top().MakeDir("a;b=c|d%e");
+  Top().Write("a;b=c|d%e/x.dwg", "x");
+  EXPECT_EQ(HostArgToDos(Top().File("a;b=c|d%e/x.dwg")), "D:\\X.DWG");
+  ASSERT_EQ(ChangeDirectory("ACAD"), kOk);
+  ASSERT_EQ(SetCurrentDrive(4), kOk);
+  std::string state = SaveDriveState();
+
+  ResetDrives();
+  EXPECT_FALSE(DriveExists(3));
+  ASSERT_TRUE(RestoreDriveState(state));
+  EXPECT_EQ(GetCurrentDrive(), 4);
+  EXPECT_EQ(CurrentDirectory(3), "ACAD");
+  std::string content;
+  EXPECT_EQ(ReadAll("X.DWG", &content), kOk);
+  std::string host;
+  ASSERT_EQ(DosPathToHost("Z:\\VEXLO2.OVL", &host), kOk);
+  EXPECT_EQ(host, Top().File("prog") + "/VEXLO2.OVL");
+  EXPECT_EQ(DosPathToHost("Z:\\NOSUCH\\VEXLO2.OVL", &host), kPathNotFound);
+
+  for (const char* bad :
+       {"", "current=Q", "current=C;C=relative|", "what=ever", "current=C;C=%zz|"}) {
+    EXPECT_FALSE(RestoreDriveState(bad)) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace dos_test
