@@ -2,4 +2,6 @@
 #include "pc/core/program.h"
 #include "prmset/prmset.h"
 
-int main(int argc, char** argv) { return pc::RunProgram(argc, argv, "PRMSET.EXE", &prmset::PrmsetMain); }
+int main(int argc, char** argv) {
+  return pc::RunProgram(argc, argv, "PRMSET.EXE", &prmset::PrmsetMain);
+}

@@ -57,7 +57,8 @@ void SetAdiOptions(int argc, char** argv) {
       intVector = int16_t(ParseHexSwitch(argv[i] + 2));
       if (intVector == 0) intVector = 0x7A;
     }
-    if (std::strncmp(argv[i], "/N", 2) == 0) dispOpt = int16_t(ApplyScreenSwitch(argv[i], uint16_t(dispOpt)));
+    if (std::strncmp(argv[i], "/N", 2) == 0)
+      dispOpt = int16_t(ApplyScreenSwitch(argv[i], uint16_t(dispOpt)));
   }
 }
 
@@ -110,7 +111,8 @@ int WriteKinit() {
     pc::dos::Exit(1);
   }
   uint16_t written = 0;
-  if (pc::dos::Write(handle, &kinit, sizeof kinit, &written) == pc::dos::kOk && written == sizeof kinit) {
+  if (pc::dos::Write(handle, &kinit, sizeof kinit, &written) == pc::dos::kOk &&
+      written == sizeof kinit) {
     pc::dos::Puts("\nVEXLOADI.PRM successfully created.");
   }
   return pc::dos::Close(handle);

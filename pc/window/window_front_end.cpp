@@ -206,6 +206,20 @@ class WindowFrontEnd : public FrontEnd {
     }
   }
 
+  static bool CursorShown() {
+    int first = 0, last = 0;
+    return window::CursorLines(TheMachine().screen.cursor_shape, &first, &last);
+  }
+
+  static bool AnyCellBlinks() {
+    for (const auto& row : TheMachine().screen.cells) {
+      for (uint16_t cell : row) {
+        if (cell & 0x8000) return true;
+      }
+    }
+    return false;
+  }
+
   uint64_t WaitTime(uint64_t now) const {
     uint64_t wait = kIdleWaitMs;
     if (!GraphicsShown()) wait = std::min(wait, kCursorPhaseMs - now % kCursorPhaseMs);
@@ -217,7 +231,9 @@ class WindowFrontEnd : public FrontEnd {
     if (!GraphicsShown()) {
       bool cursor_phase = (now / kCursorPhaseMs) % 2 == 0;
       bool blink_phase = (now / kTextBlinkPhaseMs) % 2 == 0;
-      if (cursor_phase != cursor_phase_ || blink_phase != blink_phase_) dirty_ = true;
+      // A phase change matters only to a shown cursor or blinking cells.
+      if (cursor_phase != cursor_phase_ && CursorShown()) dirty_ = true;
+      if (blink_phase != blink_phase_ && AnyCellBlinks()) dirty_ = true;
       cursor_phase_ = cursor_phase;
       blink_phase_ = blink_phase;
     }

@@ -21,6 +21,9 @@ namespace {
 using display_test::ExitCodeOf;
 using display_test::MachineOptions;
 using display_test::Packet;
+using display_test::WithAnswer;
+using display_test::WithFreeMemory;
+using display_test::WithVector;
 using testing::ElementsAre;
 
 constexpr int kConfig = 0x8077;
@@ -76,7 +79,7 @@ class DisplayTest : public display_test::MachineTest {
 TEST_F(DisplayTest, InitialisesWithTheWholeRecord) {
   InitDisplay(0x7A, kConfig);
   EXPECT_THAT(TakePackets(), ElementsAre(Packet({1, 0, kConfig, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
+                                                 0, 0, 0,       0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
   EXPECT_GT(Display.kinit.pixdots, 0);
   EXPECT_GT(Display.kinit.pnuybpc, 0);
   EXPECT_NE(Display.kinit.pefmodes & kAdiUserInterface, 0);
@@ -87,12 +90,12 @@ TEST_F(DisplayTest, InitialisesWithTheWholeRecord) {
 }
 
 TEST_F(DisplayTest, OlderDriverGetsTheRecordWithoutYbias) {
-  Boot(MachineOptions{.adi_answer = "ax1"});
+  Boot(WithAnswer("ax1"));
   Display.kinit.ybias = 0x1234;
   InitDisplay(0x7A, 0x8074);
   // 28 words: the record up to ybias.
-  EXPECT_THAT(TakePackets(), ElementsAre(Packet({1, 0, 0x8074, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                                 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
+  EXPECT_THAT(TakePackets(), ElementsAre(Packet({1, 0, 0x8074, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                 0, 0, 0,      0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
   EXPECT_EQ(Display.kinit.ybias, 0x1234);
   EXPECT_GT(Display.kinit.pixdots, 0);
 }
@@ -106,16 +109,17 @@ struct FailureCase {
 
 TEST_F(DisplayTest, StartFailuresEndTheProgramWithTheirMessage) {
   const FailureCase cases[] = {
-      {"no driver", {.adi_vector = "none"}, 0x7A,
-       {"ADI display driver not found at interrupt 0x7A"}},
+      {"no driver", WithVector("none"), 0x7A, {"ADI display driver not found at interrupt 0x7A"}},
       {"no such interrupt", {}, 0x17A, {"ADI display driver not found at interrupt 0x17A"}},
-      {"driver refuses", {.adi_answer = "fail"}, 0x7A, {"Unsuccessful ADI initialization"}},
+      {"driver refuses", WithAnswer("fail"), 0x7A, {"Unsuccessful ADI initialization"}},
       {"no packet interface",
-       {.adi_answer = "nopacket"},
+       WithAnswer("nopacket"),
        0x7A,
        {"Your ADI driver does not support the packet interface.",
         "Contact the graphics card manufacturer and request for a newer driver."}},
-      {"no user interface functions", {.adi_answer = "noaui"}, 0x7A,
+      {"no user interface functions",
+       WithAnswer("noaui"),
+       0x7A,
        {"ADI driver doesn't support AUI"}},
   };
   for (const FailureCase& c : cases) {
@@ -124,12 +128,13 @@ TEST_F(DisplayTest, StartFailuresEndTheProgramWithTheirMessage) {
     ResetProgram();
     EXPECT_EQ(ExitCodeOf([&] { InitDisplay(c.vector, kConfig); }), 1);
     const std::string screen = Screen();
-    for (const std::string& message : c.messages) EXPECT_NE(screen.find(message), std::string::npos) << screen;
+    for (const std::string& message : c.messages)
+      EXPECT_NE(screen.find(message), std::string::npos) << screen;
   }
 }
 
 TEST_F(DisplayTest, DriverWithoutUserInterfaceIsPutBackIntoTextMode) {
-  Boot(MachineOptions{.adi_answer = "noaui"});
+  Boot(WithAnswer("noaui"));
   EXPECT_EQ(ExitCodeOf([] { InitDisplay(0x7A, kConfig); }), 1);
   EXPECT_THAT(TakeOpcodes(), ElementsAre(1, 18));
 }
@@ -140,9 +145,8 @@ TEST_F(DisplayTest, ClearGraphicsClearsTheWholeScreen) {
   GoText();
   GoGraphics();
   GoGraphics();
-  EXPECT_THAT(TakePackets(),
-              ElementsAre(Packet({3, 0, 0}), Packet({18}), Packet({19, 0}), Packet({3, 0, 0}),
-                          Packet({3, 0, 0})));
+  EXPECT_THAT(TakePackets(), ElementsAre(Packet({3, 0, 0}), Packet({18}), Packet({19, 0}),
+                                         Packet({3, 0, 0}), Packet({3, 0, 0})));
   EXPECT_EQ(Display.GraphicsActive, 1);
 }
 
@@ -193,7 +197,7 @@ TEST_F(DisplayTest, ParameterFileOfAnotherSizeFillsWhatItHolds) {
     std::string bytes;
     for (size_t i = 0; i < file_size; ++i) bytes += char(i < sizeof(Kinit) ? i + 1 : 0xFF);
     WritePrm(bytes);
-    std::memset(&Display.kinit, 0xAA, sizeof Display.kinit);
+    std::memset(static_cast<void*>(&Display.kinit), 0xAA, sizeof Display.kinit);
     ReadKinit();
     const auto* record = reinterpret_cast<const uint8_t*>(&Display.kinit);
     for (size_t i = 0; i < sizeof(Kinit); ++i) {
@@ -226,10 +230,15 @@ TEST_F(DisplayTest, DrawLineSendsOnlyWhatIsInsideTheCurrentViewport) {
       {"wholly left", {-10, 5, -1, 300}, 7, {}},
       {"wholly right", {650, 100, 700, 200}, 7, {}},
       {"across, ends swapped", {700, 10, -100, 10}, 7, {Packet({5, 0, 10, 639, 10, 7, 2, 0})}},
-      {"through the corner, inverted", {-10, -10, 10, 10}, -1,
+      {"through the corner, inverted",
+       {-10, -10, 10, 10},
+       -1,
        {Packet({5, 0, 0, 10, 10, -1, 2, 0})}},
       {"misses the corner", {-100, 300, 100, 500}, 7, {}},
-      {"far outside 16 bits", {-100000, 100, 100000, 100}, 3, {Packet({5, 0, 100, 639, 100, 3, 2, 0})}},
+      {"far outside 16 bits",
+       {-100000, 100, 100000, 100},
+       3,
+       {Packet({5, 0, 100, 639, 100, 3, 2, 0})}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -255,12 +264,12 @@ TEST_F(DisplayTest, InterfacePacketsByteForByte) {
   DrawText(kText, 3, 4, -13, -12, 1);
   HidePointer();
   const pc::FarPtr text = pc::FarAddress(kText);
-  EXPECT_THAT(TakePackets(),
-              ElementsAre(Packet({27, 1, 2, 300, 400, -15}),
-                          Packet({32, 0x2345, -1, int16_t(70000), 5, -18, 2, 0}),
-                          Packet({31, 3, 4, 1, 0, pc::FarOffset(text), pc::FarSegment(text), -12,
-                                  -13}),
-                          Packet({34})));
+  EXPECT_THAT(
+      TakePackets(),
+      ElementsAre(Packet({27, 1, 2, 300, 400, -15}),
+                  Packet({32, 0x2345, -1, int16_t(70000), 5, -18, 2, 0}),
+                  Packet({31, 3, 4, 1, 0, pc::FarOffset(text), pc::FarSegment(text), -12, -13}),
+                  Packet({34})));
 }
 
 TEST_F(DisplayTest, ShowPointerHandsTheArrowShape) {
@@ -274,11 +283,11 @@ TEST_F(DisplayTest, ShowPointerHandsTheArrowShape) {
   const auto* shape = static_cast<const uint16_t*>(pc::HostAddress(
       pc::MakeFar(uint16_t(bytes[8] | bytes[9] << 8), uint16_t(bytes[6] | bytes[7] << 8))));
   ASSERT_NE(shape, nullptr);
-  const uint16_t expected[34] = {
-      0,      0,      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
-      0x8000, 0xC000, 0xE000, 0xF000, 0xF800, 0xFC00, 0xFE00, 0xFF00, 0xF800,
-      0xD800, 0x8C00, 0x0C00, 0x0600, 0x0600, 0x0000, 0x0000};
+  const uint16_t expected[34] = {0,      0,      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+                                 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0x8000, 0xC000, 0xE000,
+                                 0xF000, 0xF800, 0xFC00, 0xFE00, 0xFF00, 0xF800, 0xD800,
+                                 0x8C00, 0x0C00, 0x0600, 0x0600, 0x0000, 0x0000};
   EXPECT_EQ(std::memcmp(shape, expected, sizeof expected), 0);
 }
 
@@ -297,14 +306,16 @@ TEST_F(DisplayTest, SaveAreaIntoABufferOfOurs) {
   const pc::FarPtr buffer = pc::FarAddress(Display.save_buffer);
   const int offset = pc::FarOffset(buffer), segment = pc::FarSegment(buffer);
   const int size_low = int(uint32_t(size) & 0xFFFF), size_high = int(uint32_t(size) >> 16);
-  EXPECT_THAT(TakePackets(),
-              ElementsAre(Packet({28, 16, 32, 48, 64, 0, 0}),
-                          Packet({29, 16, 32, 48, 64, offset, segment, size_low, size_high, 0, 0, 0})));
+  EXPECT_THAT(
+      TakePackets(),
+      ElementsAre(Packet({28, 16, 32, 48, 64, 0, 0}),
+                  Packet({29, 16, 32, 48, 64, offset, segment, size_low, size_high, 0, 0, 0})));
 
   const int flag = Display.SaveAreaPacket.flag;
   RestoreArea();
-  EXPECT_THAT(TakePackets(), ElementsAre(Packet({30, 16, 32, 48, 64, offset, segment, size_low,
-                                                 size_high, flag, 0, 0})));
+  EXPECT_THAT(
+      TakePackets(),
+      ElementsAre(Packet({30, 16, 32, 48, 64, offset, segment, size_low, size_high, flag, 0, 0})));
   EXPECT_EQ(Display.save_buffer, nullptr);
   EXPECT_EQ(Display.SaveAreaPacket.flag, 0);
   EXPECT_EQ(pc::dos::FarFreeMemory(), free_before);
@@ -321,7 +332,7 @@ TEST_F(DisplayTest, SavingAnotherAreaFirstPutsTheEarlierOneBack) {
 }
 
 TEST_F(DisplayTest, SaveAreaWithoutBuffersLeavesTheAreaToTheDriver) {
-  Boot(MachineOptions{.adi_answer = "nosave"});
+  Boot(WithAnswer("nosave"));
   ResetProgram();
   StartDisplay();
   ASSERT_EQ(Display.kinit.pefmodes & kAdiSaveBuffer, 0);
@@ -330,12 +341,11 @@ TEST_F(DisplayTest, SaveAreaWithoutBuffersLeavesTheAreaToTheDriver) {
   EXPECT_EQ(Display.save_buffer, nullptr);
   const int flag = Display.SaveAreaPacket.flag;
   RestoreArea();
-  EXPECT_THAT(TakePackets(),
-              ElementsAre(Packet({30, 16, 32, 48, 64, 0, 0, 0, 0, flag, 0, 0})));
+  EXPECT_THAT(TakePackets(), ElementsAre(Packet({30, 16, 32, 48, 64, 0, 0, 0, 0, flag, 0, 0})));
 }
 
 TEST_F(DisplayTest, SaveAreaWithoutMemoryIsFatal) {
-  Boot(MachineOptions{.free_memory = 64});
+  Boot(WithFreeMemory(64));
   ResetProgram();
   StartDisplay();
   ASSERT_GT(QuerySaveSize(0, 0, 200, 200), 64);
@@ -350,17 +360,10 @@ TEST(DriverSwitchesTest, VectorAndScreenConfigurationOfVexloadi) {
     uint16_t config;
   };
   const Case cases[] = {
-      {{}, 0x7A, 0x8077},
-      {{"/I0x7B"}, 0x7B, 0x8077},
-      {{"/i7c"}, 0x7C, 0x8077},
-      {{"/I0x0"}, 0x7A, 0x8077},
-      {{"/I"}, 0x7A, 0x8077},
-      {{"/Iq"}, 0x7A, 0x8077},
-      {{"/Nc"}, 0x7A, 0x8076},
-      {{"/Ns"}, 0x7A, 0x8075},
-      {{"/Ncs"}, 0x7A, 0x8074},
-      {{"/NSC"}, 0x7A, 0x8074},
-      {{"/N"}, 0x7A, 0x8077},
+      {{}, 0x7A, 0x8077},        {{"/I0x7B"}, 0x7B, 0x8077}, {{"/i7c"}, 0x7C, 0x8077},
+      {{"/I0x0"}, 0x7A, 0x8077}, {{"/I"}, 0x7A, 0x8077},     {{"/Iq"}, 0x7A, 0x8077},
+      {{"/Nc"}, 0x7A, 0x8076},   {{"/Ns"}, 0x7A, 0x8075},    {{"/Ncs"}, 0x7A, 0x8074},
+      {{"/NSC"}, 0x7A, 0x8074},  {{"/N"}, 0x7A, 0x8077},
   };
   for (const Case& c : cases) {
     std::vector<std::vector<char>> storage(1, std::vector<char>{'Z', ':', '\\', 'V', '\0'});

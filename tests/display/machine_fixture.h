@@ -69,10 +69,28 @@ inline int ExitCodeOf(const std::function<void()>& call) {
 }
 
 struct MachineOptions {
-  std::string adi_answer;            // VEXLO_ADI_ANSWER
-  std::string adi_vector = "0x7A";   // VEXLO_ADI_VECTOR
+  std::string adi_answer;           // VEXLO_ADI_ANSWER
+  std::string adi_vector = "0x7A";  // VEXLO_ADI_VECTOR
   uint32_t free_memory = 450 * 1024;
 };
+
+inline MachineOptions WithAnswer(const std::string& answer) {
+  MachineOptions options;
+  options.adi_answer = answer;
+  return options;
+}
+
+inline MachineOptions WithVector(const std::string& vector) {
+  MachineOptions options;
+  options.adi_vector = vector;
+  return options;
+}
+
+inline MachineOptions WithFreeMemory(uint32_t free_memory) {
+  MachineOptions options;
+  options.free_memory = free_memory;
+  return options;
+}
 
 class MachineTest : public testing::Test {
  protected:

@@ -17,6 +17,8 @@ namespace {
 
 using display_test::MachineOptions;
 using display_test::PacketBytes;
+using display_test::WithAnswer;
+using display_test::WithVector;
 using testing::ElementsAre;
 
 class PrmsetTest : public display_test::MachineTest {
@@ -36,7 +38,8 @@ class PrmsetTest : public display_test::MachineTest {
     }
     argv.push_back(nullptr);
     int code = -1;
-    const int ended = display_test::ExitCodeOf([&] { code = prmset::PrmsetMain(int(storage.size()), argv.data()); });
+    const int ended = display_test::ExitCodeOf(
+        [&] { code = prmset::PrmsetMain(int(storage.size()), argv.data()); });
     return ended >= 0 ? ended : code;
   }
 
@@ -78,15 +81,24 @@ TEST_F(PrmsetTest, SwitchesChooseVectorAndScreenConfiguration) {
       {"/nc /ns", {"/nc", "/ns"}, {}, 0, 0x8024, kCreated},
       {"/N alone", {"/N"}, {}, 0, 0x8027, kCreated},
       {"/? second", {"/NC", "/?"}, {}, 0, 0x8026, kCreated},
-      {"/I7B", {"/I7B"}, {.adi_vector = "0x7B"}, 0, 0x8027, kCreated},
+      {"/I7B", {"/I7B"}, WithVector("0x7B"), 0, 0x8027, kCreated},
       {"/I0x7b", {"/I0x7b"}, {}, 1, -1, "ADI display driver not found at interrupt 0x7B"},
       {"/IZZ", {"/IZZ"}, {}, 0, 0x8027, kCreated},
       {"/I0x0", {"/I0x0"}, {}, 0, 0x8027, kCreated},
       {"/I", {"/I"}, {}, 0, 0x8027, kCreated},
       {"/IFFFF", {"/IFFFF"}, {}, 1, -1, "ADI display driver not found at interrupt 0xFFFF"},
-      {"no driver", {}, {.adi_vector = "none"}, 1, -1, "ADI display driver not found at interrupt 0x7A"},
-      {"driver refuses", {}, {.adi_answer = "fail"}, 1, -1, "Unsuccessful ADI initialization"},
-      {"no packet interface", {}, {.adi_answer = "nopacket"}, 1, -1,
+      {"no driver",
+       {},
+       WithVector("none"),
+       1,
+       -1,
+       "ADI display driver not found at interrupt 0x7A"},
+      {"driver refuses", {}, WithAnswer("fail"), 1, -1, "Unsuccessful ADI initialization"},
+      {"no packet interface",
+       {},
+       WithAnswer("nopacket"),
+       1,
+       -1,
        "The ADI driver does not support the packet interface."},
   };
   for (const SwitchCase& c : cases) {
@@ -113,10 +125,11 @@ TEST_F(PrmsetTest, SwitchesChooseVectorAndScreenConfiguration) {
 }
 
 TEST_F(PrmsetTest, NoPacketInterfaceAsksForANewerDriver) {
-  Boot(MachineOptions{.adi_answer = "nopacket"});
+  Boot(WithAnswer("nopacket"));
   EXPECT_EQ(Run({}), 1);
-  EXPECT_NE(Screen().find("Request a newer driver (if available) from the graphics card manufacturer."),
-            std::string::npos)
+  EXPECT_NE(
+      Screen().find("Request a newer driver (if available) from the graphics card manufacturer."),
+      std::string::npos)
       << Screen();
 }
 
@@ -145,13 +158,14 @@ TEST_F(PrmsetTest, UsageTextAndNothingElse) {
   const std::vector<std::string> lines = ScreenLines();
   ASSERT_GE(lines.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]) << "row " << i + 1;
-  for (size_t i = expected.size(); i < lines.size(); ++i) EXPECT_EQ(lines[i], "") << "row " << i + 1;
+  for (size_t i = expected.size(); i < lines.size(); ++i)
+    EXPECT_EQ(lines[i], "") << "row " << i + 1;
   EXPECT_THAT(TakePackets(), ElementsAre());
   EXPECT_FALSE(PrmWritten());
 }
 
 TEST_F(PrmsetTest, OlderDriverStillGivesTheWholeFile) {
-  Boot(MachineOptions{.adi_answer = "ax1"});
+  Boot(WithAnswer("ax1"));
   EXPECT_EQ(Run({}), 0);
   const std::vector<std::string> packets = TakePackets();
   ASSERT_FALSE(packets.empty());

@@ -161,7 +161,9 @@ void TermDisplay() {
   Send(packet);
 }
 
-bool DisplayStarted() { return Display.handler != 0; }
+bool DisplayStarted() {
+  return Display.handler != 0;
+}
 
 void GoText() {
   Pkfonly packet{kAdiTextMode};

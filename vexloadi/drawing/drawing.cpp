@@ -76,6 +76,10 @@ int64_t EntryPosition(int32_t table_start, int i, int16_t entry_size) {
   return int32_t(uint32_t(table_start) + uint32_t(i) * uint32_t(int32_t(entry_size)));
 }
 
+// Release 11/12 table entries hold a 2-byte use count after the name, before
+// the colour of a layer and the offset of a block.
+int TableFieldShift() { return Drawing.AC1009Records ? 2 : 0; }
+
 bool Open(int useStoredView) {
   if (!CheckVersion()) {
     CloseSource();
@@ -97,7 +101,10 @@ bool Open(int useStoredView) {
   BlockListPosition = 0;
 
   LayerTableSize = UsableEntries(Drawing.layer_table_start, Drawing.layer_entry_size, Drawing.layer_count);
-  BlockTableSize = UsableEntries(Drawing.entity_end, Drawing.block_entry_size, Drawing.block_count);
+  // Release 11/12 put a 32-byte sentinel after the entity section: their
+  // block table starts where its own descriptor says.
+  Drawing.block_table_start = Drawing.AC1009Records ? Int32At(h + 30) : Drawing.entity_end;
+  BlockTableSize = UsableEntries(Drawing.block_table_start, Drawing.block_entry_size, Drawing.block_count);
   Layers = static_cast<LayerEntry*>(pc::dos::AllocZeroed(size_t(LayerTableSize), sizeof(LayerEntry)));
   Blocks = static_cast<BlockEntry*>(pc::dos::AllocZeroed(size_t(BlockTableSize), sizeof(BlockEntry)));
   if ((Layers == nullptr && LayerTableSize != 0) || (Blocks == nullptr && BlockTableSize != 0)) {
@@ -209,6 +216,17 @@ void ReadHeaderVariables(int useStoredView) {
   double a = DoubleAt(b + 16);
   double s = ScreenAspect;
   double h = Drawing.view_height;
+  // A drawing whose extents were never set (release 11/12 paper space sheets
+  // keep theirs elsewhere; empty drawings have +-1e20) is fitted to its
+  // stored view instead, so that the view can be shown at all.
+  const Point3& lo = Drawing.extents_min;
+  const Point3& hi = Drawing.extents_max;
+  if (!(lo.x <= hi.x && lo.y <= hi.y) && std::isfinite(h) && h > 0.0 && std::isfinite(a) && a > 0.0 &&
+      std::isfinite(Drawing.view_centre_x) && std::isfinite(Drawing.view_centre_y)) {
+    double half_width = h * a / 2.0;
+    Drawing.extents_min = {Drawing.view_centre_x - half_width, Drawing.view_centre_y - h / 2.0, 0.0};
+    Drawing.extents_max = {Drawing.view_centre_x + half_width, Drawing.view_centre_y + h / 2.0, 0.0};
+  }
   // A broken header can hold any bits here; the fit is made only for a
   // view that has a shape.
   if (std::isfinite(a) && a > 0.0 && std::isfinite(s) && s > 0.0 && std::isfinite(h)) {
@@ -231,14 +249,14 @@ void ReadHeaderVariables(int useStoredView) {
 void ReadLayerTable() {
   ListableLayers = 0;
   for (int i = 0; i < LayerTableSize; ++i) {
-    uint8_t e[35];
+    uint8_t e[37];
     ReadDrawingAt(EntryPosition(Drawing.layer_table_start, i, Drawing.layer_entry_size), e, sizeof e);
     LayerEntry& layer = Layers[i];
     uint8_t flags = e[0];
     layer.on = flags;
     std::memcpy(layer.name, e + 1, 32);
     layer.name[32] = '\0';
-    int16_t colour = Int16At(e + 33);
+    int16_t colour = Int16At(e + 33 + TableFieldShift());
     if (flags & 0x80) {
       layer.on = 0;
       layer.name[0] = '*';
@@ -254,16 +272,17 @@ void ReadLayerTable() {
 void ReadBlockTable() {
   ListableBlocks = 0;
   for (int i = 0; i < BlockTableSize; ++i) {
-    uint8_t e[36];
-    ReadDrawingAt(EntryPosition(Drawing.entity_end, i, Drawing.block_entry_size), e, sizeof e);
+    uint8_t e[38];
+    ReadDrawingAt(EntryPosition(Drawing.block_table_start, i, Drawing.block_entry_size), e, sizeof e);
     BlockEntry& block = Blocks[i];
     std::memcpy(block.name, e + 1, 32);
     block.name[32] = '\0';
     block.name[33] = '\0';
     if (e[0] & 0x80) block.name[0] = '*';
     if (block.name[0] != '*') ++ListableBlocks;
-    uint32_t low = uint32_t(e[33] | (e[34] << 8));
-    block.entity_start = int32_t(uint32_t(Drawing.block_start) + low + 65536u * e[35]);
+    const uint8_t* offset = e + 33 + TableFieldShift();
+    uint32_t low = uint32_t(offset[0] | (offset[1] << 8));
+    block.entity_start = int32_t(uint32_t(Drawing.block_start) + low + 65536u * offset[2]);
   }
 }
 

@@ -17,6 +17,9 @@ struct DrawingHeader {
   int16_t layer_entry_size = 0;
   int16_t layer_count = 0;
   int32_t layer_table_start = 0;
+  // Where the block table is read: the entity section end, or for release
+  // 11/12 the block table descriptor's own start.
+  int32_t block_table_start = 0;
   Point3 extents_min;
   Point3 extents_max;
   double view_centre_x = 0.0;
