@@ -81,6 +81,7 @@ void Interrupt(Regs& r) {
   d->layout = LayoutFor(d->mode, r.bx);
   if (d->answers.fail) {
     r.ax = 0;
+    r.bx = 0;
     return;
   }
   r.ax = d->answers.ax1 ? 1 : 2;

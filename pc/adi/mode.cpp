@@ -15,6 +15,13 @@ constexpr int kMinCell = 4, kMaxCell = 64;
 constexpr int kMinColumns = 40, kMinRows = 12;
 constexpr int kMaxPixelShape = 1000;
 
+std::string Trimmed(const std::string& text) {
+  size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  size_t last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
 // "AxB" with two decimal numbers of at most five digits each.
 bool ParsePair(const std::string& text, int* a, int* b) {
   size_t x = text.find_first_of("xX");
@@ -27,14 +34,7 @@ bool ParsePair(const std::string& text, int* a, int* b) {
     *value = std::atoi(digits.c_str());
     return true;
   };
-  return number(text.substr(0, x), a) && number(text.substr(x + 1), b);
-}
-
-std::string Trimmed(const std::string& text) {
-  size_t first = text.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  size_t last = text.find_last_not_of(" \t");
-  return text.substr(first, last - first + 1);
+  return number(Trimmed(text.substr(0, x)), a) && number(Trimmed(text.substr(x + 1)), b);
 }
 
 }  // namespace

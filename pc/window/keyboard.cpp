@@ -212,14 +212,14 @@ uint8_t UnicodeToCp437(char32_t c) {
   return 0;
 }
 
-KeyPress KeyTranslator::Press(int sdl_scancode, int sdl_keycode, KeyModifiers mods) {
+KeyAction KeyTranslator::Press(int sdl_scancode, int sdl_keycode, KeyModifiers mods) {
   if (IsModifier(sdl_scancode)) {
     // Ctrl-Break: the PC's Break is Ctrl with Pause, or with Scroll Lock as
     // on the first keyboards.
-    if (sdl_scancode == SDL_SCANCODE_SCROLLLOCK && mods.ctrl) return {KeyPress::kBreak, 0};
+    if (sdl_scancode == SDL_SCANCODE_SCROLLLOCK && mods.ctrl) return {KeyAction::kBreak, 0};
     return {};
   }
-  if (sdl_scancode == SDL_SCANCODE_PAUSE && mods.ctrl) return {KeyPress::kBreak, 0};
+  if (sdl_scancode == SDL_SCANCODE_PAUSE && mods.ctrl) return {KeyAction::kBreak, 0};
 
   text_scan_ = 0;
   swallow_text_ = false;
@@ -266,7 +266,7 @@ KeyPress KeyTranslator::Press(int sdl_scancode, int sdl_keycode, KeyModifiers mo
   // has no BIOS form).
   swallow_text_ = true;
   if (word == 0) return {};
-  return {KeyPress::kWord, word};
+  return {KeyAction::kWord, word};
 }
 
 std::vector<uint16_t> KeyTranslator::Text(std::string_view utf8) {

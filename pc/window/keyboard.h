@@ -26,7 +26,7 @@ struct KeyModifiers {
 };
 
 // What a key going down asks of the machine.
-struct KeyPress {
+struct KeyAction {
   enum Kind { kNothing, kWord, kBreak } kind = kNothing;
   uint16_t word = 0;
 };
@@ -37,7 +37,7 @@ struct KeyPress {
 // cursor keys) give theirs at once.
 class KeyTranslator {
  public:
-  KeyPress Press(int sdl_scancode, int sdl_keycode, KeyModifiers mods);
+  KeyAction Press(int sdl_scancode, int sdl_keycode, KeyModifiers mods);
   // Text input (UTF-8): one key word per character the PC can show.
   std::vector<uint16_t> Text(std::string_view utf8);
 

@@ -20,7 +20,7 @@
 namespace pc {
 namespace {
 
-using window::KeyPress;
+using window::KeyAction;
 using window::Rect;
 
 // Pump runs at every pc call; asking the host for events costs a round
@@ -321,9 +321,9 @@ class WindowFrontEnd : public FrontEnd {
         mods.ctrl = (mod & KMOD_CTRL) != 0;
         mods.alt = (mod & KMOD_LALT) != 0;
         mods.num_lock = (mod & KMOD_NUM) != 0;
-        KeyPress press = keys_.Press(event.key.keysym.scancode, event.key.keysym.sym, mods);
-        if (press.kind == KeyPress::kWord) TheMachine().PushKey(press.word);
-        if (press.kind == KeyPress::kBreak) Break();
+        KeyAction press = keys_.Press(event.key.keysym.scancode, event.key.keysym.sym, mods);
+        if (press.kind == KeyAction::kWord) TheMachine().PushKey(press.word);
+        if (press.kind == KeyAction::kBreak) Break();
         break;
       }
       case SDL_TEXTINPUT:

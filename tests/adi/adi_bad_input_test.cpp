@@ -11,7 +11,7 @@ constexpr int16_t kNowhere = 0x0042;
 class AdiBadInput : public AdiTest {
  protected:
   void SetUp() override {
-    Boot({.mode = "320x200"});
+    Boot("320x200");
     Initialise(0x8077);
     Fill(0, 0, 319, 15, -12);
     Vector(0, 0, 255, 127, 3);
@@ -85,7 +85,7 @@ TEST_F(AdiBadInput, UnknownOpcodesAndLongLengthsAreHarmless) {
 }
 
 TEST_F(AdiBadInput, DriverWithoutInterfaceFunctionsIgnoresThem) {
-  Boot({.mode = "320x200", .answer = "noaui"});
+  Boot("320x200", "noaui");
   Initialise();
   Fill(0, 0, 50, 50, 1);
   pc::FarPtr s = pc::FarAddress("text");

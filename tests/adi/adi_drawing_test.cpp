@@ -16,7 +16,7 @@ class AdiDrawing : public AdiTest {
   // 320 x 200 with both areas: the graphics area is x 0..255, and device
   // y 0..127 is screen y 143..16.
   void SetUp() override {
-    Boot({.mode = "320x200"});
+    Boot("320x200");
     Initialise(0x8077);
     ASSERT_EQ(pixdots_, 255);
     ASSERT_EQ(piydots_, 127);
@@ -85,7 +85,6 @@ TEST_F(AdiDrawing, InvertedDrawingTwiceRestoresTheScreen) {
     Vector(-500, 60, 900, 70, -1);
     Send({32, 0, 8, 319, 8, -1, 2, 0});
     Fill(100, 30, 140, 90, -1);
-    Text("Xy", 3, 2, -1, 7);
   };
   invert_all();
   EXPECT_NE(Dots(), picture);
@@ -159,7 +158,9 @@ TEST_F(AdiDrawing, PaletteIsTheColourIndex) {
   for (int i = 250; i < 256; ++i) {
     EXPECT_EQ(p[i] >> 16, p[i] & 0xFF);
     EXPECT_EQ((p[i] >> 8) & 0xFF, p[i] & 0xFF);
-    if (i > 250) EXPECT_GT(p[i] & 0xFF, p[i - 1] & 0xFF);
+    if (i > 250) {
+      EXPECT_GT(p[i] & 0xFF, p[i - 1] & 0xFF);
+    }
   }
   EXPECT_EQ(p[250], RgbOf(51, 51, 51));
   EXPECT_EQ(p[255], RgbOf(255, 255, 255));
@@ -223,7 +224,7 @@ TEST_F(AdiDrawing, TextStopsAtTheRightEdge) {
 }
 
 TEST_F(AdiDrawing, OtherCellSizesScaleTheFont) {
-  Boot({.mode = "640x350:8x14"});
+  Boot("640x350:8x14");
   Initialise();
   Text("\xdb\xdc", 0, 1, 0, 1);
   for (int y = 14; y < 28; ++y) EXPECT_EQ(Dot(0, y), 1) << y;

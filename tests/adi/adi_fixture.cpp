@@ -20,12 +20,13 @@ int32_t LongAt(const std::vector<uint8_t>& bytes, size_t offset) {
                  uint32_t(uint16_t(WordAt(bytes, offset + 2))) << 16);
 }
 
-void AdiTest::Boot(const DriverSettings& settings) {
+void AdiTest::Boot(const std::string& mode, const std::string& answer, const std::string& log,
+                   const std::string& vector) {
   pc::Settings s;
-  s.adi_mode = settings.mode;
-  s.adi_answer = settings.answer;
-  s.adi_log = settings.log;
-  s.adi_vector = settings.vector;
+  s.adi_mode = mode;
+  s.adi_answer = answer;
+  s.adi_log = log;
+  s.adi_vector = vector;
   s.mouse = "none";
   pc::BootMachine(s);
 }

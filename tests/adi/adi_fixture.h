@@ -23,18 +23,13 @@ inline int16_t Segment(pc::FarPtr p) { return int16_t(pc::FarSegment(p)); }
 // The 68-byte arrow the viewer hands to the driver.
 Words ArrowShape();
 
-struct DriverSettings {
-  std::string mode;
-  std::string answer;
-  std::string log;
-  std::string vector = "0x7A";
-};
-
 class AdiTest : public testing::Test {
  protected:
   void TearDown() override { pc::ShutdownMachine(); }
 
-  void Boot(const DriverSettings& settings = {});
+  // A machine whose driver has these settings ("" for the defaults).
+  void Boot(const std::string& mode = "", const std::string& answer = "",
+            const std::string& log = "", const std::string& vector = "0x7A");
   // The initialisation interrupt (AX = 1, BX = config, CX = 6, DX = 0).
   pc::Regs Interrupt(uint16_t config);
   // Interrupt and packet 1 with a zeroed record; returns the record as the

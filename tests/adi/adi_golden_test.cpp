@@ -40,7 +40,7 @@ std::string PictureHash(const pc::GraphicsSurface& g) {
 using AdiGolden = AdiTest;
 
 TEST_F(AdiGolden, SceneMatchesTheRecordedPicture) {
-  Boot({.mode = "320x200"});
+  Boot("320x200");
   Initialise(0x8077);
   // The menu bar with one title highlighted.
   Fill(0, 0, 319, 15, -12);

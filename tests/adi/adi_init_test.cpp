@@ -37,7 +37,7 @@ TEST_F(AdiInit, RecordForModesAndScreenConfigurations) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " config " + std::to_string(c.config));
-    Boot({.mode = c.mode});
+    Boot(c.mode);
     pc::Regs r = Interrupt(c.config);
     EXPECT_EQ(r.ax, 2);
     EXPECT_EQ(r.bx, 0);
@@ -64,7 +64,7 @@ TEST_F(AdiInit, RecordForModesAndScreenConfigurations) {
 }
 
 TEST_F(AdiInit, ModeMaySayTheDotsAreNotSquare) {
-  Boot({.mode = "640x350:8x14:35x48"});
+  Boot("640x350:8x14:35x48");
   std::vector<uint8_t> k = Initialise();
   EXPECT_EQ(WordAt(k, 24), 35);
   EXPECT_EQ(WordAt(k, 26), 48);
@@ -75,7 +75,7 @@ TEST_F(AdiInit, NonsenseModeSaysSoAndTakesTheDefault) {
                            "1024x768:8x16:1x1:4", "1024x768:64x64", "640x480:8x16:0x1"}) {
     SCOPED_TRACE(mode);
     testing::internal::CaptureStderr();
-    Boot({.mode = mode});
+    Boot(mode);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("VEXLO_ADI_MODE"), std::string::npos) << err;
     EXPECT_NE(err.find(mode), std::string::npos) << err;
@@ -101,7 +101,7 @@ TEST_F(AdiInit, TestSwitchesAnswerLikeOlderDrivers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    Boot({.answer = c.answer});
+    Boot("", c.answer);
     pc::Regs r = Interrupt(0x8077);
     EXPECT_EQ(r.ax, c.ax);
     EXPECT_EQ(r.bx, c.bx);
@@ -112,7 +112,7 @@ TEST_F(AdiInit, TestSwitchesAnswerLikeOlderDrivers) {
 }
 
 TEST_F(AdiInit, Ax1DriverNeitherReadsNorWritesYbias) {
-  Boot({.answer = "ax1"});
+  Boot("", "ax1");
   EXPECT_EQ(Interrupt(0x8077).ax, 1);
   Kinit k;
   k.pfunc = 1;
@@ -140,18 +140,18 @@ TEST_F(AdiInit, ShortRecordLeavesYbiasAlone) {
 
 TEST_F(AdiInit, UnknownSwitchIsReportedAndIgnored) {
   testing::internal::CaptureStderr();
-  Boot({.answer = "nosave,bogus"});
+  Boot("", "nosave,bogus");
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("\"bogus\""), std::string::npos) << err;
   EXPECT_EQ(LongAt(Initialise(), 30), 0x90);
 }
 
 TEST_F(AdiInit, VectorSetting) {
-  Boot({.vector = "none"});
+  Boot("", "", "", "none");
   EXPECT_EQ(pc::GetVector(0x7A), 0u);
   EXPECT_EQ(pc::TheMachine().graphics.pixels, nullptr);
 
-  Boot({.vector = "0x60"});
+  Boot("", "", "", "0x60");
   EXPECT_EQ(pc::GetVector(0x7A), 0u);
   EXPECT_NE(pc::GetVector(0x60), 0u);
   pc::Regs r;
@@ -159,13 +159,13 @@ TEST_F(AdiInit, VectorSetting) {
   pc::Int86(0x60, r);
   EXPECT_EQ(r.ax, 2);
 
-  Boot({.vector = "7b"});
+  Boot("", "", "", "7b");
   EXPECT_NE(pc::GetVector(0x7B), 0u);
 
   for (const char* nonsense : {"zz", "0x100", "0", "0x", "7A h"}) {
     SCOPED_TRACE(nonsense);
     testing::internal::CaptureStderr();
-    Boot({.vector = nonsense});
+    Boot("", "", "", nonsense);
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("VEXLO_ADI_VECTOR"), std::string::npos) << err;
     EXPECT_EQ(pc::GetVector(0x7A), 0u);

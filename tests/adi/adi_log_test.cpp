@@ -11,7 +11,7 @@ TEST_F(AdiLog, EveryPacketOneLineAsSent) {
   vexlo_test::TempDir dir;
   std::string log = dir.File("adi.log");
   dir.Write("adi.log", "earlier run\n");
-  Boot({.mode = "640x480", .log = log});
+  Boot("640x480", "", log);
   Initialise(0x8077);
   Vector(10, 20, 30, 40, 7);
   Send({28, 0, 0, 1, 1, 0, 0});
@@ -19,9 +19,9 @@ TEST_F(AdiLog, EveryPacketOneLineAsSent) {
   Send({5, 1, 2}, 6);  // too short: still logged
   Send({18});
 
-  // The record goes out as the program filled it: 48 zero bytes after pintlev.
+  // The record goes out as the program filled it: 50 zero bytes after pintlev.
   std::string zeros;
-  for (int i = 0; i < 48; ++i) zeros += " 00";
+  for (int i = 0; i < 50; ++i) zeros += " 00";
   std::string expected = "earlier run\n"
                          "1 58 01 00 00 00 77 80 06 00" + zeros + "\n"
                          "5 16 05 00 0a 00 14 00 1e 00 28 00 07 00 02 00 00 00\n"
@@ -43,7 +43,7 @@ TEST_F(AdiLog, LogSetAfterBootIsUsedFromTheNextPacket) {
 
 TEST_F(AdiLog, UnwritableLogIsReportedOnceAndDrawingGoesOn) {
   testing::internal::CaptureStderr();
-  Boot({.mode = "640x480", .log = "/nonexistent-folder/adi.log"});
+  Boot("640x480", "", "/nonexistent-folder/adi.log");
   Initialise(0x8074);
   Fill(0, 0, 3, 3, 1);
   Fill(4, 4, 5, 5, 2);

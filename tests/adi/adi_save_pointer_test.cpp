@@ -7,8 +7,8 @@ namespace {
 
 class AdiScreen : public AdiTest {
  protected:
-  void Start(const DriverSettings& settings = {.mode = "320x200"}) {
-    Boot(settings);
+  void Start(const std::string& mode = "320x200", const std::string& answer = "") {
+    Boot(mode, answer);
     Initialise(0x8077);
     Picture();
   }
@@ -70,25 +70,27 @@ TEST_F(AdiScreen, WithoutABufferTheDriverKeepsTheArea) {
 TEST_F(AdiScreen, AreasTheProgramCannotHoldAreKeptByTheDriver) {
   struct Case {
     const char* what;
-    DriverSettings settings;
+    const char* mode;
+    const char* answer;
     int x2, y2;
     int32_t given;  // buffer size in the packet, -1: as answered
   };
   const Case cases[] = {
       // 64 KiB or more does not fit a buffer with a 16-bit size.
-      {"large area", {.mode = "640x480"}, 399, 299, -1},
-      {"no save buffers", {.mode = "320x200", .answer = "nosave"}, 100, 100, 101 * 101},
-      {"buffer too small", {.mode = "320x200"}, 100, 100, 100},
+      {"large area", "640x480", "", 399, 299, -1},
+      {"no save buffers", "320x200", "nosave", 200, 120, 201 * 121},
+      {"buffer too small", "320x200", "", 200, 120, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Start(c.settings);
+    Start(c.mode, c.answer);
     std::vector<uint8_t> picture = Dots();
     int32_t answered = SaveSize(0, 0, c.x2, c.y2);
     int32_t given = c.given < 0 ? answered : c.given;
     std::vector<uint8_t> buffer(size_t(given) + 1, 0xEE);
-    if (c.given < 0) EXPECT_EQ(answered, 0);
-    if (c.settings.answer == "nosave") EXPECT_EQ(answered, 0);
+    if (c.given < 0 || std::string(c.answer) == "nosave") {
+      EXPECT_EQ(answered, 0);
+    }
     Words saved = Send(SavePacket(0, 0, c.x2, c.y2, given > 0 ? buffer.data() : nullptr, given));
     EXPECT_NE(saved[9], 0);
     EXPECT_EQ(buffer, std::vector<uint8_t>(size_t(given) + 1, 0xEE)) << "written past its size";
@@ -187,7 +189,7 @@ TEST_F(AdiScreen, ClearWithThePointerShown) {
 }
 
 TEST_F(AdiScreen, DriverWithoutAPointerIgnoresItsPackets) {
-  Start({.mode = "320x200", .answer = "nopointer"});
+  Start("320x200", "nopointer");
   std::vector<uint8_t> picture = Dots();
   ShowPointer(100, 50);
   EXPECT_EQ(Dots(), picture);

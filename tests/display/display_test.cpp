@@ -339,9 +339,16 @@ TEST_F(DisplayTest, SaveAreaWithoutBuffersLeavesTheAreaToTheDriver) {
   SaveArea(16, 32, 48, 64);
   EXPECT_THAT(TakePackets(), ElementsAre(Packet({29, 16, 32, 48, 64, 0, 0, 0, 0, 0, 0, 0})));
   EXPECT_EQ(Display.save_buffer, nullptr);
+  // The driver holds the area itself and says so in the flag; saving
+  // another area first gives that one back.
   const int flag = Display.SaveAreaPacket.flag;
+  ASSERT_NE(flag, 0);
+  SaveArea(100, 100, 140, 120);
+  EXPECT_THAT(TakePackets(), ElementsAre(Packet({30, 16, 32, 48, 64, 0, 0, 0, 0, flag, 0, 0}),
+                                         Packet({29, 100, 100, 140, 120, 0, 0, 0, 0, 0, 0, 0})));
   RestoreArea();
-  EXPECT_THAT(TakePackets(), ElementsAre(Packet({30, 16, 32, 48, 64, 0, 0, 0, 0, flag, 0, 0})));
+  EXPECT_THAT(TakePackets(), ElementsAre(Packet({30, 100, 100, 140, 120, 0, 0, 0, 0, flag, 0, 0})));
+  EXPECT_EQ(Display.SaveAreaPacket.flag, 0);
 }
 
 TEST_F(DisplayTest, SaveAreaWithoutMemoryIsFatal) {

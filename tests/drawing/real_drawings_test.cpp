@@ -73,10 +73,15 @@ TEST_F(RealDrawings, AcceptedVersionsOpenWithTheManifestHeader) {
     double min[3], max[3];
     ASSERT_TRUE(vexlo_test::ParseTriple(e.header.at("ext_min"), min));
     ASSERT_TRUE(vexlo_test::ParseTriple(e.header.at("ext_max"), max));
-    EXPECT_TRUE(Near(Drawing.extents_min.x, min[0]) && Near(Drawing.extents_min.y, min[1]) &&
-                Near(Drawing.extents_min.z, min[2]));
-    EXPECT_TRUE(Near(Drawing.extents_max.x, max[0]) && Near(Drawing.extents_max.y, max[1]) &&
-                Near(Drawing.extents_max.z, max[2]));
+    if (min[0] <= max[0] && min[1] <= max[1]) {
+      EXPECT_TRUE(Near(Drawing.extents_min.x, min[0]) && Near(Drawing.extents_min.y, min[1]) &&
+                  Near(Drawing.extents_min.z, min[2]));
+      EXPECT_TRUE(Near(Drawing.extents_max.x, max[0]) && Near(Drawing.extents_max.y, max[1]) &&
+                  Near(Drawing.extents_max.z, max[2]));
+    } else if (aspect > 0 && Field(e, "view_h") > 0) {
+      // Extents never set: the stored view's box stands in for them.
+      EXPECT_TRUE(Near(Drawing.extents_max.y - Drawing.extents_min.y, Field(e, "view_h")));
+    }
     if (std::isfinite(aspect) && aspect > 0) {
       EXPECT_TRUE(Near(Drawing.view_centre_x, Field(e, "view_cx")));
       EXPECT_TRUE(Near(Drawing.view_centre_y, Field(e, "view_cy")));

@@ -14,7 +14,7 @@
 namespace {
 
 using pc::window::KeyModifiers;
-using pc::window::KeyPress;
+using pc::window::KeyAction;
 using pc::window::KeyTranslator;
 
 KeyModifiers Shift() {
@@ -42,8 +42,8 @@ KeyModifiers NumLock(bool shift = false) {
 // A key that types: nothing at key-down, the word with the host's text.
 std::vector<uint16_t> Type(KeyTranslator& keys, SDL_Scancode key, const std::string& text,
                            KeyModifiers mods = {}) {
-  KeyPress press = keys.Press(key, 0, mods);
-  EXPECT_EQ(press.kind, KeyPress::kNothing) << "key " << key;
+  KeyAction press = keys.Press(key, 0, mods);
+  EXPECT_EQ(press.kind, KeyAction::kNothing) << "key " << key;
   return keys.Text(text);
 }
 
@@ -134,7 +134,7 @@ TEST(WindowKeys, KeypadTypesDigitsWithNumLockAndMovesWithout) {
   KeyTranslator keys;
   for (const Pad& p : kPad) {
     EXPECT_EQ(Type(keys, p.key, p.text, NumLock()), std::vector<uint16_t>{p.digit_word}) << p.text;
-    KeyPress press = keys.Press(p.key, 0, {});
+    KeyAction press = keys.Press(p.key, 0, {});
     EXPECT_EQ(press.word, p.move_word) << p.text;
     // Shift turns Num Lock round.
     EXPECT_EQ(keys.Press(p.key, 0, NumLock(true)).word, p.move_word) << p.text;
@@ -175,8 +175,8 @@ TEST(WindowKeys, KeysWithoutTextGiveTheirWordAtKeyDown) {
   };
   KeyTranslator keys;
   for (const Named& n : kNamed) {
-    KeyPress press = keys.Press(n.key, 0, n.mods);
-    EXPECT_EQ(press.kind, KeyPress::kWord) << std::hex << n.word;
+    KeyAction press = keys.Press(n.key, 0, n.mods);
+    EXPECT_EQ(press.kind, KeyAction::kWord) << std::hex << n.word;
     EXPECT_EQ(press.word, n.word) << std::hex << n.word;
   }
 }
@@ -213,7 +213,7 @@ TEST(WindowKeys, OtherLayoutsTypeTheirCharactersOnThePhysicalKey) {
   EXPECT_EQ(Type(keys, SDL_SCANCODE_Q, "a"), std::vector<uint16_t>{0x1061});
   EXPECT_EQ(Type(keys, SDL_SCANCODE_2, "\xC3\xA9"), std::vector<uint16_t>{0x0382});  // é
   // A dead key types nothing; the character comes with the next key.
-  EXPECT_EQ(keys.Press(SDL_SCANCODE_LEFTBRACKET, 0, {}).kind, KeyPress::kNothing);
+  EXPECT_EQ(keys.Press(SDL_SCANCODE_LEFTBRACKET, 0, {}).kind, KeyAction::kNothing);
   EXPECT_EQ(Type(keys, SDL_SCANCODE_E, "\xC3\xAA"), std::vector<uint16_t>{0x1288});  // ê
 }
 
@@ -231,16 +231,16 @@ TEST(WindowKeys, TextTheKeysDidNotAnnounce) {
 
 TEST(WindowKeys, CtrlBreakAndModifiers) {
   KeyTranslator keys;
-  EXPECT_EQ(keys.Press(SDL_SCANCODE_PAUSE, 0, Ctrl()).kind, KeyPress::kBreak);
-  EXPECT_EQ(keys.Press(SDL_SCANCODE_SCROLLLOCK, 0, Ctrl()).kind, KeyPress::kBreak);
-  EXPECT_EQ(keys.Press(SDL_SCANCODE_PAUSE, 0, {}).kind, KeyPress::kNothing);
+  EXPECT_EQ(keys.Press(SDL_SCANCODE_PAUSE, 0, Ctrl()).kind, KeyAction::kBreak);
+  EXPECT_EQ(keys.Press(SDL_SCANCODE_SCROLLLOCK, 0, Ctrl()).kind, KeyAction::kBreak);
+  EXPECT_EQ(keys.Press(SDL_SCANCODE_PAUSE, 0, {}).kind, KeyAction::kNothing);
   // Shift going down between a key and its text does not lose the key.
-  EXPECT_EQ(keys.Press(SDL_SCANCODE_K, 0, {}).kind, KeyPress::kNothing);
-  EXPECT_EQ(keys.Press(SDL_SCANCODE_LSHIFT, 0, Shift()).kind, KeyPress::kNothing);
+  EXPECT_EQ(keys.Press(SDL_SCANCODE_K, 0, {}).kind, KeyAction::kNothing);
+  EXPECT_EQ(keys.Press(SDL_SCANCODE_LSHIFT, 0, Shift()).kind, KeyAction::kNothing);
   EXPECT_EQ(keys.Text("k"), std::vector<uint16_t>{0x256B});
   // Keys a PC keyboard does not have type nothing.
-  EXPECT_EQ(keys.Press(SDL_SCANCODE_F11, 0, {}).kind, KeyPress::kNothing);
-  EXPECT_EQ(keys.Press(SDL_SCANCODE_LGUI, 0, {}).kind, KeyPress::kNothing);
+  EXPECT_EQ(keys.Press(SDL_SCANCODE_F11, 0, {}).kind, KeyAction::kNothing);
+  EXPECT_EQ(keys.Press(SDL_SCANCODE_LGUI, 0, {}).kind, KeyAction::kNothing);
   EXPECT_EQ(pc::window::PcScanCode(SDL_SCANCODE_LCTRL), 0x1D);
   EXPECT_EQ(pc::window::PcScanCode(SDL_SCANCODE_RSHIFT), 0x36);
   EXPECT_EQ(pc::window::PcScanCode(SDL_SCANCODE_CAPSLOCK), 0x3A);

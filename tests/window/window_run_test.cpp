@@ -11,89 +11,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pc/adi/font8x16.h"
 #include "pc/window/keyboard.h"
 #include "tests/support/test_support.h"
+#include "tests/window/x_display.h"
 
 extern char** environ;
 
 namespace {
-
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= dirs.size()) {
-    size_t end = dirs.find(':', start);
-    if (end == std::string::npos) end = dirs.size();
-    std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  return "";
-}
-
-// An Xvfb server on a display number of its own choosing, for one test.
-class VirtualDisplay {
- public:
-  VirtualDisplay() {
-    std::string xvfb = FindOnPath("Xvfb");
-    if (xvfb.empty()) return;
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    std::string fd_text = std::to_string(fds[1]);
-    std::vector<std::string> args{xvfb, "-displayfd", fd_text, "-screen", "0", "1280x1024x24",
-                                  "-nolisten", "tcp"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int rc = posix_spawn(&pid_, xvfb.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) {
-      pid_ = 0;
-      close(fds[0]);
-      return;
-    }
-    // Xvfb writes the display number once it accepts clients.
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-      char c = 0;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-
-  ~VirtualDisplay() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  VirtualDisplay(const VirtualDisplay&) = delete;
-  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
-
-  const std::string& display() const { return display_; }
-
- private:
-  pid_t pid_ = 0;
-  std::string display_;
-};
 
 struct Image {
   int width = 0, height = 0;
@@ -242,6 +175,125 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
+
+
+// A built program started in the window, running while the test looks.
+class WindowProgram {
+ public:
+  WindowProgram(const std::string& program, const std::vector<std::string>& args,
+                const std::string& display, const vexlo_test::TempDir& dir)
+      : out_path_(dir.File("window.out")) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::strncmp(*e, "VEXLO_", 6) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+    }
+    env.insert(env.end(), {"VEXLO_HOST=window", "DISPLAY=" + display, "SDL_VIDEODRIVER=x11",
+                           "SDL_AUDIODRIVER=dummy"});
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_strings{std::string(VEXLO_BIN_DIR) + "/" + program};
+    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
+    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~WindowProgram() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  WindowProgram(const WindowProgram&) = delete;
+  WindowProgram& operator=(const WindowProgram&) = delete;
+
+  bool started() const { return pid_ > 0; }
+
+  // Asks the program to end as the desktop does when the window's owner is
+  // told to quit; -1 when it does not end within the time.
+  int Terminate(int timeout_s) {
+    kill(pid_, SIGTERM);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) != pid_) {
+      if (std::chrono::steady_clock::now() > deadline) return -1;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    pid_ = 0;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  std::string Output() const { return vexlo_test::ReadFile(out_path_); }
+
+ private:
+  pid_t pid_ = 0;
+  std::string out_path_;
+};
+
+TEST(WindowRun, GraphicsModeShowsTheFramebufferAndClosingEndsTheProgram) {
+  VEXLO_REQUIRE_TESTDATA();
+  std::string slide = vexlo_test::TestDataDir() + "/sld/civil3d__2021_Block_C-Civil_C-Site_SITE_GRPT_P.sld";
+  if (!vexlo_test::FileExists(slide)) GTEST_SKIP() << "the test slide is not in the shared data";
+  if (!vexlo_test::FileExists(std::string(VEXLO_BIN_DIR) + "/vexloadi")) {
+    GTEST_SKIP() << "vexloadi is not built";
+  }
+  VirtualDisplay x;
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb to run the window on";
+  XClient client(x.display());
+  if (!client.ok()) GTEST_SKIP() << "no X library to look at the window with";
+
+  vexlo_test::TempDir dir;
+  vexlo_test::RunOptions headless;
+  headless.keys = "{shot viewer}{Esc}";
+  headless.env["VEXLO_SCREEN_DIR"] = dir.path();
+  vexlo_test::RunResult expected = vexlo_test::RunProgram("vexloadi", {slide}, headless);
+  Image reference;
+  if (!ReadPng(dir.File("viewer.png"), &reference)) {
+    GTEST_SKIP() << "the viewer shows no graphics screen yet: " << expected.out << expected.err;
+  }
+
+  // The host pointer stays off the window, so the program's pointer is
+  // where the headless one is.
+  client.MovePointer(1279, 1023);
+  WindowProgram program("vexloadi", {slide}, x.display(), dir);
+  ASSERT_TRUE(program.started());
+  uint64_t window = 0;
+  for (int i = 0; i < 100 && window == 0; ++i) {
+    window = client.FindWindow("Vexlo");
+    if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(window, 0u) << "no window appeared";
+  // At the mode's own size the picture fills the window pixel for pixel.
+  client.Resize(window, reference.width, reference.height);
+
+  std::vector<uint32_t> shown;
+  size_t differing = 0;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  do {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!client.Capture(window, reference.width, reference.height, &shown)) continue;
+    differing = 0;
+    for (int y = 0; y < reference.height; ++y) {
+      for (int x_pos = 0; x_pos < reference.width; ++x_pos) {
+        if (shown[size_t(y) * size_t(reference.width) + size_t(x_pos)] != reference.At(x_pos, y)) ++differing;
+      }
+    }
+  } while (differing != 0 && std::chrono::steady_clock::now() < deadline);
+  EXPECT_FALSE(shown.empty()) << "the window could not be read";
+  EXPECT_EQ(differing, 0u) << "pixels that differ from the headless screen";
+
+  // Closing switches the PC off: the program ends at once with 0 and, as
+  // the user has seen the screen, leaves nothing on standard output.
+  EXPECT_EQ(program.Terminate(10), 0);
+  EXPECT_EQ(program.Output(), "");
+}
 
 }  // namespace
 
