@@ -36,7 +36,8 @@ bool ParseVector(const std::string& text, uint8_t* vector) {
   unsigned value = 0;
   for (char c : digits) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-    value = value * 16 + unsigned(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10);
+    value =
+        value * 16 + unsigned(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : c - 'a' + 10);
   }
   if (value == 0 || value > 0xFF) return false;
   *vector = uint8_t(value);
@@ -48,13 +49,20 @@ Answers ParseAnswers(const std::string& text) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t comma = text.find(',', start);
-    std::string word = Lower(Trimmed(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-    if (word == "ax1") a.ax1 = true;
-    else if (word == "fail") a.fail = true;
-    else if (word == "nopacket") a.nopacket = true;
-    else if (word == "noaui") a.noaui = true;
-    else if (word == "nosave") a.nosave = true;
-    else if (word == "nopointer") a.nopointer = true;
+    std::string word = Lower(Trimmed(
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    if (word == "ax1")
+      a.ax1 = true;
+    else if (word == "fail")
+      a.fail = true;
+    else if (word == "nopacket")
+      a.nopacket = true;
+    else if (word == "noaui")
+      a.noaui = true;
+    else if (word == "nosave")
+      a.nosave = true;
+    else if (word == "nopointer")
+      a.nopointer = true;
     else if (!word.empty())
       std::fprintf(stderr,
                    "vexlo: VEXLO_ADI_ANSWER: unknown switch \"%s\" ignored (known: ax1, fail, "
@@ -92,13 +100,16 @@ void Interrupt(Regs& r) {
 
 }  // namespace
 
-Driver* TheDriver() { return Instance().get(); }
+Driver* TheDriver() {
+  return Instance().get();
+}
 
 PacketLog::~PacketLog() {
   if (file_ != nullptr) std::fclose(file_);
 }
 
-void PacketLog::Write(const std::string& path, const uint8_t* bytes, size_t count, uint16_t length) {
+void PacketLog::Write(const std::string& path, const uint8_t* bytes, size_t count,
+                      uint16_t length) {
   if (path != path_) {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
@@ -146,8 +157,8 @@ void InstallAdiDriver() {
   d->answers = ParseAnswers(m.settings.adi_answer);
   std::string error;
   if (!Trimmed(m.settings.adi_mode).empty() && !ParseMode(m.settings.adi_mode, &d->mode, &error)) {
-    std::fprintf(stderr, "vexlo: VEXLO_ADI_MODE=\"%s\": %s; using %s\n", m.settings.adi_mode.c_str(),
-                 error.c_str(), kDefaultModeText);
+    std::fprintf(stderr, "vexlo: VEXLO_ADI_MODE=\"%s\": %s; using %s\n",
+                 m.settings.adi_mode.c_str(), error.c_str(), kDefaultModeText);
     d->mode = Mode{};
   }
   // Until a program asks for its own layout the screen has both areas, as

@@ -7,6 +7,8 @@ namespace detail {
 extern const uint8_t kCp437Font8x16[256][16];
 }  // namespace detail
 
-const uint8_t* Cp437Glyph8x16(uint8_t code) { return detail::kCp437Font8x16[code]; }
+const uint8_t* Cp437Glyph8x16(uint8_t code) {
+  return detail::kCp437Font8x16[code];
+}
 
 }  // namespace pc

@@ -55,7 +55,8 @@ bool ParseMode(const std::string& text, Mode* mode, std::string* error) {
     *error = "not of the form WIDTHxHEIGHT or WIDTHxHEIGHT:CELLWIDTHxCELLHEIGHT";
     return false;
   }
-  if (m.width < kMinWidth || m.width > kMaxWidth || m.height < kMinHeight || m.height > kMaxHeight) {
+  if (m.width < kMinWidth || m.width > kMaxWidth || m.height < kMinHeight ||
+      m.height > kMaxHeight) {
     *error = "the screen must be from 320x200 to 4096x4096 dots";
     return false;
   }

@@ -56,21 +56,36 @@ enum SaveField : size_t { kSaveBuffer = 10, kSaveBytes = 14, kSaveFlag = 18 };
 // The bytes a packet must have for its layout; 0 for an unknown opcode.
 uint16_t LayoutLength(int16_t opcode) {
   switch (opcode) {
-    case kInitialise: return kShortKinit;
-    case kTerminate: return 2;
-    case kClear: return 6;
-    case kVector: return 16;
-    case kTextMode: return 2;
-    case kGraphicsMode: return 4;
-    case kFillBox: return 12;
-    case kSaveSize: return 14;
-    case kSaveArea: return 24;
-    case kRestoreArea: return 24;
-    case kText: return 18;
-    case kInterfaceLine: return 16;
-    case kShowPointer: return 10;
-    case kHidePointer: return 2;
-    default: return 0;
+    case kInitialise:
+      return kShortKinit;
+    case kTerminate:
+      return 2;
+    case kClear:
+      return 6;
+    case kVector:
+      return 16;
+    case kTextMode:
+      return 2;
+    case kGraphicsMode:
+      return 4;
+    case kFillBox:
+      return 12;
+    case kSaveSize:
+      return 14;
+    case kSaveArea:
+      return 24;
+    case kRestoreArea:
+      return 24;
+    case kText:
+      return 18;
+    case kInterfaceLine:
+      return 16;
+    case kShowPointer:
+      return 10;
+    case kHidePointer:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -97,7 +112,9 @@ struct Packet {
     PutWord(at, int16_t(uint32_t(value)));
     PutWord(at + 2, int16_t(uint32_t(value) >> 16));
   }
-  Rect Box(size_t at) const { return Normalised(Word(at), Word(at + 2), Word(at + 4), Word(at + 6)); }
+  Rect Box(size_t at) const {
+    return Normalised(Word(at), Word(at + 2), Word(at + 4), Word(at + 6));
+  }
 };
 
 void Changed() {
@@ -257,31 +274,56 @@ void Dispatch(Driver& d, Packet& p) {
   if (opcode >= kFillBox && d.answers.noaui) return;
   if ((opcode == kShowPointer || opcode == kHidePointer) && d.answers.nopointer) return;
   switch (opcode) {
-    case kInitialise: Initialise(d, p); break;
-    case kTerminate: Terminate(d); break;
+    case kInitialise:
+      Initialise(d, p);
+      break;
+    case kTerminate:
+      Terminate(d);
+      break;
     case kClear: {
       PointerAside aside(d.pointer, d.screen, d.screen.Bounds());
       d.screen.Fill(d.screen.Bounds(), Ink{});
       Changed();
       break;
     }
-    case kVector: Vector(d, p); break;
-    case kTextMode: SetGraphicsMode(false); break;
-    case kGraphicsMode: SetGraphicsMode(true); break;
-    case kFillBox: FillBox(d, p); break;
-    case kSaveSize: p.PutLong(10, int32_t(SaveSize(d, Intersect(p.Box(2), d.screen.Bounds())))); break;
-    case kSaveArea: SaveArea(d, p); break;
-    case kRestoreArea: RestoreArea(d, p); break;
-    case kText: Text(d, p); break;
-    case kInterfaceLine: DrawLine(d, p.Word(2), p.Word(4), p.Word(6), p.Word(8), p.Word(10)); break;
-    case kShowPointer: ShowPointer(d, p); break;
+    case kVector:
+      Vector(d, p);
+      break;
+    case kTextMode:
+      SetGraphicsMode(false);
+      break;
+    case kGraphicsMode:
+      SetGraphicsMode(true);
+      break;
+    case kFillBox:
+      FillBox(d, p);
+      break;
+    case kSaveSize:
+      p.PutLong(10, int32_t(SaveSize(d, Intersect(p.Box(2), d.screen.Bounds()))));
+      break;
+    case kSaveArea:
+      SaveArea(d, p);
+      break;
+    case kRestoreArea:
+      RestoreArea(d, p);
+      break;
+    case kText:
+      Text(d, p);
+      break;
+    case kInterfaceLine:
+      DrawLine(d, p.Word(2), p.Word(4), p.Word(6), p.Word(8), p.Word(10));
+      break;
+    case kShowPointer:
+      ShowPointer(d, p);
+      break;
     case kHidePointer:
       if (d.pointer.shown()) {
         d.pointer.Hide(d.screen);
         Changed();
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -5,7 +5,9 @@
 namespace pc::adi {
 namespace {
 
-uint32_t Rgb(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+uint32_t Rgb(int r, int g, int b) {
+  return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
 
 // Hue in degrees, saturation and value from 0 to 1; channels truncated, as
 // the published tables of the colour index have them.
@@ -18,12 +20,24 @@ uint32_t FromHsv(double hue, double saturation, double value) {
   double falling = high - (high - low) * f;
   double r = 0, g = 0, b = 0;
   switch (sector) {
-    case 0: r = high, g = rising, b = low; break;
-    case 1: r = falling, g = high, b = low; break;
-    case 2: r = low, g = high, b = rising; break;
-    case 3: r = low, g = falling, b = high; break;
-    case 4: r = rising, g = low, b = high; break;
-    default: r = high, g = low, b = falling; break;
+    case 0:
+      r = high, g = rising, b = low;
+      break;
+    case 1:
+      r = falling, g = high, b = low;
+      break;
+    case 2:
+      r = low, g = high, b = rising;
+      break;
+    case 3:
+      r = low, g = falling, b = high;
+      break;
+    case 4:
+      r = rising, g = low, b = high;
+      break;
+    default:
+      r = high, g = low, b = falling;
+      break;
   }
   return Rgb(int(r), int(g), int(b));
 }
@@ -32,10 +46,9 @@ uint32_t FromHsv(double hue, double saturation, double value) {
 
 std::array<uint32_t, 256> MakePalette() {
   std::array<uint32_t, 256> p{};
-  const uint32_t kFirstNine[10] = {Rgb(0, 0, 0),       Rgb(255, 0, 0),   Rgb(255, 255, 0),
-                                   Rgb(0, 255, 0),     Rgb(0, 255, 255), Rgb(0, 0, 255),
-                                   Rgb(255, 0, 255),   Rgb(255, 255, 255), Rgb(128, 128, 128),
-                                   Rgb(192, 192, 192)};
+  const uint32_t kFirstNine[10] = {
+      Rgb(0, 0, 0),   Rgb(255, 0, 0),   Rgb(255, 255, 0),   Rgb(0, 255, 0),     Rgb(0, 255, 255),
+      Rgb(0, 0, 255), Rgb(255, 0, 255), Rgb(255, 255, 255), Rgb(128, 128, 128), Rgb(192, 192, 192)};
   for (int i = 0; i < 10; ++i) p[size_t(i)] = kFirstNine[i];
   // 10 to 249: 24 hues 15 degrees apart, each in five shades from bright to
   // dark; the odd numbers are the same shades at half saturation.
@@ -56,13 +69,20 @@ std::array<uint32_t, 256> MakePalette() {
 Ink InkFor(int16_t colour) {
   if (colour >= 0 && colour <= 255) return Ink{uint8_t(colour), false};
   switch (colour) {
-    case -1: return Ink{0, true};
-    case -12: return Ink{kMenuBackground, false};
-    case -13: return Ink{kMenuText, false};
-    case -15: return Ink{kDialogBackground, false};
-    case -16: return Ink{kDialogText, false};
-    case -18: return Ink{kFrame, false};
-    default: return Ink{kUnknownColour, false};
+    case -1:
+      return Ink{0, true};
+    case -12:
+      return Ink{kMenuBackground, false};
+    case -13:
+      return Ink{kMenuText, false};
+    case -15:
+      return Ink{kDialogBackground, false};
+    case -16:
+      return Ink{kDialogText, false};
+    case -18:
+      return Ink{kFrame, false};
+    default:
+      return Ink{kUnknownColour, false};
   }
 }
 

@@ -43,7 +43,8 @@ void Pointer::Hide(Screen& screen) {
 void Pointer::Put(Screen& screen) {
   if (!shown_ || on_screen_) return;
   int left = x_ - shape_.hot_x, top = y_ - shape_.hot_y;
-  area_ = Intersect(Rect{left, top, left + kPointerSize - 1, top + kPointerSize - 1}, screen.Bounds());
+  area_ =
+      Intersect(Rect{left, top, left + kPointerSize - 1, top + kPointerSize - 1}, screen.Bounds());
   if (area_.Empty()) return;
   screen.CopyOut(area_, under_.data());
   // Each dot becomes (dot AND mask) XOR image, the mask and the image bit

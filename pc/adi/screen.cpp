@@ -23,8 +23,10 @@ bool ClipToRect(const Rect& r, int* x1, int* y1, int* x2, int* y2) {
       continue;
     }
     double t = q[i] / p[i];
-    if (p[i] < 0.0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
+    if (p[i] < 0.0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
     if (t0 > t1) return false;
   }
   double ox = *x1, oy = *y1;
@@ -37,7 +39,9 @@ bool ClipToRect(const Rect& r, int* x1, int* y1, int* x2, int* y2) {
   return true;
 }
 
-bool Inside(const Rect& r, int x, int y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
+bool Inside(const Rect& r, int x, int y) {
+  return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2;
+}
 
 }  // namespace
 
@@ -93,11 +97,13 @@ void Screen::Fill(const Rect& r, Ink ink) {
   Rect c = Intersect(r, Bounds());
   for (int y = c.y1; y <= c.y2 && !c.Empty(); ++y) {
     uint8_t* row = &pixels_[size_t(y) * size_t(width_)];
-    for (int x = c.x1; x <= c.x2; ++x) row[x] = ink.invert ? uint8_t(row[x] ^ kInvertMask) : ink.index;
+    for (int x = c.x1; x <= c.x2; ++x)
+      row[x] = ink.invert ? uint8_t(row[x] ^ kInvertMask) : ink.index;
   }
 }
 
-void Screen::Character(int x, int y, uint8_t code, int cell_width, int cell_height, Ink fg, Ink bg) {
+void Screen::Character(int x, int y, uint8_t code, int cell_width, int cell_height, Ink fg,
+                       Ink bg) {
   // Cells of another size than the font's take the nearest font dot.
   const uint8_t* glyph = Cp437Glyph8x16(code);
   for (int row = 0; row < cell_height; ++row) {

@@ -185,7 +185,11 @@ uint16_t NavigationWord(uint8_t scan, bool ctrl) {
 // Decodes one UTF-8 sequence at `i`; malformed bytes come out as U+FFFD.
 char32_t NextCodePoint(std::string_view s, size_t& i) {
   uint8_t lead = uint8_t(s[i++]);
-  int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
+  int extra = lead < 0x80         ? 0
+              : (lead >> 5) == 6  ? 1
+              : (lead >> 4) == 14 ? 2
+              : (lead >> 3) == 30 ? 3
+                                  : -1;
   if (extra < 0) return 0xFFFD;
   char32_t c = extra == 0 ? lead : char32_t(lead & (0x3F >> extra));
   for (int k = 0; k < extra; ++k) {
@@ -249,7 +253,8 @@ KeyAction KeyTranslator::Press(int sdl_scancode, int sdl_keycode, KeyModifiers m
   } else if (mods.ctrl && !mods.alt) {
     // The letter comes from the layout (Ctrl-Z is where the layout has Z),
     // or from the key's US letter when the layout's letters are not Latin.
-    char letter = sdl_keycode >= 'a' && sdl_keycode <= 'z' ? char(sdl_keycode) : UsLetterOfScan(scan);
+    char letter =
+        sdl_keycode >= 'a' && sdl_keycode <= 'z' ? char(sdl_keycode) : UsLetterOfScan(scan);
     if (letter != 0) word = Word(scan, uint8_t(letter - 'a' + 1));
   } else if (mods.alt && !mods.ctrl) {
     if (UsLetterOfScan(scan) != 0) {
@@ -280,7 +285,9 @@ std::vector<uint16_t> KeyTranslator::Text(std::string_view utf8) {
     if (c == 0) continue;
     // Text that no key of ours announced (an input method, a compose
     // sequence) gets the scan code of the US key for its character.
-    uint8_t scan = text_scan_ != 0 ? text_scan_ : c < 0x80 ? uint8_t(KeyWordForChar(char(c)) >> 8) : 0;
+    uint8_t scan = text_scan_ != 0 ? text_scan_
+                   : c < 0x80      ? uint8_t(KeyWordForChar(char(c)) >> 8)
+                                   : 0;
     text_scan_ = 0;
     words.push_back(Word(scan, c));
   }

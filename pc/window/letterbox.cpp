@@ -6,7 +6,9 @@
 namespace pc::window {
 namespace {
 
-int AtLeastOne(int v) { return v < 1 ? 1 : v; }
+int AtLeastOne(int v) {
+  return v < 1 ? 1 : v;
+}
 
 }  // namespace
 

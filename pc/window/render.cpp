@@ -53,8 +53,8 @@ bool CursorLines(uint16_t shape, int* first, int* last) {
   return true;
 }
 
-void DrawTextScreen(const TextScreen& screen, bool cursor_phase, bool blink_phase,
-                    uint32_t* pixels, int pitch) {
+void DrawTextScreen(const TextScreen& screen, bool cursor_phase, bool blink_phase, uint32_t* pixels,
+                    int pitch) {
   int cursor_first = 0, cursor_last = -1;
   bool cursor = cursor_phase && CursorLines(screen.cursor_shape, &cursor_first, &cursor_last);
   for (int row = 0; row < 25; ++row) {
@@ -106,18 +106,35 @@ bool WritePixelsPng(const std::string& path, int width, int height,
   std::vector<uint32_t> palette;
   std::unordered_map<uint32_t, uint8_t> index_of;
   std::vector<uint8_t> indices(pixels.size());
-  for (size_t i = 0; i < pixels.size(); ++i) {
+  bool exact = true;
+  for (size_t i = 0; i < pixels.size() && exact; ++i) {
     uint32_t rgb = pixels[i] & 0x00FFFFFFu;
     auto found = index_of.find(rgb);
     if (found == index_of.end()) {
       if (palette.size() == 256) {
-        *error = "the window shows more than 256 colours; " + path + " not written";
-        return false;
+        exact = false;
+        break;
       }
       found = index_of.emplace(rgb, uint8_t(palette.size())).first;
       palette.push_back(rgb);
     }
     indices[i] = found->second;
+  }
+  if (!exact) {
+    // A filtered picture (a window of no whole scale) has more colours than
+    // an indexed image holds: round them to a 6 x 6 x 6 cube.
+    palette.clear();
+    for (uint32_t r = 0; r < 6; ++r) {
+      for (uint32_t g = 0; g < 6; ++g) {
+        for (uint32_t b = 0; b < 6; ++b) palette.push_back((r * 51 << 16) | (g * 51 << 8) | b * 51);
+      }
+    }
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      uint32_t p = pixels[i];
+      uint32_t r = (((p >> 16) & 0xFF) + 25) / 51, g = (((p >> 8) & 0xFF) + 25) / 51,
+               b = ((p & 0xFF) + 25) / 51;
+      indices[i] = uint8_t(r * 36 + g * 6 + b);
+    }
   }
   palette.resize(256, 0);
   GraphicsSurface surface;

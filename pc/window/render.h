@@ -23,16 +23,16 @@ bool CursorLines(uint16_t shape, int* first, int* last);
 // Draws the text screen into `pitch`-wide rows of pixels. The cursor and
 // the blinking characters are drawn in their visible phase when the flags
 // say so.
-void DrawTextScreen(const TextScreen& screen, bool cursor_phase, bool blink_phase,
-                    uint32_t* pixels, int pitch);
+void DrawTextScreen(const TextScreen& screen, bool cursor_phase, bool blink_phase, uint32_t* pixels,
+                    int pitch);
 void DrawFramebuffer(const GraphicsSurface& surface, uint32_t* pixels, int pitch);
 
 // What DOS leaves on the text screen, for the host's standard output:
 // UTF-8 lines without their trailing blanks, trailing empty lines dropped.
 std::string ScreenTextForHost(const TextScreen& screen);
 
-// Writes pixels as a PNG; false with a message when it cannot (more than
-// 256 colours among them, or the file).
+// Writes pixels as a PNG, exactly when they hold at most 256 colours;
+// false with a message when the file cannot be written.
 bool WritePixelsPng(const std::string& path, int width, int height,
                     const std::vector<uint32_t>& pixels, std::string* error);
 

@@ -3,6 +3,7 @@
 // machine calls Pump at its safe points and Idle when the program waits.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -75,10 +76,10 @@ class WindowFrontEnd : public FrontEnd {
         usable.h >= 2 * window::kTextPictureHeight + 64) {
       scale = 2;
     }
-    window_ = SDL_CreateWindow("Vexlo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                               window::kTextPictureWidth * scale,
-                               window::kTextPictureHeight * scale,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ =
+        SDL_CreateWindow("Vexlo", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                         window::kTextPictureWidth * scale, window::kTextPictureHeight * scale,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
       *error = SDL_GetError();
       return false;
@@ -92,7 +93,8 @@ class WindowFrontEnd : public FrontEnd {
       return false;
     }
     SDL_RendererInfo info;
-    bool vsync = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    bool vsync =
+        SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     frame_interval_ms_ = FrameInterval(vsync);
     SDL_StartTextInput();
     if (const char* shot = std::getenv(kShotVariable)) shot_path_ = shot;
@@ -173,7 +175,8 @@ class WindowFrontEnd : public FrontEnd {
     if (!vsync) return 16;
     SDL_DisplayMode mode;
     int index = SDL_GetWindowDisplayIndex(window_);
-    int refresh_hz = index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 ? mode.refresh_rate : 0;
+    int refresh_hz =
+        index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 ? mode.refresh_rate : 0;
     if (refresh_hz <= 0) refresh_hz = 60;
     double frame_ms = 1000.0 / refresh_hz;
     double frames = std::max(1.0, std::round(16.7 / frame_ms));
@@ -275,8 +278,8 @@ class WindowFrontEnd : public FrontEnd {
   bool EnsureTexture(int w, int h) {
     if (texture_ != nullptr && texture_w_ == w && texture_h_ == h) return true;
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 w, h);
+    texture_ =
+        SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     texture_w_ = texture_ ? w : 0;
     texture_h_ = texture_ ? h : 0;
     if (texture_ == nullptr && !texture_error_shown_) {
@@ -334,8 +337,8 @@ class WindowFrontEnd : public FrontEnd {
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
-        int button = event.button.button == SDL_BUTTON_LEFT    ? 0
-                     : event.button.button == SDL_BUTTON_RIGHT ? 1
+        int button = event.button.button == SDL_BUTTON_LEFT     ? 0
+                     : event.button.button == SDL_BUTTON_RIGHT  ? 1
                      : event.button.button == SDL_BUTTON_MIDDLE ? 2
                                                                 : -1;
         MovePointer(event.button.x, event.button.y);
@@ -425,7 +428,8 @@ class WindowFrontEnd : public FrontEnd {
         letterbox_.PictureToOutput(x, y, &ox, &oy);
         ox = std::clamp(ox, 0, w - 1);
         oy = std::clamp(oy, 0, h - 1);
-        picture[size_t(y) * size_t(picture_w) + size_t(x)] = output[size_t(oy) * size_t(w) + size_t(ox)];
+        picture[size_t(y) * size_t(picture_w) + size_t(x)] =
+            output[size_t(oy) * size_t(w) + size_t(ox)];
       }
     }
     if (!window::WritePixelsPng(shot_path_, picture_w, picture_h, picture, &error)) {

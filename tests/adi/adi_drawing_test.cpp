@@ -9,7 +9,9 @@ int Luminance(uint32_t rgb) {
   return int(((rgb >> 16) & 0xFF) * 3 + ((rgb >> 8) & 0xFF) * 6 + (rgb & 0xFF)) / 10;
 }
 
-constexpr uint32_t RgbOf(int r, int g, int b) { return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b); }
+constexpr uint32_t RgbOf(int r, int g, int b) {
+  return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
 
 class AdiDrawing : public AdiTest {
  protected:
@@ -70,9 +72,9 @@ TEST_F(AdiDrawing, LinesAreClippedToTheScreen) {
   EXPECT_EQ(Dot(50, ScreenY(50)), 2);
   EXPECT_EQ(Dot(0, ScreenY(0)), 2);
   std::vector<uint8_t> before = Dots();
-  Vector(400, 0, 400, 100, 3);            // right of the screen
+  Vector(400, 0, 400, 100, 3);               // right of the screen
   Vector(-32768, -32768, -32768, 32767, 3);  // left of it
-  Send({32, 0, -5, 319, -5, 3, 2, 0});    // above it
+  Send({32, 0, -5, 319, -5, 3, 2, 0});       // above it
   EXPECT_EQ(Dots(), before);
   Vector(-32768, -32768, 32767, 32767, 4);  // corner to corner: no hang, no crash
 }
@@ -97,10 +99,10 @@ TEST_F(AdiDrawing, InvertedLineShowsOnBlackWhiteAndTheMenuBar) {
   Fill(0, 120, 319, 130, 255);
   Fill(0, 0, 319, 15, -12);
   Send({32, 10, 0, 10, 199, -1, 2, 0});
-  EXPECT_GT(Luminance(Rgb(10, 50)), 200);   // on black
-  EXPECT_LT(Luminance(Rgb(10, 105)), 60);   // on white (7)
-  EXPECT_LT(Luminance(Rgb(10, 125)), 60);   // on white (255)
-  EXPECT_LT(Luminance(Rgb(10, 5)), 100);    // on the light grey bar
+  EXPECT_GT(Luminance(Rgb(10, 50)), 200);  // on black
+  EXPECT_LT(Luminance(Rgb(10, 105)), 60);  // on white (7)
+  EXPECT_LT(Luminance(Rgb(10, 125)), 60);  // on white (255)
+  EXPECT_LT(Luminance(Rgb(10, 5)), 100);   // on the light grey bar
 }
 
 TEST_F(AdiDrawing, FillBoxIncludesBothCornersInAnyOrder) {
@@ -123,9 +125,9 @@ TEST_F(AdiDrawing, FillBoxIncludesBothCornersInAnyOrder) {
 
 TEST_F(AdiDrawing, PaletteIsTheColourIndex) {
   const uint32_t* p = pc::TheMachine().graphics.palette;
-  const uint32_t first[10] = {RgbOf(0, 0, 0),     RgbOf(255, 0, 0),     RgbOf(255, 255, 0),
-                              RgbOf(0, 255, 0),   RgbOf(0, 255, 255),   RgbOf(0, 0, 255),
-                              RgbOf(255, 0, 255), RgbOf(255, 255, 255), RgbOf(128, 128, 128),
+  const uint32_t first[10] = {RgbOf(0, 0, 0),      RgbOf(255, 0, 0),     RgbOf(255, 255, 0),
+                              RgbOf(0, 255, 0),    RgbOf(0, 255, 255),   RgbOf(0, 0, 255),
+                              RgbOf(255, 0, 255),  RgbOf(255, 255, 255), RgbOf(128, 128, 128),
                               RgbOf(192, 192, 192)};
   for (int i = 0; i < 10; ++i) EXPECT_EQ(p[i], first[i]) << i;
   // The hue wheel in steps of 15 degrees: the primaries at their places.
@@ -218,7 +220,7 @@ TEST_F(AdiDrawing, TextStopsAtTheRightEdge) {
   // Cells left of the screen are skipped, the rest are drawn.
   Text("\xdb\xdb\xdc", -1, 5, 0, 3);
   EXPECT_EQ(Dot(0, 80), 3);
-  EXPECT_EQ(Dot(8, 80), 0);   // the lower half block
+  EXPECT_EQ(Dot(8, 80), 0);  // the lower half block
   EXPECT_EQ(Dot(8, 95), 3);
   EXPECT_EQ(Dot(16, 80), 0);
 }

@@ -70,8 +70,8 @@ Words AdiTest::Send(Words packet, int length) {
 
 void AdiTest::Text(const char* text, int column, int row, int bg, int fg, int highlight) {
   pc::FarPtr s = pc::FarAddress(text);
-  Send({31, int16_t(column), int16_t(row), int16_t(highlight), 0, Offset(s), Segment(s), int16_t(bg),
-        int16_t(fg)});
+  Send({31, int16_t(column), int16_t(row), int16_t(highlight), 0, Offset(s), Segment(s),
+        int16_t(bg), int16_t(fg)});
 }
 
 void AdiTest::ShowPointer(int x, int y) {
@@ -84,7 +84,9 @@ uint8_t AdiTest::Dot(int x, int y) const {
   return g.pixels[size_t(y) * size_t(g.width) + size_t(x)];
 }
 
-uint32_t AdiTest::Rgb(int x, int y) const { return pc::TheMachine().graphics.palette[Dot(x, y)]; }
+uint32_t AdiTest::Rgb(int x, int y) const {
+  return pc::TheMachine().graphics.palette[Dot(x, y)];
+}
 
 std::vector<uint8_t> AdiTest::Dots() const {
   const pc::GraphicsSurface& g = pc::TheMachine().graphics;

@@ -17,8 +17,12 @@ namespace adi_test {
 // A packet as the programs lay it out: 16-bit words.
 using Words = std::vector<int16_t>;
 
-inline int16_t Offset(pc::FarPtr p) { return int16_t(pc::FarOffset(p)); }
-inline int16_t Segment(pc::FarPtr p) { return int16_t(pc::FarSegment(p)); }
+inline int16_t Offset(pc::FarPtr p) {
+  return int16_t(pc::FarOffset(p));
+}
+inline int16_t Segment(pc::FarPtr p) {
+  return int16_t(pc::FarSegment(p));
+}
 
 // The 68-byte arrow the viewer hands to the driver.
 Words ArrowShape();
@@ -39,8 +43,12 @@ class AdiTest : public testing::Test {
   // driver left it.
   Words Send(Words packet, int length = -1);
 
-  void Vector(int x1, int y1, int x2, int y2, int colour) { Send({5, int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), int16_t(colour), 2, 0}); }
-  void Fill(int x1, int y1, int x2, int y2, int colour) { Send({27, int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), int16_t(colour)}); }
+  void Vector(int x1, int y1, int x2, int y2, int colour) {
+    Send({5, int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), int16_t(colour), 2, 0});
+  }
+  void Fill(int x1, int y1, int x2, int y2, int colour) {
+    Send({27, int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), int16_t(colour)});
+  }
   void Text(const char* text, int column, int row, int bg, int fg, int highlight = 0);
   void ShowPointer(int x, int y);
   void HidePointer() { Send({34}); }

@@ -48,7 +48,8 @@ TEST_F(AdiGolden, SceneMatchesTheRecordedPicture) {
   Text(" FILES ", 5, 0, -12, -13, 1);
   Text(" OPTIONS ", 12, 0, -12, -13);
   // A fan of vectors in the colours of the index.
-  const int colours[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 30, 50, 70, 90, 110, 130, 150, 170, 190, 210, 230, 251, 253};
+  const int colours[] = {1,  2,  3,   4,   5,   6,   7,   8,   9,   10,  30, 50,
+                         70, 90, 110, 130, 150, 170, 190, 210, 230, 251, 253};
   for (int i = 0; i < int(std::size(colours)); ++i) {
     Vector(0, 0, 255, i * 127 / int(std::size(colours) - 1), colours[i]);
   }
@@ -59,8 +60,9 @@ TEST_F(AdiGolden, SceneMatchesTheRecordedPicture) {
   Vector(0, 100, 255, 20, -1);
   // A filled box with a frame and text inside.
   Fill(150, 40, 250, 100, -15);
-  for (Words line : {Words{32, 152, 42, 248, 42, -18, 2, 0}, Words{32, 248, 42, 248, 98, -18, 2, 0},
-                     Words{32, 248, 98, 152, 98, -18, 2, 0}, Words{32, 152, 98, 152, 42, -18, 2, 0}}) {
+  for (Words line :
+       {Words{32, 152, 42, 248, 42, -18, 2, 0}, Words{32, 248, 42, 248, 98, -18, 2, 0},
+        Words{32, 248, 98, 152, 98, -18, 2, 0}, Words{32, 152, 98, 152, 42, -18, 2, 0}}) {
     Send(line);
   }
   Text("LAYERS", 20, 3, -15, -16);

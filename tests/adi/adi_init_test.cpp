@@ -95,8 +95,12 @@ TEST_F(AdiInit, TestSwitchesAnswerLikeOlderDrivers) {
     int32_t pefmodes;
   };
   const Case cases[] = {
-      {"noaui", 2, 0, 0xA0},       {"nosave", 2, 0, 0x90},     {"nopointer", 2, 0, 0x30},
-      {"noaui,NoSave", 2, 0, 0x80}, {"nopacket", 2, 1, 0xB0},  {"fail", 0, 0, 0xB0},
+      {"noaui", 2, 0, 0xA0},
+      {"nosave", 2, 0, 0x90},
+      {"nopointer", 2, 0, 0x30},
+      {"noaui,NoSave", 2, 0, 0x80},
+      {"nopacket", 2, 1, 0xB0},
+      {"fail", 0, 0, 0xB0},
       {" ax1 , nopointer", 1, 0, 0x30},
   };
   for (const Case& c : cases) {
@@ -123,7 +127,7 @@ TEST_F(AdiInit, Ax1DriverNeitherReadsNorWritesYbias) {
   SendAdiPacket(handler_, &k, kKinitLength);
   EXPECT_EQ(k.ybias, 0x1234);
   EXPECT_EQ(k.pixdots, 959);
-  EXPECT_EQ(k.pefmodes, 0xB0);
+  EXPECT_EQ(int32_t{k.pefmodes}, 0xB0);  // a copy: the packed field is not aligned
 }
 
 TEST_F(AdiInit, ShortRecordLeavesYbiasAlone) {

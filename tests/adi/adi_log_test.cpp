@@ -22,13 +22,16 @@ TEST_F(AdiLog, EveryPacketOneLineAsSent) {
   // The record goes out as the program filled it: 50 zero bytes after pintlev.
   std::string zeros;
   for (int i = 0; i < 50; ++i) zeros += " 00";
-  std::string expected = "earlier run\n"
-                         "1 58 01 00 00 00 77 80 06 00" + zeros + "\n"
-                         "5 16 05 00 0a 00 14 00 1e 00 28 00 07 00 02 00 00 00\n"
-                         "28 14 1c 00 00 00 00 00 01 00 01 00 00 00 00 00\n"
-                         "19 4 13 00 00 00\n"
-                         "5 6 05 00 01 00 02 00\n"
-                         "18 2 12 00\n";
+  std::string expected =
+      "earlier run\n"
+      "1 58 01 00 00 00 77 80 06 00" +
+      zeros +
+      "\n"
+      "5 16 05 00 0a 00 14 00 1e 00 28 00 07 00 02 00 00 00\n"
+      "28 14 1c 00 00 00 00 00 01 00 01 00 00 00 00 00\n"
+      "19 4 13 00 00 00\n"
+      "5 6 05 00 01 00 02 00\n"
+      "18 2 12 00\n";
   EXPECT_EQ(vexlo_test::ReadFile(log), expected);
 }
 

@@ -30,8 +30,8 @@ class AdiScreen : public AdiTest {
   }
   Words SavePacket(int x1, int y1, int x2, int y2, void* buffer, int32_t size) {
     pc::FarPtr b = pc::FarAddress(buffer);
-    return {29, int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), Offset(b), Segment(b),
-            int16_t(size), int16_t(size >> 16), 0, 0, 0};
+    return {29,         int16_t(x1),   int16_t(y1),         int16_t(x2), int16_t(y2), Offset(b),
+            Segment(b), int16_t(size), int16_t(size >> 16), 0,           0,           0};
   }
   // The restore packet is the save packet sent again as 30.
   Words Restore(Words packet) {
@@ -142,9 +142,9 @@ TEST_F(AdiScreen, MovedPointerLeavesNothingBehind) {
 
 TEST_F(AdiScreen, DrawingUnderThePointerLeavesNoPointerDots) {
   auto draw = [&] {
-    Vector(0, 80, 255, 80, 3);          // across the pointer at screen y 63
+    Vector(0, 80, 255, 80, 3);  // across the pointer at screen y 63
     Fill(95, 45, 110, 58, 2);
-    Text("Hi", 12, 3, -15, -16);        // screen x 96..111, y 48..63
+    Text("Hi", 12, 3, -15, -16);  // screen x 96..111, y 48..63
     Send({32, 90, 40, 130, 70, -1, 2, 0});
     Send({32, 90, 40, 130, 70, -1, 2, 0});
     Send({32, 90, 50, 130, 50, -1, 2, 0});
@@ -175,8 +175,10 @@ TEST_F(AdiScreen, SavedAreaNeverHoldsThePointer) {
   ShowPointer(52, 41);
   HidePointer();
   for (int y = 30; y <= 70; ++y)
-    for (int x = 40; x <= 90; ++x) ASSERT_EQ(Dot(x, y), picture[size_t(y) * 320 + size_t(x)]) << x << "," << y;
-  EXPECT_EQ(buffer[10 * 51 + 10], picture[40 * 320 + 50]) << "the buffer holds the picture under the tip";
+    for (int x = 40; x <= 90; ++x)
+      ASSERT_EQ(Dot(x, y), picture[size_t(y) * 320 + size_t(x)]) << x << "," << y;
+  EXPECT_EQ(buffer[10 * 51 + 10], picture[40 * 320 + 50])
+      << "the buffer holds the picture under the tip";
 }
 
 TEST_F(AdiScreen, ClearWithThePointerShown) {

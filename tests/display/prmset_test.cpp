@@ -21,6 +21,20 @@ using display_test::WithAnswer;
 using display_test::WithVector;
 using testing::ElementsAre;
 
+// What PRMSET writes for "/?", after its title.
+constexpr const char kTitle[] = "\nPRMSET.EXE v1.0 - ADI display driver configuration program.";
+constexpr const char kUsage[] =
+    "\n\n\nUSAGE:  PRMSET [/I0xN] [/N<c><s>]"
+    "\n\nwhere:  /I0xN   - optional ADI display driver interrupt vector."
+    "\n                     Ex. /I0x7A        (default)"
+    "\n        /Ncs    - optional screen configuration.  Use to disable"
+    "\n                  portions of the graphics screen."
+    "\n\n                     Choices:  /Nc  - no command prompt area."
+    "\n                               /Ns  - no screen menu area."
+    "\n                               /Ncs - no command prompt and"
+    "\n                                      screen menu area."
+    "\n\n                  default is all areas enabled.";
+
 class PrmsetTest : public display_test::MachineTest {
  protected:
   // Runs PRMSET from the program drive with these arguments.
@@ -135,18 +149,7 @@ TEST_F(PrmsetTest, NoPacketInterfaceAsksForANewerDriver) {
 
 TEST_F(PrmsetTest, UsageTextAndNothingElse) {
   EXPECT_EQ(Run({"/?"}), 0);
-  const std::string text =
-      "\nPRMSET.EXE v1.0 - ADI display driver configuration program."
-      "\n\n\nUSAGE:  PRMSET [/I0xN] [/N<c><s>]"
-      "\n\nwhere:  /I0xN   - optional ADI display driver interrupt vector."
-      "\n                     Ex. /I0x7A        (default)"
-      "\n        /Ncs    - optional screen configuration.  Use to disable"
-      "\n                  portions of the graphics screen."
-      "\n\n                     Choices:  /Nc  - no command prompt area."
-      "\n                               /Ns  - no screen menu area."
-      "\n                               /Ncs - no command prompt and"
-      "\n                                      screen menu area."
-      "\n\n                  default is all areas enabled.";
+  const std::string text = std::string(kTitle) + kUsage;
   std::vector<std::string> expected;
   size_t start = 0;
   while (true) {
@@ -188,13 +191,28 @@ TEST_F(PrmsetTest, VexloadiReadsBackWhatPrmsetSaved) {
   ASSERT_EQ(file.size(), 58u);
   EXPECT_EQ(std::memcmp(file.data(), &prmset::kinit, 58), 0);
   EXPECT_GT(prmset::kinit.pixdots, 0);
-  EXPECT_NE(prmset::kinit.pefmodes, 0);
+  EXPECT_NE(int32_t(prmset::kinit.pefmodes), 0);
 
   // VEXLOADI started inside AutoCAD from the same program drive.
   pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", "");
   Display = DisplayDriver{};
   ReadKinit();
   EXPECT_EQ(std::memcmp(&Display.kinit, file.data(), 58), 0);
+}
+
+// The built program, started as a user would: the exit code reaches the
+// host, and the text goes to standard output.
+TEST(PrmsetProgramTest, RunsHeadlessWithItsExitCodes) {
+  if (!vexlo_test::FileExists(VEXLO_BIN_DIR "/prmset"))
+    GTEST_SKIP() << "the prmset program is not built";
+  const vexlo_test::RunResult usage = vexlo_test::RunProgram("prmset", {"/?"});
+  EXPECT_EQ(usage.exit_code, 0) << usage.err;
+  EXPECT_EQ(usage.out, std::string(kTitle) + kUsage);
+  // No driver at 0x7B: nothing is written beside the program.
+  const vexlo_test::RunResult missing = vexlo_test::RunProgram("prmset", {"/I0x7B"});
+  EXPECT_EQ(missing.exit_code, 1) << missing.err;
+  EXPECT_EQ(missing.out,
+            std::string(kTitle) + "\n\n\nADI display driver not found at interrupt 0x7B");
 }
 
 }  // namespace

@@ -3,18 +3,18 @@
 // not derived from the table under test.
 #if __has_include(<SDL2/SDL_keycode.h>)
 
+#include "pc/window/keyboard.h"
+
 #include <SDL2/SDL_keycode.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "pc/window/keyboard.h"
-
 namespace {
 
-using pc::window::KeyModifiers;
 using pc::window::KeyAction;
+using pc::window::KeyModifiers;
 using pc::window::KeyTranslator;
 
 KeyModifiers Shift() {
@@ -124,11 +124,11 @@ TEST(WindowKeys, KeypadTypesDigitsWithNumLockAndMovesWithout) {
     uint16_t move_word;  // 0: no word without Num Lock
   };
   const Pad kPad[] = {
-      {SDL_SCANCODE_KP_7, "7", 0x4737, 0x4700}, {SDL_SCANCODE_KP_8, "8", 0x4838, 0x4800},
-      {SDL_SCANCODE_KP_9, "9", 0x4939, 0x4900}, {SDL_SCANCODE_KP_4, "4", 0x4B34, 0x4B00},
-      {SDL_SCANCODE_KP_5, "5", 0x4C35, 0},      {SDL_SCANCODE_KP_6, "6", 0x4D36, 0x4D00},
-      {SDL_SCANCODE_KP_1, "1", 0x4F31, 0x4F00}, {SDL_SCANCODE_KP_2, "2", 0x5032, 0x5000},
-      {SDL_SCANCODE_KP_3, "3", 0x5133, 0x5100}, {SDL_SCANCODE_KP_0, "0", 0x5230, 0x5200},
+      {SDL_SCANCODE_KP_7, "7", 0x4737, 0x4700},      {SDL_SCANCODE_KP_8, "8", 0x4838, 0x4800},
+      {SDL_SCANCODE_KP_9, "9", 0x4939, 0x4900},      {SDL_SCANCODE_KP_4, "4", 0x4B34, 0x4B00},
+      {SDL_SCANCODE_KP_5, "5", 0x4C35, 0},           {SDL_SCANCODE_KP_6, "6", 0x4D36, 0x4D00},
+      {SDL_SCANCODE_KP_1, "1", 0x4F31, 0x4F00},      {SDL_SCANCODE_KP_2, "2", 0x5032, 0x5000},
+      {SDL_SCANCODE_KP_3, "3", 0x5133, 0x5100},      {SDL_SCANCODE_KP_0, "0", 0x5230, 0x5200},
       {SDL_SCANCODE_KP_PERIOD, ".", 0x532E, 0x5300},
   };
   KeyTranslator keys;
@@ -152,26 +152,26 @@ TEST(WindowKeys, KeysWithoutTextGiveTheirWordAtKeyDown) {
     uint16_t word;
   };
   const Named kNamed[] = {
-      {SDL_SCANCODE_RETURN, {}, 0x1C0D},      {SDL_SCANCODE_KP_ENTER, {}, 0x1C0D},
-      {SDL_SCANCODE_ESCAPE, {}, 0x011B},      {SDL_SCANCODE_BACKSPACE, {}, 0x0E08},
-      {SDL_SCANCODE_TAB, {}, 0x0F09},         {SDL_SCANCODE_TAB, Shift(), 0x0F00},
-      {SDL_SCANCODE_F1, {}, 0x3B00},          {SDL_SCANCODE_F2, {}, 0x3C00},
-      {SDL_SCANCODE_F3, {}, 0x3D00},          {SDL_SCANCODE_F4, {}, 0x3E00},
-      {SDL_SCANCODE_F5, {}, 0x3F00},          {SDL_SCANCODE_F6, {}, 0x4000},
-      {SDL_SCANCODE_F7, {}, 0x4100},          {SDL_SCANCODE_F8, {}, 0x4200},
-      {SDL_SCANCODE_F9, {}, 0x4300},          {SDL_SCANCODE_F10, {}, 0x4400},
-      {SDL_SCANCODE_F1, Shift(), 0x5400},     {SDL_SCANCODE_F1, Ctrl(), 0x5E00},
-      {SDL_SCANCODE_F1, Alt(), 0x6800},       {SDL_SCANCODE_F10, Alt(), 0x7100},
-      {SDL_SCANCODE_HOME, {}, 0x4700},        {SDL_SCANCODE_UP, {}, 0x4800},
-      {SDL_SCANCODE_PAGEUP, {}, 0x4900},      {SDL_SCANCODE_LEFT, {}, 0x4B00},
-      {SDL_SCANCODE_RIGHT, {}, 0x4D00},       {SDL_SCANCODE_END, {}, 0x4F00},
-      {SDL_SCANCODE_DOWN, {}, 0x5000},        {SDL_SCANCODE_PAGEDOWN, {}, 0x5100},
-      {SDL_SCANCODE_INSERT, {}, 0x5200},      {SDL_SCANCODE_DELETE, {}, 0x5300},
-      {SDL_SCANCODE_LEFT, Ctrl(), 0x7300},    {SDL_SCANCODE_RIGHT, Ctrl(), 0x7400},
-      {SDL_SCANCODE_END, Ctrl(), 0x7500},     {SDL_SCANCODE_PAGEDOWN, Ctrl(), 0x7600},
-      {SDL_SCANCODE_HOME, Ctrl(), 0x7700},    {SDL_SCANCODE_PAGEUP, Ctrl(), 0x8400},
-      {SDL_SCANCODE_X, Alt(), 0x2D00},        {SDL_SCANCODE_1, Alt(), 0x7800},
-      {SDL_SCANCODE_EQUALS, Alt(), 0x8300},   {SDL_SCANCODE_RETURN, Ctrl(), 0x1C0A},
+      {SDL_SCANCODE_RETURN, {}, 0x1C0D},    {SDL_SCANCODE_KP_ENTER, {}, 0x1C0D},
+      {SDL_SCANCODE_ESCAPE, {}, 0x011B},    {SDL_SCANCODE_BACKSPACE, {}, 0x0E08},
+      {SDL_SCANCODE_TAB, {}, 0x0F09},       {SDL_SCANCODE_TAB, Shift(), 0x0F00},
+      {SDL_SCANCODE_F1, {}, 0x3B00},        {SDL_SCANCODE_F2, {}, 0x3C00},
+      {SDL_SCANCODE_F3, {}, 0x3D00},        {SDL_SCANCODE_F4, {}, 0x3E00},
+      {SDL_SCANCODE_F5, {}, 0x3F00},        {SDL_SCANCODE_F6, {}, 0x4000},
+      {SDL_SCANCODE_F7, {}, 0x4100},        {SDL_SCANCODE_F8, {}, 0x4200},
+      {SDL_SCANCODE_F9, {}, 0x4300},        {SDL_SCANCODE_F10, {}, 0x4400},
+      {SDL_SCANCODE_F1, Shift(), 0x5400},   {SDL_SCANCODE_F1, Ctrl(), 0x5E00},
+      {SDL_SCANCODE_F1, Alt(), 0x6800},     {SDL_SCANCODE_F10, Alt(), 0x7100},
+      {SDL_SCANCODE_HOME, {}, 0x4700},      {SDL_SCANCODE_UP, {}, 0x4800},
+      {SDL_SCANCODE_PAGEUP, {}, 0x4900},    {SDL_SCANCODE_LEFT, {}, 0x4B00},
+      {SDL_SCANCODE_RIGHT, {}, 0x4D00},     {SDL_SCANCODE_END, {}, 0x4F00},
+      {SDL_SCANCODE_DOWN, {}, 0x5000},      {SDL_SCANCODE_PAGEDOWN, {}, 0x5100},
+      {SDL_SCANCODE_INSERT, {}, 0x5200},    {SDL_SCANCODE_DELETE, {}, 0x5300},
+      {SDL_SCANCODE_LEFT, Ctrl(), 0x7300},  {SDL_SCANCODE_RIGHT, Ctrl(), 0x7400},
+      {SDL_SCANCODE_END, Ctrl(), 0x7500},   {SDL_SCANCODE_PAGEDOWN, Ctrl(), 0x7600},
+      {SDL_SCANCODE_HOME, Ctrl(), 0x7700},  {SDL_SCANCODE_PAGEUP, Ctrl(), 0x8400},
+      {SDL_SCANCODE_X, Alt(), 0x2D00},      {SDL_SCANCODE_1, Alt(), 0x7800},
+      {SDL_SCANCODE_EQUALS, Alt(), 0x8300}, {SDL_SCANCODE_RETURN, Ctrl(), 0x1C0A},
   };
   KeyTranslator keys;
   for (const Named& n : kNamed) {
@@ -203,7 +203,7 @@ TEST(WindowKeys, OtherLayoutsTypeTheirCharactersOnThePhysicalKey) {
   EXPECT_EQ(Type(keys, SDL_SCANCODE_Z, "y"), std::vector<uint16_t>{0x2C79});
   EXPECT_EQ(Type(keys, SDL_SCANCODE_SEMICOLON, "\xC3\xB6"), std::vector<uint16_t>{0x2794});  // ö
   EXPECT_EQ(Type(keys, SDL_SCANCODE_APOSTROPHE, "\xC3\x84", Shift()),
-            std::vector<uint16_t>{0x288E});  // Ä
+            std::vector<uint16_t>{0x288E});                                              // Ä
   EXPECT_EQ(Type(keys, SDL_SCANCODE_MINUS, "\xC3\x9F"), std::vector<uint16_t>{0x0CE1});  // ß
   EXPECT_EQ(Type(keys, SDL_SCANCODE_NONUSBACKSLASH, "<"), std::vector<uint16_t>{0x563C});
   EXPECT_EQ(Type(keys, SDL_SCANCODE_NONUSHASH, "#"), std::vector<uint16_t>{0x2B23});
@@ -253,6 +253,8 @@ TEST(WindowKeys, CtrlBreakAndModifiers) {
 
 #include <gtest/gtest.h>
 
-TEST(WindowKeys, NeedsSdl) { GTEST_SKIP() << "built without SDL2: no window front end"; }
+TEST(WindowKeys, NeedsSdl) {
+  GTEST_SKIP() << "built without SDL2: no window front end";
+}
 
 #endif

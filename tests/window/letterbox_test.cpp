@@ -14,13 +14,14 @@ struct Case {
   const char* what;
   int points_w, points_h, pixels_w, pixels_h;  // the window
   int picture_w, picture_h, screen_w, screen_h;
-  Rect picture;     // expected, in output pixels
-  bool whole;       // a whole-number scale
-  int x, y;         // a window point
+  Rect picture;  // expected, in output pixels
+  bool whole;    // a whole-number scale
+  int x, y;      // a window point
   int screen_x, screen_y;
   bool inside;
 };
 
+// clang-format off
 const Case kCases[] = {
     // Text mode: the picture is 640 x 400, the mouse driver counts 640 x 200.
     {"text at 1:1, top left", 640, 400, 640, 400, 640, 400, 640, 200, {0, 0, 640, 400}, true, 0, 0, 0, 0, true},
@@ -40,6 +41,7 @@ const Case kCases[] = {
     {"high density", 640, 400, 1280, 800, 640, 400, 640, 200, {0, 0, 1280, 800}, true, 320, 201, 320, 100, true},
     {"high density graphics", 512, 384, 1024, 768, 1024, 768, 1024, 768, {0, 0, 1024, 768}, true, 100, 50, 201, 101, true},
 };
+// clang-format on
 
 TEST(WindowLetterbox, WindowPointsBecomeScreenPixels) {
   for (const Case& c : kCases) {

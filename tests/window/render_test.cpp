@@ -43,14 +43,12 @@ TEST(WindowRender, CursorShapes) {
     int first, last;
   };
   const Shape kShapes[] = {
-      {0x0607, true, 13, 14},   // the DOS underline, as the VGA shows it
-      {0x0007, true, 0, 15},    // a full block
-      {0x0407, true, 8, 15},    // the lower half
-      {0x0D0E, true, 13, 14},   // counted in 16-line cells already
-      {0x000F, true, 0, 15},
-      {0x2000, false, 0, 0},    // hidden
-      {0x2607, false, 0, 0},
-      {0x0706, false, 0, 0},    // start below the end
+      {0x0607, true, 13, 14},                         // the DOS underline, as the VGA shows it
+      {0x0007, true, 0, 15},                          // a full block
+      {0x0407, true, 8, 15},                          // the lower half
+      {0x0D0E, true, 13, 14},                         // counted in 16-line cells already
+      {0x000F, true, 0, 15},  {0x2000, false, 0, 0},  // hidden
+      {0x2607, false, 0, 0},  {0x0706, false, 0, 0},  // start below the end
   };
   for (const Shape& s : kShapes) {
     int first = -1, last = -1;
@@ -73,7 +71,9 @@ TEST(WindowRender, CellsTakeGlyphColoursCursorAndBlink) {
   const uint32_t yellow = 0xFFFFFF55, blue = 0xFF0000AA;
   const uint8_t* glyph = pc::Cp437Glyph8x16('A');
 
-  auto at = [&](int col, int line, int x) { return pixels[size_t(2 * 16 + line) * 640 + col * 8 + x]; };
+  auto at = [&](int col, int line, int x) {
+    return pixels[size_t(2 * 16 + line) * 640 + col * 8 + x];
+  };
   for (bool phase : {true, false}) {
     pc::window::DrawTextScreen(s, phase, phase, pixels.data(), 640);
     for (int line = 0; line < 16; ++line) {
@@ -93,7 +93,7 @@ TEST(WindowRender, HostOutputDropsTrailingBlanksAndLines) {
   TextScreen s = BlankScreen();
   EXPECT_EQ(pc::window::ScreenTextForHost(s), "");
   Put(s, 1, 0, "Usage:  PRMSET   ");
-  Put(s, 3, 3, "\xBA x");  // a box line in code page 437
+  Put(s, 3, 3, "\xBA x");   // a box line in code page 437
   s.cells[5][10] = 0x0700;  // a NUL cell shows as a blank
   EXPECT_EQ(pc::window::ScreenTextForHost(s), "\nUsage:  PRMSET\n\n   \xE2\x95\x91 x\n");
   TextScreen full = BlankScreen();

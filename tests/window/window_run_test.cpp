@@ -1,11 +1,10 @@
-// A program run in the window on a virtual X display (Xvfb): what the
-// window shows when the program ends, and what it leaves on standard
-// output, against a headless run of the same program.
+// Programs run in the window on a virtual X display (Xvfb), against
+// headless runs of the same programs: what the window shows, what it
+// leaves on standard output, and that closing it ends the program.
 #if __has_include(<SDL2/SDL.h>) && __has_include(<png.h>)
 
 #include <fcntl.h>
 #include <png.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <map>
 #include <string>
 #include <thread>
@@ -89,6 +89,10 @@ struct Program {
   const char* expected_output;  // a line the program must leave
 };
 
+void PrintTo(const Program& program, std::ostream* out) {
+  *out << program.what;
+}
+
 class WindowRun : public ::testing::TestWithParam<Program> {};
 
 TEST_P(WindowRun, WindowShowsWhatHeadlessCapturesAndLeavesItOnStandardOutput) {
@@ -96,7 +100,7 @@ TEST_P(WindowRun, WindowShowsWhatHeadlessCapturesAndLeavesItOnStandardOutput) {
   if (!vexlo_test::FileExists(std::string(VEXLO_BIN_DIR) + "/prmset")) {
     GTEST_SKIP() << "prmset is not built";
   }
-  VirtualDisplay x;
+  vexlo_test::VirtualDisplay x;
   if (x.display().empty()) GTEST_SKIP() << "no Xvfb to run the window on";
 
   vexlo_test::TempDir dir;
@@ -164,10 +168,12 @@ TEST_P(WindowRun, WindowShowsWhatHeadlessCapturesAndLeavesItOnStandardOutput) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, WindowRun,
-    ::testing::Values(
-        Program{"switch help", {"/?"}, {}, 0, "USAGE:  PRMSET [/I0xN] [/N<c><s>]"},
-        Program{"driver error", {}, {{"VEXLO_ADI_VECTOR", "none"}}, 1,
-                "ADI display driver not found at interrupt 0x7A"}),
+    ::testing::Values(Program{"switch help", {"/?"}, {}, 0, "USAGE:  PRMSET [/I0xN] [/N<c><s>]"},
+                      Program{"driver error",
+                              {},
+                              {{"VEXLO_ADI_VECTOR", "none"}},
+                              1,
+                              "ADI display driver not found at interrupt 0x7A"}),
     [](const ::testing::TestParamInfo<Program>& info) {
       std::string name = info.param.what;
       for (char& c : name) {
@@ -175,7 +181,6 @@ INSTANTIATE_TEST_SUITE_P(
       }
       return name;
     });
-
 
 // A built program started in the window, running while the test looks.
 class WindowProgram {
@@ -185,7 +190,8 @@ class WindowProgram {
       : out_path_(dir.File("window.out")) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
-      if (std::strncmp(*e, "VEXLO_", 6) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+      if (std::strncmp(*e, "VEXLO_", 6) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0)
+        env.push_back(*e);
     }
     env.insert(env.end(), {"VEXLO_HOST=window", "DISPLAY=" + display, "SDL_VIDEODRIVER=x11",
                            "SDL_AUDIODRIVER=dummy"});
@@ -200,7 +206,8 @@ class WindowProgram {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
     if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
     posix_spawn_file_actions_destroy(&actions);
@@ -239,14 +246,15 @@ class WindowProgram {
 
 TEST(WindowRun, GraphicsModeShowsTheFramebufferAndClosingEndsTheProgram) {
   VEXLO_REQUIRE_TESTDATA();
-  std::string slide = vexlo_test::TestDataDir() + "/sld/civil3d__2021_Block_C-Civil_C-Site_SITE_GRPT_P.sld";
+  std::string slide =
+      vexlo_test::TestDataDir() + "/sld/civil3d__2021_Block_C-Civil_C-Site_SITE_GRPT_P.sld";
   if (!vexlo_test::FileExists(slide)) GTEST_SKIP() << "the test slide is not in the shared data";
   if (!vexlo_test::FileExists(std::string(VEXLO_BIN_DIR) + "/vexloadi")) {
     GTEST_SKIP() << "vexloadi is not built";
   }
-  VirtualDisplay x;
+  vexlo_test::VirtualDisplay x;
   if (x.display().empty()) GTEST_SKIP() << "no Xvfb to run the window on";
-  XClient client(x.display());
+  vexlo_test::XClient client(x.display());
   if (!client.ok()) GTEST_SKIP() << "no X library to look at the window with";
 
   vexlo_test::TempDir dir;
@@ -257,6 +265,16 @@ TEST(WindowRun, GraphicsModeShowsTheFramebufferAndClosingEndsTheProgram) {
   Image reference;
   if (!ReadPng(dir.File("viewer.png"), &reference)) {
     GTEST_SKIP() << "the viewer shows no graphics screen yet: " << expected.out << expected.err;
+  }
+
+  bool uniform = true;
+  for (int y = 0; y < reference.height && uniform; ++y) {
+    for (int x_pos = 0; x_pos < reference.width && uniform; ++x_pos)
+      uniform = reference.At(x_pos, y) == reference.At(0, 0);
+  }
+  if (uniform) {
+    // Still a check of the mode and the size, but not of the picture.
+    std::cerr << "[   NOTE   ] the viewer's screen is a single colour\n";
   }
 
   // The host pointer stays off the window, so the program's pointer is
@@ -282,7 +300,8 @@ TEST(WindowRun, GraphicsModeShowsTheFramebufferAndClosingEndsTheProgram) {
     differing = 0;
     for (int y = 0; y < reference.height; ++y) {
       for (int x_pos = 0; x_pos < reference.width; ++x_pos) {
-        if (shown[size_t(y) * size_t(reference.width) + size_t(x_pos)] != reference.At(x_pos, y)) ++differing;
+        if (shown[size_t(y) * size_t(reference.width) + size_t(x_pos)] != reference.At(x_pos, y))
+          ++differing;
       }
     }
   } while (differing != 0 && std::chrono::steady_clock::now() < deadline);
@@ -301,6 +320,8 @@ TEST(WindowRun, GraphicsModeShowsTheFramebufferAndClosingEndsTheProgram) {
 
 #include <gtest/gtest.h>
 
-TEST(WindowRun, NeedsSdlAndPng) { GTEST_SKIP() << "built without SDL2 or libpng"; }
+TEST(WindowRun, NeedsSdlAndPng) {
+  GTEST_SKIP() << "built without SDL2 or libpng";
+}
 
 #endif

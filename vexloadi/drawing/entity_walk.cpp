@@ -15,6 +15,7 @@
 #include "vexloadi/viewer/zoom.h"
 
 EntityContext Entity;
+uint64_t RecordsWalked = 0;
 
 namespace {
 
@@ -465,6 +466,7 @@ void WalkEntities(int32_t start, int mode, int16_t inheritedLayer, int16_t inher
   while (w.go_on) {
     if (records_left == 0 || level_records_left == 0) break;
     --records_left;
+    ++RecordsWalked;
     --level_records_left;
     const int64_t record_start = EntityOffset();
     uint8_t head[8];

@@ -25,6 +25,9 @@ void WalkEntities(int32_t start, int mode, int16_t inheritedLayer, int16_t inher
 void ReadExtrusion();
 void DrawDrawing();
 
+// Records read by every walk since the program started (for measurements).
+extern uint64_t RecordsWalked;
+
 // Nesting of inserts and dimensions beyond which a block is not drawn: a
 // block that inserts itself, directly or through others, stops here.
 constexpr int kMaxInsertNesting = 32;

@@ -32,14 +32,16 @@ bool ReadAll(const char* path, std::vector<uint8_t>* bytes) {
   if (file == nullptr) return false;
   uint8_t chunk[16384];
   int got = 0;
-  while ((got = gzread(file, chunk, sizeof chunk)) > 0) bytes->insert(bytes->end(), chunk, chunk + got);
+  while ((got = gzread(file, chunk, sizeof chunk)) > 0)
+    bytes->insert(bytes->end(), chunk, chunk + got);
   bool ok = got == 0;
   gzclose(file);
   return ok;
 }
 
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
+  return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 |
+         uint32_t(b[at + 3]) << 24;
 }
 
 bool Fail(std::string* error, const std::string& text) {
@@ -57,7 +59,9 @@ bool TakeGlyphs(const std::vector<uint8_t>& b, size_t start, size_t count, size_
   return true;
 }
 
-void Map(Font* font, char32_t c, size_t glyph) { font->glyph_of.emplace(c, glyph); }
+void Map(Font* font, char32_t c, size_t glyph) {
+  font->glyph_of.emplace(c, glyph);
+}
 
 // PSF version 1: 16-bit Unicode table, 0xFFFE starts a sequence, 0xFFFF ends a glyph.
 bool ParsePsf1(const std::vector<uint8_t>& b, Font* font, std::string* error) {
@@ -75,8 +79,10 @@ bool ParsePsf1(const std::vector<uint8_t>& b, Font* font, std::string* error) {
       uint16_t u = uint16_t(b[at] | b[at + 1] << 8);
       at += 2;
       if (u == 0xFFFF) break;
-      if (u == 0xFFFE) in_sequence = true;
-      else if (!in_sequence) Map(font, u, glyph);
+      if (u == 0xFFFE)
+        in_sequence = true;
+      else if (!in_sequence)
+        Map(font, u, glyph);
     }
   }
   return true;
@@ -108,7 +114,10 @@ bool ParsePsf2(const std::vector<uint8_t>& b, Font* font, std::string* error) {
         continue;
       }
       int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
-      char32_t c = extra == 0 ? lead : extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;
+      char32_t c = extra == 0   ? lead
+                   : extra == 1 ? lead & 0x1F
+                   : extra == 2 ? lead & 0x0F
+                                : lead & 0x07;
       if (at + 1 + extra > b.size()) return Fail(error, "the Unicode table is cut short");
       for (int i = 1; i <= extra; ++i) c = (c << 6) | (b[at + i] & 0x3F);
       at += 1 + extra;
@@ -146,7 +155,9 @@ int main(int argc, char** argv) {
   }
   std::string out =
       "// Generated when the PC is built, from the console font\n"
-      "// " + std::string(font_path) + "\n"
+      "// " +
+      std::string(font_path) +
+      "\n"
       "// Do not edit: see pc/adi/gen/font8x16_gen.cpp.\n"
       "#include <cstdint>\n\n"
       "namespace pc::detail {\n"
