@@ -24,6 +24,8 @@ void Boot() {
   pc::Settings settings;
   settings.mouse = "none";
   pc::testing::BootTestMachine(settings);
+  // Smaller than a viewer's, so that a slow input is found as slow.
+  SetDrawingBudget(2'000'000, 5'000'000);
 }
 
 }  // namespace

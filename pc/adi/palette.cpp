@@ -18,38 +18,21 @@ uint32_t FromHsv(double hue, double saturation, double value) {
   double f = hue / 60.0 - int(hue / 60.0);
   double rising = low + (high - low) * f;
   double falling = high - (high - low) * f;
-  double r = 0, g = 0, b = 0;
-  switch (sector) {
-    case 0:
-      r = high, g = rising, b = low;
-      break;
-    case 1:
-      r = falling, g = high, b = low;
-      break;
-    case 2:
-      r = low, g = high, b = rising;
-      break;
-    case 3:
-      r = low, g = falling, b = high;
-      break;
-    case 4:
-      r = rising, g = low, b = high;
-      break;
-    default:
-      r = high, g = low, b = falling;
-      break;
-  }
-  return Rgb(int(r), int(g), int(b));
+  // Red, green and blue for each sixth of the hue circle.
+  const double channels[6][3] = {{high, rising, low},  {falling, high, low}, {low, high, rising},
+                                 {low, falling, high}, {rising, low, high},  {high, low, falling}};
+  const double* c = channels[sector];
+  return Rgb(int(c[0]), int(c[1]), int(c[2]));
 }
 
 }  // namespace
 
 std::array<uint32_t, 256> MakePalette() {
   std::array<uint32_t, 256> p{};
-  const uint32_t kFirstNine[10] = {
+  const uint32_t kFirstTen[10] = {
       Rgb(0, 0, 0),   Rgb(255, 0, 0),   Rgb(255, 255, 0),   Rgb(0, 255, 0),     Rgb(0, 255, 255),
       Rgb(0, 0, 255), Rgb(255, 0, 255), Rgb(255, 255, 255), Rgb(128, 128, 128), Rgb(192, 192, 192)};
-  for (int i = 0; i < 10; ++i) p[size_t(i)] = kFirstNine[i];
+  for (int i = 0; i < 10; ++i) p[size_t(i)] = kFirstTen[i];
   // 10 to 249: 24 hues 15 degrees apart, each in five shades from bright to
   // dark; the odd numbers are the same shades at half saturation.
   const double kShade[5] = {1.0, 0.65, 0.5, 0.3, 0.15};

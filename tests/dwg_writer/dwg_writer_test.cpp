@@ -20,7 +20,9 @@ using dwg_test::ParsedRecord;
 
 const char* const kVersions[] = {"AC1002", "AC1004", "AC1006", "AC1009"};
 
-std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Bytes(const std::string& s) {
+  return {s.begin(), s.end()};
+}
 
 std::vector<int> Types(const dwg_test::Walk& walk) {
   std::vector<int> types;
@@ -104,8 +106,8 @@ TEST(DwgWriterFile, SectionsAndTablesLieWhereTheHeaderSays) {
     for (int i = 0; i < 2; ++i) {
       const size_t entry = block_table + i * block_entry;
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(&f[entry + 1])), i ? "WINDOW" : "DOOR");
-      const uint32_t offset = static_cast<uint16_t>(I16At(f, entry + field)) +
-                              65536u * f[entry + field + 2];
+      const uint32_t offset =
+          static_cast<uint16_t>(I16At(f, entry + field)) + 65536u * f[entry + field + 2];
       std::optional<ParsedRecord> start =
           dwg_test::ParseRecord(f, bs + offset, dwg_test::FormatOfFile(f));
       ASSERT_TRUE(start);
@@ -157,7 +159,7 @@ TEST(DwgWriterFile, HeaderVariablesAtTheirOffsets) {
   given.SetViewDirection({1, -1, 1});
   std::vector<uint8_t> f = given.Build();
   const std::pair<size_t, double> fields[] = {
-      {0x78, -1}, {0x80, -2}, {0x88, -3}, {0x90, 4},    {0x98, 5},   {0xA0, 6},  {0xC8, 7},
+      {0x78, -1}, {0x80, -2}, {0x88, -3},   {0x90, 4},  {0x98, 5},   {0xA0, 6}, {0xC8, 7},
       {0xD0, 8},  {0xE0, 9},  {0x15C, 1.5}, {0x239, 1}, {0x241, -1}, {0x249, 1}};
   for (const auto& [offset, value] : fields) EXPECT_EQ(F64At(f, offset), value) << offset;
 
@@ -199,68 +201,189 @@ struct OptionCase {
 const DwgPoint kUp{0, 0, 1};
 
 const OptionCase kOptionCases[] = {
-    {"line", [](DwgWriter& w) { w.Line({1, 2}, {3, 4}, {}, {.extrusion = kUp}); }, 1, 0x01,
-     {1, 2, 3, 4, 0, 0, 1}, {}, {}},
-    {"point", [](DwgWriter& w) { w.Point({1, 2}, {}, {.extrusion = kUp}); }, 2, 0x01,
-     {1, 2, 0, 0, 1}, {}, {}},
-    {"circle", [](DwgWriter& w) { w.Circle({1, 2}, 3, {}, {.extrusion = kUp}); }, 3, 0x01,
-     {1, 2, 3, 0, 0, 1}, {}, {}},
-    {"arc", [](DwgWriter& w) { w.Arc({1, 2}, 3, 4, 5, {}, {.extrusion = kUp}); }, 8, 0x01,
-     {1, 2, 3, 4, 5, 0, 0, 1}, {}, {}},
-    {"trace", [](DwgWriter& w) { w.Trace({1, 2}, {3, 4}, {5, 6}, {7, 8}); }, 9, 0,
-     {1, 2, 3, 4, 5, 6, 7, 8}, {}, {}},
+    {"line",
+     [](DwgWriter& w) {
+       w.Line({1, 2}, {3, 4}, {}, {.extrusion = kUp});
+     },
+     1,
+     0x01,
+     {1, 2, 3, 4, 0, 0, 1},
+     {},
+     {}},
+    {"point",
+     [](DwgWriter& w) {
+       w.Point({1, 2}, {}, {.extrusion = kUp});
+     },
+     2,
+     0x01,
+     {1, 2, 0, 0, 1},
+     {},
+     {}},
+    {"circle",
+     [](DwgWriter& w) {
+       w.Circle({1, 2}, 3, {}, {.extrusion = kUp});
+     },
+     3,
+     0x01,
+     {1, 2, 3, 0, 0, 1},
+     {},
+     {}},
+    {"arc",
+     [](DwgWriter& w) {
+       w.Arc({1, 2}, 3, 4, 5, {}, {.extrusion = kUp});
+     },
+     8,
+     0x01,
+     {1, 2, 3, 4, 5, 0, 0, 1},
+     {},
+     {}},
+    {"trace",
+     [](DwgWriter& w) {
+       w.Trace({1, 2}, {3, 4}, {5, 6}, {7, 8});
+     },
+     9,
+     0,
+     {1, 2, 3, 4, 5, 6, 7, 8},
+     {},
+     {}},
     {"solid",
-     [](DwgWriter& w) { w.Solid({1, 2}, {3, 4}, {5, 6}, {7, 8}, {}, {.extrusion = kUp}); }, 11,
-     0x01, {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 1}, {}, {}},
+     [](DwgWriter& w) {
+       w.Solid({1, 2}, {3, 4}, {5, 6}, {7, 8}, {}, {.extrusion = kUp});
+     },
+     11,
+     0x01,
+     {1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 1},
+     {},
+     {}},
     {"text",
      [](DwgWriter& w) {
        w.Text({1, 2}, 3, "ROOM", {},
-              {.rotation = 4, .width_factor = 5, .oblique = 6, .style = 7, .generation = 2,
-               .alignment = DwgAlignment{1, {8, 9}}, .extrusion = kUp});
+              {.rotation = 4,
+               .width_factor = 5,
+               .oblique = 6,
+               .style = 7,
+               .generation = 2,
+               .alignment = DwgAlignment{1, {8, 9}},
+               .extrusion = kUp});
      },
-     7, 0xFF, {1, 2, 3, 4, 5, 6, 8, 9, 0, 0, 1}, {7, 2, 1}, {"ROOM"}},
+     7,
+     0xFF,
+     {1, 2, 3, 4, 5, 6, 8, 9, 0, 0, 1},
+     {7, 2, 1},
+     {"ROOM"}},
     {"insert, an array",
      [](DwgWriter& w) {
        w.Insert(3, {1, 2}, {},
-                {.x_scale = 4, .y_scale = 5, .rotation = 6, .z_scale = 7,
-                 .columns = DwgArray{2, 10}, .rows = DwgArray{3, 5}, .extrusion = kUp});
+                {.x_scale = 4,
+                 .y_scale = 5,
+                 .rotation = 6,
+                 .z_scale = 7,
+                 .columns = DwgArray{2, 10},
+                 .rows = DwgArray{3, 5},
+                 .extrusion = kUp});
      },
-     14, 0x1FF, {1, 2, 4, 5, 6, 7, 10, 5, 0, 0, 1}, {3, 2, 3}, {}},
-    {"insert, columns", [](DwgWriter& w) { w.Insert(0, {1, 2}, {}, {.columns = DwgArray{4, 2}}); },
-     14, 0x50, {1, 2, 2}, {0, 4}, {}},
-    {"insert, rows", [](DwgWriter& w) { w.Insert(0, {1, 2}, {}, {.rows = DwgArray{5, 3}}); }, 14,
-     0xA0, {1, 2, 3}, {0, 5}, {}},
+     14,
+     0x1FF,
+     {1, 2, 4, 5, 6, 7, 10, 5, 0, 0, 1},
+     {3, 2, 3},
+     {}},
+    {"insert, columns",
+     [](DwgWriter& w) {
+       w.Insert(0, {1, 2}, {}, {.columns = DwgArray{4, 2}});
+     },
+     14,
+     0x50,
+     {1, 2, 2},
+     {0, 4},
+     {}},
+    {"insert, rows",
+     [](DwgWriter& w) {
+       w.Insert(0, {1, 2}, {}, {.rows = DwgArray{5, 3}});
+     },
+     14,
+     0xA0,
+     {1, 2, 3},
+     {0, 5},
+     {}},
     {"attribute definition",
      [](DwgWriter& w) {
        w.AttributeDefinition({1, 2}, 3, "V", "P", "T", 1, {},
-                             {.field_length = 9, .rotation = 4, .width_factor = 5, .oblique = 6,
-                              .style = 7, .generation = 2, .alignment = DwgAlignment{1, {8, 9}}});
+                             {.field_length = 9,
+                              .rotation = 4,
+                              .width_factor = 5,
+                              .oblique = 6,
+                              .style = 7,
+                              .generation = 2,
+                              .alignment = DwgAlignment{1, {8, 9}}});
      },
-     15, 0xFF, {1, 2, 3, 4, 5, 6, 8, 9}, {1, 9, 7, 2, 1}, {"V", "P", "T"}},
+     15,
+     0xFF,
+     {1, 2, 3, 4, 5, 6, 8, 9},
+     {1, 9, 7, 2, 1},
+     {"V", "P", "T"}},
     {"attribute",
      [](DwgWriter& w) {
-       w.Attribute({.at = {1, 2}, .height = 3, .value = "V", .tag = "T", .flags = 1,
+       w.Attribute({.at = {1, 2},
+                    .height = 3,
+                    .value = "V",
+                    .tag = "T",
+                    .flags = 1,
                     .options = {.rotation = 4, .style = 7}});
      },
-     16, 0x12, {1, 2, 3, 4}, {1, 7}, {"V", "T"}},
+     16,
+     0x12,
+     {1, 2, 3, 4},
+     {1, 7},
+     {"V", "T"}},
     {"polyline",
      [](DwgWriter& w) {
-       w.PolylineStart({}, {.flags = 0x21, .start_width = 1, .end_width = 2, .extrusion = kUp,
-                            .mesh = DwgMeshSize{3, 4}, .mesh_again = DwgMeshSize{5, 6},
+       w.PolylineStart({}, {.flags = 0x21,
+                            .start_width = 1,
+                            .end_width = 2,
+                            .extrusion = kUp,
+                            .mesh = DwgMeshSize{3, 4},
+                            .mesh_again = DwgMeshSize{5, 6},
                             .curve_type = 7});
      },
-     19, 0x1FF, {1, 2, 0, 0, 1}, {0x21, 3, 4, 5, 6, 7}, {}},
+     19,
+     0x1FF,
+     {1, 2, 0, 0, 1},
+     {0x21, 3, 4, 5, 6, 7},
+     {}},
     {"vertex",
      [](DwgWriter& w) {
-       w.Vertex({.at = {1, 2}, .start_width = 3, .end_width = 4, .bulge = 5, .flags = 0x10,
+       w.Vertex({.at = {1, 2},
+                 .start_width = 3,
+                 .end_width = 4,
+                 .bulge = 5,
+                 .flags = 0x10,
                  .tangent = 6});
      },
-     20, 0x1F, {1, 2, 3, 4, 5, 6}, {0x10}, {}},
+     20,
+     0x1F,
+     {1, 2, 3, 4, 5, 6},
+     {0x10},
+     {}},
     {"sequence end", [](DwgWriter& w) { w.SequenceEnd(); }, 17, 0, {}, {0}, {}},
-    {"3D line", [](DwgWriter& w) { w.Line3D({1, 2}, {3, 4}); }, 21, 0, {1, 2, 3, 4}, {}, {}},
+    {"3D line",
+     [](DwgWriter& w) {
+       w.Line3D({1, 2}, {3, 4});
+     },
+     21,
+     0,
+     {1, 2, 3, 4},
+     {},
+     {}},
     {"block end", [](DwgWriter& w) { w.EndBlock(); }, 13, 0, {}, {}, {}},
-    {"viewport", [](DwgWriter& w) { w.Viewport({1, 2, 3}, 4, 5, 6); }, 24, 0, {1, 2, 3, 4, 5},
-     {6}, {}},
+    {"viewport",
+     [](DwgWriter& w) {
+       w.Viewport({1, 2, 3}, 4, 5, 6);
+     },
+     24,
+     0,
+     {1, 2, 3, 4, 5},
+     {6},
+     {}},
 };
 
 TEST(DwgWriterRecords, EveryOptionLandsWhereTheReaderLooks) {
@@ -289,9 +412,18 @@ TEST(DwgWriterRecords, FacesAndDimensionsFollowTheLayout) {
     DwgWriter w(version);
     w.Face3D({1, 2}, {3, 4}, {5, 6}, {7, 8}, {}, {.invisible_edges = 0x05});
     w.Dimension(2, {},
-                {.definition = {1, 2, 3}, .text_middle = {4, 5}, .insertion = DwgPoint{6, 7},
-                 .type = 1, .text = "12.5", .point3 = DwgPoint{8, 9, 10}, .value7 = 11,
-                 .value8 = 12, .x_scale = 13, .y_scale = 14, .z_scale = 15, .value13 = 16,
+                {.definition = {1, 2, 3},
+                 .text_middle = {4, 5},
+                 .insertion = DwgPoint{6, 7},
+                 .type = 1,
+                 .text = "12.5",
+                 .point3 = DwgPoint{8, 9, 10},
+                 .value7 = 11,
+                 .value8 = 12,
+                 .x_scale = 13,
+                 .y_scale = 14,
+                 .z_scale = 15,
+                 .value13 = 16,
                  .extrusion = kUp});
     const std::vector<uint8_t> f = w.Build();
     const dwg_test::Walk walk = EntityWalk(f);
@@ -414,8 +546,12 @@ TEST(DwgWriterRecords, SequencesEndNamingTheirOwner) {
 TEST(DwgWriterRecords, Release11Extras) {
   DwgWriter w("AC1009");
   w.Line({0, 0}, {1, 1},
-         {.colour = 3, .linetype = 0x0102, .handle = DwgHandle(0x15E81), .paper_space = true,
-          .eed = std::vector<uint8_t>{1, 2, 3}, .viewport = 2});
+         {.colour = 3,
+          .linetype = 0x0102,
+          .handle = DwgHandle(0x15E81),
+          .paper_space = true,
+          .eed = std::vector<uint8_t>{1, 2, 3},
+          .viewport = 2});
   w.Viewport({1, 2, 0}, 4, 5, 6,
              {.handle = DwgHandle(0x23), .eed = std::vector<uint8_t>(224, 0x46), .viewport = 1});
   w.BeginBlock("DOOR", {0, 0});
@@ -507,23 +643,37 @@ void InsertOfOneBlock(DwgWriter& w, DwgPoint deleted_from, DwgPoint deleted_to, 
 
 const RealCase kRealCases[] = {
     {"AC1009/mjs-ac1009__t_data_entity_line_LINE1.DWG",
-     [](DwgWriter& w) { w.Line({1, 1}, {2, 2}, {.handle = DwgHandle(0x4C)}); }},
+     [](DwgWriter& w) {
+       w.Line({1, 1}, {2, 2}, {.handle = DwgHandle(0x4C)});
+     }},
     {"AC1009/mjs-ac1009__t_data_entity_jump_JUMP1.DWG",
-     [](DwgWriter& w) { TwoNestedJumps(w, {{0, 0}, {1, 1}, {1, 0}}); }},
+     [](DwgWriter& w) {
+       TwoNestedJumps(w, {{0, 0}, {1, 1}, {1, 0}});
+     }},
     {"AC1009/mjs-ac1009__t_data_entity_insert_INSERT1.DWG",
-     [](DwgWriter& w) { InsertOfOneBlock(w, {6, 1, 1}, {7, 2, 2}, {0, 0, -1}, {6, 1, 3}); }},
+     [](DwgWriter& w) {
+       InsertOfOneBlock(w, {6, 1, 1}, {7, 2, 2}, {0, 0, -1}, {6, 1, 3});
+     }},
     {"AC1006/mjs-ac1006__t_data_entity_line_LINE1.DWG",
-     [](DwgWriter& w) { w.Line({0, 0}, {1, 1}); }},
+     [](DwgWriter& w) {
+       w.Line({0, 0}, {1, 1});
+     }},
     {"AC1006/mjs-ac1006__t_data_entity_jump_JUMP1.DWG",
-     [](DwgWriter& w) { TwoNestedJumps(w, {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {1, 2}}); }},
+     [](DwgWriter& w) {
+       TwoNestedJumps(w, {{0, 0}, {1, 1}, {2, 2}, {3, 4}, {1, 2}});
+     }},
     {"AC1006/mjs-ac1006__t_data_entity_insert_INSERT1.DWG",
-     [](DwgWriter& w) { InsertOfOneBlock(w, {0, 0}, {1, 1}, {0, 0}, {2, 2}); }},
+     [](DwgWriter& w) {
+       InsertOfOneBlock(w, {0, 0}, {1, 1}, {0, 0}, {2, 2});
+     }},
     {"AC1006/mjs-ac1006__t_data_entity_dim_DIM1.DWG",
      [](DwgWriter& w) {
        const double y = -0.09698791549191232;  // as the drawing has it
        w.Line({0, 0, 0}, {1, 1, 1});
        w.Dimension(0, {},
-                   {.definition = {1, y, 0}, .text_middle = {1.9, y}, .point3 = DwgPoint{0, 0, 0},
+                   {.definition = {1, y, 0},
+                    .text_middle = {1.9, y},
+                    .point3 = DwgPoint{0, 0, 0},
                     .point4 = DwgPoint{1, 1, 1}});
      },
      false},
@@ -546,8 +696,8 @@ TEST(DwgWriterRealFiles, RecordsEqualThoseOfTheRealDrawings) {
     const std::vector<uint8_t> ours = w.Build();
     for (size_t field : {0x14, 0x18}) EXPECT_EQ(I32At(ours, field), I32At(real, field)) << field;
     const auto section = [](const std::vector<uint8_t>& f, size_t start, size_t size) {
-      return Slice(f, I32At(f, start), size ? I32At(f, size) & 0xFFFFFF
-                                            : I32At(f, 0x18) - I32At(f, 0x14));
+      return Slice(f, I32At(f, start),
+                   size ? I32At(f, size) & 0xFFFFFF : I32At(f, 0x18) - I32At(f, 0x14));
     };
     EXPECT_EQ(section(ours, 0x14, 0), section(real, 0x14, 0)) << "entity section";
     if (!c.whole) continue;

@@ -87,7 +87,9 @@ void Numbers(ParsedRecord& r, Fields& f, int n) {
   for (int i = 0; i < n; ++i) r.numbers.push_back(f.F64());
 }
 
-void Ints(ParsedRecord& r, int v) { r.integers.push_back(v); }
+void Ints(ParsedRecord& r, int v) {
+  r.integers.push_back(v);
+}
 
 void Alignment(ParsedRecord& r, Fields& f) {
   Ints(r, f.U8());

@@ -41,10 +41,10 @@ struct DwgPoint {
 // What the file layout follows. FormatFor derives it from the version string;
 // a test may change any part of it.
 struct DwgFormat {
-  bool ac1006_layout = false;  // 3D points in types 1, 2, 21, 22, longer dimensions, face edges
-  bool r11_records = false;    // paper-space byte, 2-byte linetype, check bytes, block names
-  bool r11_tables = false;     // table entries with a use count and check bytes, sentinels
-  int32_t entity_start = 1298;     // the header variables fill the file up to here
+  bool ac1006_layout = false;   // 3D points in types 1, 2, 21, 22, longer dimensions, face edges
+  bool r11_records = false;     // paper-space byte, 2-byte linetype, check bytes, block names
+  bool r11_tables = false;      // table entries with a use count and check bytes, sentinels
+  int32_t entity_start = 1298;  // the header variables fill the file up to here
   int16_t layer_entry_size = 37;
   int16_t block_entry_size = 37;
 };
@@ -76,12 +76,12 @@ struct DwgCommon {
   std::optional<int16_t> viewport;
   uint8_t space_bits = 0;  // further bits of the paper-space byte
   // Escape hatches.
-  bool deleted = false;                 // type | 0x80
-  uint8_t extra_flags = 0;              // OR-ed into the flags byte
-  uint16_t extra_options = 0;           // OR-ed into the options word
-  std::vector<uint8_t> tail;            // raw bytes after the type's own data
-  std::optional<uint16_t> length;       // a record length other than the bytes written
-  std::optional<uint16_t> check;        // check bytes other than the computed ones
+  bool deleted = false;            // type | 0x80
+  uint8_t extra_flags = 0;         // OR-ed into the flags byte
+  uint16_t extra_options = 0;      // OR-ed into the options word
+  std::vector<uint8_t> tail;       // raw bytes after the type's own data
+  std::optional<uint16_t> length;  // a record length other than the bytes written
+  std::optional<uint16_t> check;   // check bytes other than the computed ones
 };
 
 struct DwgLineOptions {
@@ -108,24 +108,24 @@ struct DwgAlignment {
 };
 
 struct DwgTextOptions {
-  std::optional<double> rotation;      // opt 0
-  std::optional<double> width_factor;  // opt 1
-  std::optional<double> oblique;       // opt 2
-  std::optional<uint8_t> style;        // opt 3
-  std::optional<uint8_t> generation;   // opt 4
-  std::optional<DwgAlignment> alignment;  // opt 5 (type) and opt 6 (point)
-  std::optional<DwgPoint> extrusion;   // opt 7
+  std::optional<double> rotation;             // opt 0
+  std::optional<double> width_factor;         // opt 1
+  std::optional<double> oblique;              // opt 2
+  std::optional<uint8_t> style;               // opt 3
+  std::optional<uint8_t> generation;          // opt 4
+  std::optional<DwgAlignment> alignment;      // opt 5 (type) and opt 6 (point)
+  std::optional<DwgPoint> extrusion;          // opt 7
   std::optional<uint8_t> vertical_alignment;  // opt 8, release 11
 };
 
 struct DwgAttributeOptions {
-  std::optional<uint8_t> field_length;  // opt 0
-  std::optional<double> rotation;       // opt 1
-  std::optional<double> width_factor;   // opt 2
-  std::optional<double> oblique;        // opt 3
-  std::optional<uint8_t> style;         // opt 4
-  std::optional<uint8_t> generation;    // opt 5
-  std::optional<DwgAlignment> alignment;  // opt 6 (type) and opt 7 (point)
+  std::optional<uint8_t> field_length;        // opt 0
+  std::optional<double> rotation;             // opt 1
+  std::optional<double> width_factor;         // opt 2
+  std::optional<double> oblique;              // opt 3
+  std::optional<uint8_t> style;               // opt 4
+  std::optional<uint8_t> generation;          // opt 5
+  std::optional<DwgAlignment> alignment;      // opt 6 (type) and opt 7 (point)
   std::optional<uint8_t> vertical_alignment;  // opt 9, release 11
 };
 
@@ -146,19 +146,19 @@ struct DwgArray {
 };
 
 struct DwgInsertOptions {
-  std::optional<double> x_scale;   // opt 0
-  std::optional<double> y_scale;   // opt 1
-  std::optional<double> rotation;  // opt 2
-  std::optional<double> z_scale;   // opt 3
-  std::optional<DwgArray> columns;  // options 0x50, with rows 0xF0
-  std::optional<DwgArray> rows;     // options 0xA0
+  std::optional<double> x_scale;      // opt 0
+  std::optional<double> y_scale;      // opt 1
+  std::optional<double> rotation;     // opt 2
+  std::optional<double> z_scale;      // opt 3
+  std::optional<DwgArray> columns;    // options 0x50, with rows 0xF0
+  std::optional<DwgArray> rows;       // options 0xA0
   std::optional<DwgPoint> extrusion;  // opt 8
   // Written after the insert with flag bit 7, and closed by a sequence end.
   std::vector<DwgAttribute> attributes;
 };
 
 struct DwgBlockOptions {
-  uint8_t table_flags = 0;  // bit 7 deleted; an anonymous block has a name beginning "*"
+  uint8_t table_flags = 0;             // bit 7 deleted; an anonymous block has a name beginning "*"
   std::optional<bool> name_in_record;  // release 11 writes the name into the block start
 };
 
@@ -168,18 +168,18 @@ struct DwgMeshSize {
 };
 
 struct DwgPolylineOptions {
-  std::optional<uint8_t> flags;  // opt 0: bit 0 closed, bit 4 mesh, bit 5 closed the other way
+  std::optional<uint8_t> flags;       // opt 0: bit 0 closed, bit 4 mesh, bit 5 closed the other way
   std::optional<double> start_width;  // opt 1
   std::optional<double> end_width;    // opt 2
   std::optional<DwgPoint> extrusion;  // opt 3
   std::optional<DwgMeshSize> mesh;    // options 0x30
   std::optional<DwgMeshSize> mesh_again;  // options 0xC0
-  std::optional<int16_t> curve_type;  // opt 8
-  bool vertices_follow = true;        // flag bit 7, as the real files have it
+  std::optional<int16_t> curve_type;      // opt 8
+  bool vertices_follow = true;            // flag bit 7, as the real files have it
 };
 
 struct DwgVertex {
-  DwgPoint at;  // z becomes the vertex's elevation
+  DwgPoint at;                        // z becomes the vertex's elevation
   std::optional<double> start_width;  // opt 0
   std::optional<double> end_width;    // opt 1
   std::optional<double> bulge;        // opt 2
@@ -188,23 +188,24 @@ struct DwgVertex {
   DwgCommon common;
 };
 
-struct DwgFaceOptions {  // 3D lines and 3D faces
-  std::optional<bool> with_z;            // "AC1006" layout
+struct DwgFaceOptions {                    // 3D lines and 3D faces
+  std::optional<bool> with_z;              // "AC1006" layout
   std::optional<uint8_t> invisible_edges;  // 3D faces, "AC1006" layout: opt 0
-  std::optional<uint8_t> corner_z;  // older layout: corners with a z; by default those off the elevation
+  std::optional<uint8_t>
+      corner_z;  // older layout: corners with a z; by default those off the elevation
 };
 
 struct DwgDimensionOptions {
   DwgPoint definition;  // x, y (and z in the "AC1006" layout)
   DwgPoint text_middle;
-  std::optional<DwgPoint> insertion;  // opt 0: where the block is inserted
-  std::optional<uint8_t> type;        // opt 1
-  std::optional<std::string> text;    // opt 2
+  std::optional<DwgPoint> insertion;                       // opt 0: where the block is inserted
+  std::optional<uint8_t> type;                             // opt 1
+  std::optional<std::string> text;                         // opt 2
   std::optional<DwgPoint> point3, point4, point5, point6;  // opts 3 to 6, 24 bytes each
-  std::optional<double> value7, value8;  // opts 7 and 8
-  std::optional<double> x_scale, y_scale, z_scale;  // opts 9, 10, 11
-  std::optional<double> value13;         // opt 13
-  std::optional<DwgPoint> extrusion;     // opt 14
+  std::optional<double> value7, value8;                    // opts 7 and 8
+  std::optional<double> x_scale, y_scale, z_scale;         // opts 9, 10, 11
+  std::optional<double> value13;                           // opt 13
+  std::optional<DwgPoint> extrusion;                       // opt 14
 };
 
 struct DwgLayer {
@@ -217,7 +218,7 @@ struct DwgLayer {
 struct DwgBlockEntry {
   uint8_t flags = 0;
   std::string name;
-  DwgMark start;  // in the block section
+  DwgMark start;                       // in the block section
   std::optional<uint32_t> raw_offset;  // written in place of the start's offset
 };
 
@@ -274,9 +275,8 @@ class DwgWriter {
                 const DwgQuadOptions& o = {});
   DwgMark Insert(int block, DwgPoint at, const DwgCommon& c = {}, const DwgInsertOptions& o = {});
   DwgMark AttributeDefinition(DwgPoint at, double height, const std::string& value,
-                              const std::string& prompt, const std::string& tag,
-                              uint8_t flags = 0, const DwgCommon& c = {},
-                              const DwgAttributeOptions& o = {});
+                              const std::string& prompt, const std::string& tag, uint8_t flags = 0,
+                              const DwgCommon& c = {}, const DwgAttributeOptions& o = {});
   DwgMark Attribute(const DwgAttribute& attribute);
   // A polyline with its vertices and sequence end; vertices and the end on
   // layer 0 take the polyline's layer.
@@ -336,7 +336,7 @@ class DwgWriter {
   };
   struct Fixup {
     DwgSection section = DwgSection::kEntities;
-    size_t pos = 0;  // of the record's first byte in its section
+    size_t pos = 0;     // of the record's first byte in its section
     bool jump = false;  // a jump's target, else a 32-bit offset at pos
     DwgMark target;
     bool relative = false;
@@ -353,11 +353,16 @@ class DwgWriter {
   class Rec;
 
   DwgMark Emit(Rec& rec);
-  DwgMark Quad(uint8_t type, const DwgPoint (&p)[4], const DwgCommon& c,
-               const DwgQuadOptions& o);
+  DwgMark Quad(uint8_t type, const DwgPoint (&p)[4], const DwgCommon& c, const DwgQuadOptions& o);
   void AttributeTail(Rec& rec, const DwgAttributeOptions& o) const;
   Section& Current() { return sections_[static_cast<int>(section_)]; }
   void Track(DwgPoint p);
+  // Counts a point of an entity into the extents: in its own coordinate
+  // system when ocs is set, and with the end of its thickness.
+  void TrackPlaced(DwgPoint p, const DwgCommon& c, const std::optional<DwgPoint>& extrusion,
+                   bool ocs);
+  void TrackCircle(DwgPoint centre, double radius, const DwgCommon& c,
+                   const std::optional<DwgPoint>& extrusion);
   void TrackInsert(int block, DwgPoint at, const DwgInsertOptions& o);
   void WriteHeader(std::vector<uint8_t>& out) const;
   void WriteTables(std::vector<uint8_t>& out) const;
@@ -377,6 +382,7 @@ class DwgWriter {
   std::vector<BlockInfo> block_info_;
   int open_block_ = -1;
   Bounds drawing_bounds_;
+  std::optional<DwgPoint> polyline_extrusion_;  // the vertices lie in the polyline's plane
   std::optional<DwgPoint> extents_min_, extents_max_;
   std::optional<DwgPoint> view_;  // centre x, centre y, height
   double view_aspect_ = 0.0;

@@ -31,8 +31,8 @@ double TextWidth(const std::string& text, double height) {
 
 void CentredText(DwgWriter& w, double x, double y, double height, const std::string& text,
                  int layer) {
-  w.Text({x - TextWidth(text, height) / 2.0, y}, height, text, {.layer = static_cast<int16_t>(layer)},
-         {.alignment = DwgAlignment{1, {x, y}}});
+  w.Text({x - TextWidth(text, height) / 2.0, y}, height, text,
+         {.layer = static_cast<int16_t>(layer)}, {.alignment = DwgAlignment{1, {x, y}}});
 }
 
 void Rectangle(DwgWriter& w, double x1, double y1, double x2, double y2, const DwgCommon& c = {}) {
@@ -81,9 +81,9 @@ std::vector<uint8_t> Plan() {
   const int furniture = w.AddLayer("FURNITURE", 6);
   const int text = w.AddLayer("TEXT", 2);
   const int title = w.AddLayer("TITLE", 4);
-  const int grid = w.AddLayer("GRID", -8);              // switched off
-  const int notes = w.AddLayer("NOTES", 3, 0x01);       // frozen
-  w.AddLayer("OLDWALLS", 7, 0x80);                      // deleted from the table
+  const int grid = w.AddLayer("GRID", -8);         // switched off
+  const int notes = w.AddLayer("NOTES", 3, 0x01);  // frozen
+  w.AddLayer("OLDWALLS", 7, 0x80);                 // deleted from the table
 
   // A door leaf of 0.9 with its swing, hinged at the base point.
   const int door = w.BeginBlock("DOOR", {0, 0});
@@ -188,7 +188,7 @@ std::vector<uint8_t> Plan() {
 
   const std::pair<const char*, DwgPoint> rooms[] = {{"LIVING ROOM", {3.6, 4.2}},
                                                     {"KITCHEN", {10.0, 2.6}},
-                                                    {"BEDROOM", {2.6, 5.6}},
+                                                    {"BEDROOM", {3.4, 5.5}},
                                                     {"BATH", {7.2, 6.2}},
                                                     {"BEDROOM 2", {11.6, 5.6}}};
   for (const auto& [name, at] : rooms) CentredText(w, at.x, at.y, 0.3, name, text);
@@ -204,20 +204,16 @@ std::vector<uint8_t> Plan() {
   CentredText(w, 7.0, -1.6, 0.45, "GROUND FLOOR PLAN", text);
   w.JumpBack();
 
-  w.Insert(title_block, {15, -1.0}, {.layer = static_cast<int16_t>(title)},
-           {.attributes = {{.at = {16.2, 1.45}, .height = 0.25, .value = "HOUSE AT THE LAKE",
-                            .tag = "PROJECT"},
-                           {.at = {16.2, 0.7}, .height = 0.25, .value = "GROUND FLOOR",
-                            .tag = "TITLE"},
-                           {.at = {16.0, -0.05}, .height = 0.25, .value = "A. SMITH",
-                            .tag = "DRAWN"},
-                           {.at = {18.8, -0.05}, .height = 0.25, .value = "14.05.1992",
-                            .tag = "DATE"},
-                           {.at = {16.0, -0.8}, .height = 0.25, .value = "1:100",
-                            .tag = "SCALE"},
-                           {.at = {18.8, -0.8}, .height = 0.25, .value = "1/1", .tag = "SHEET"},
-                           {.at = {15.1, -0.98}, .height = 0.1, .value = "92-117",
-                            .tag = "JOB", .flags = 0x01}}});
+  w.Insert(
+      title_block, {15, -1.0}, {.layer = static_cast<int16_t>(title)},
+      {.attributes = {
+           {.at = {16.2, 1.45}, .height = 0.25, .value = "HOUSE AT THE LAKE", .tag = "PROJECT"},
+           {.at = {16.2, 0.7}, .height = 0.25, .value = "GROUND FLOOR", .tag = "TITLE"},
+           {.at = {16.0, -0.05}, .height = 0.25, .value = "A. SMITH", .tag = "DRAWN"},
+           {.at = {18.8, -0.05}, .height = 0.25, .value = "14.05.1992", .tag = "DATE"},
+           {.at = {16.0, -0.8}, .height = 0.25, .value = "1:100", .tag = "SCALE"},
+           {.at = {18.8, -0.8}, .height = 0.25, .value = "1/1", .tag = "SHEET"},
+           {.at = {15.1, -0.98}, .height = 0.1, .value = "92-117", .tag = "JOB", .flags = 0x01}}});
   Rectangle(w, -1, -2.5, 21.5, 10.5, {.layer = static_cast<int16_t>(title)});
   w.SetLimits(-1, -2.5, 21.5, 10.5);
   return w.Build();
@@ -236,8 +232,8 @@ void Arrow(DwgWriter& w, double x, double y, double angle) {
 
 // A dimension the way the CAD program keeps one: an anonymous block with the
 // lines, arrows and text, and the dimension entity that inserts it.
-void LinearDimension(DwgWriter& w, int layer, int number, DwgPoint from, DwgPoint to,
-                     double offset, const std::string& text) {
+void LinearDimension(DwgWriter& w, int layer, int number, DwgPoint from, DwgPoint to, double offset,
+                     const std::string& text) {
   const bool horizontal = from.y == to.y;
   const auto at = [&](double along, double across) {
     return horizontal ? DwgPoint{along, across} : DwgPoint{across, along};
@@ -246,8 +242,7 @@ void LinearDimension(DwgWriter& w, int layer, int number, DwgPoint from, DwgPoin
   const double base = horizontal ? from.y : from.x, line = base + offset;
   const double out = offset > 0 ? 2.0 : -2.0;
   const DwgCommon by_block{.colour = 0};
-  const int block =
-      w.BeginBlock("*D" + std::to_string(number), {0, 0}, {}, {.table_flags = 0x01});
+  const int block = w.BeginBlock("*D" + std::to_string(number), {0, 0}, {}, {.table_flags = 0x01});
   w.Line(at(a1, base + out / 2), at(a1, line + out / 2), by_block);
   w.Line(at(a2, base + out / 2), at(a2, line + out / 2), by_block);
   w.Line(at(a1, line), at(a2, line), by_block);
@@ -261,8 +256,11 @@ void LinearDimension(DwgWriter& w, int layer, int number, DwgPoint from, DwgPoin
   w.Text(text_at, 3.5, text, by_block, {.rotation = along});
   w.EndBlock();
   w.Dimension(block, {.layer = static_cast<int16_t>(layer)},
-              {.definition = p2, .text_middle = at(middle, line + 1.0), .type = 0,
-               .point3 = from, .point4 = to});
+              {.definition = p2,
+               .text_middle = at(middle, line + 1.0),
+               .type = 0,
+               .point3 = from,
+               .point4 = to});
 }
 
 std::vector<uint8_t> Part() {
@@ -290,8 +288,8 @@ std::vector<uint8_t> Part() {
              on_outline, {.flags = 0x01});
   w.Circle({60, 40}, 20, on_outline);
   w.Circle({60, 40}, 26, on_hidden);  // the counterbore on the back
-  for (const DwgPoint& hole : {DwgPoint{15, 15}, DwgPoint{105, 15}, DwgPoint{15, 65},
-                               DwgPoint{105, 65}}) {
+  for (const DwgPoint& hole :
+       {DwgPoint{15, 15}, DwgPoint{105, 15}, DwgPoint{15, 65}, DwgPoint{105, 65}}) {
     w.Circle(hole, 5, on_outline);
     w.Line({hole.x - 8, hole.y}, {hole.x + 8, hole.y}, on_centre);
     w.Line({hole.x, hole.y - 8}, {hole.x, hole.y + 8}, on_centre);
@@ -305,8 +303,8 @@ std::vector<uint8_t> Part() {
   w.Line({60, -6}, {60, 86}, on_centre);
 
   // The section A-A to the right, 20 thick, cut through the bore and its counterbore.
-  w.Polyline({{.at = {150, 0}}, {.at = {170, 0}}, {.at = {170, 80}}, {.at = {150, 80}}},
-             on_outline, {.flags = 0x01});
+  w.Polyline({{.at = {150, 0}}, {.at = {170, 0}}, {.at = {170, 80}}, {.at = {150, 80}}}, on_outline,
+             {.flags = 0x01});
   w.Line({150, 20}, {162, 20}, on_outline);
   w.Line({150, 60}, {162, 60}, on_outline);
   w.Polyline({{.at = {170, 14}}, {.at = {162, 14}}, {.at = {162, 66}}, {.at = {170, 66}}},
@@ -315,10 +313,9 @@ std::vector<uint8_t> Part() {
   for (double y : {10.0, 20.0, 60.0, 70.0}) w.Line({150, y}, {170, y}, on_hidden);
   w.Line({146, 40}, {174, 40}, on_centre);
   // The cutting plane: a heavy trace with arrows drawn as tapering polylines.
-  w.Trace({58.5, -14}, {61.5, -14}, {58.5, -10}, {61.5, -10}, on_outline);
-  w.Polyline({{.at = {60, -14}, .start_width = 3, .end_width = 0}, {.at = {66, -14}}},
-             on_outline);
-  w.Text({68, -16}, 5, "A", {.layer = static_cast<int16_t>(text)});
+  w.Trace({58.5, -30}, {61.5, -30}, {58.5, -24}, {61.5, -24}, on_outline);
+  w.Polyline({{.at = {60, -30}, .start_width = 3, .end_width = 0}, {.at = {67, -30}}}, on_outline);
+  w.Text({69, -32}, 5, "A", {.layer = static_cast<int16_t>(text)});
 
   LinearDimension(w, dims, 0, {0, 0}, {120, 0}, -12, "120");
   LinearDimension(w, dims, 1, {0, 0}, {0, 80}, -12, "80");
@@ -334,8 +331,11 @@ std::vector<uint8_t> Part() {
   w.Text({60 + d + 20, 40 + d + 21}, 3.5, "%%c40 H7", by_block);
   w.EndBlock();
   w.Dimension(bore, {.layer = static_cast<int16_t>(dims)},
-              {.definition = {60 - d, 40 - d}, .text_middle = {60 + d + 26, 40 + d + 22},
-               .type = 3, .text = std::string("%%c40 H7"), .point5 = DwgPoint{60 + d, 40 + d}});
+              {.definition = {60 - d, 40 - d},
+               .text_middle = {60 + d + 26, 40 + d + 22},
+               .type = 3,
+               .text = std::string("%%c40 H7"),
+               .point5 = DwgPoint{60 + d, 40 + d}});
   // The corner radius, with a leader.
   const int radius = w.BeginBlock("*D5", {0, 0}, {}, {.table_flags = 0x01});
   const double r = 10 - 10 * std::cos(kPi / 4);
@@ -344,13 +344,15 @@ std::vector<uint8_t> Part() {
   w.Text({136, 92}, 3.5, "R10", by_block);
   w.EndBlock();
   w.Dimension(radius, {.layer = static_cast<int16_t>(dims)},
-              {.definition = {110, 70}, .text_middle = {139, 93}, .type = 4,
+              {.definition = {110, 70},
+               .text_middle = {139, 93},
+               .type = 4,
                .point6 = DwgPoint{120 - r, 80 - r, 0}});
 
   const DwgCommon on_text{.layer = static_cast<int16_t>(text)};
-  w.Text({0, -40}, 6, "FLANGE PLATE FP-120", on_text);
-  w.Text({0, -50}, 3.5, "MATERIAL S235  THICKNESS 20  SCALE 1:1", on_text);
-  w.Text({0, -57}, 3.5, "ALL HOLES %%c10, UNLESS OTHERWISE STATED %%p0.1", on_text,
+  w.Text({0, -48}, 6, "FLANGE PLATE FP-120", on_text);
+  w.Text({0, -58}, 3.5, "MATERIAL S235  THICKNESS 20  SCALE 1:1", on_text);
+  w.Text({0, -65}, 3.5, "ALL HOLES %%c10, UNLESS OTHERWISE STATED %%p0.1", on_text,
          {.width_factor = 0.8});
   w.Text({175, 84}, 5, "A-A", on_text, {.oblique = 0.25});
   return w.Build();
@@ -413,7 +415,8 @@ std::vector<uint8_t> Model() {
   // A fence: lines with thickness around the garden.
   const DwgPoint garden[] = {{2, 2}, {38, 2}, {38, 38}, {2, 38}};
   for (int i = 0; i < 4; ++i) {
-    w.Line(garden[i], garden[(i + 1) % 4], {.layer = static_cast<int16_t>(fence), .thickness = 1.2});
+    w.Line(garden[i], garden[(i + 1) % 4],
+           {.layer = static_cast<int16_t>(fence), .thickness = 1.2});
   }
   for (const DwgPoint& p : garden) w.Point({p.x, p.y, 1.2}, on(fence));
 
@@ -438,7 +441,8 @@ std::vector<uint8_t> Model() {
     const double a = 2 * kPi * i / 16;
     for (int j = 0; j < 8; ++j) {
       const double b = 2 * kPi * j / 8, radius = 4 + 1.2 * std::cos(b);
-      torus.push_back({28 + radius * std::cos(a), 28 + radius * std::sin(a), 2 + 1.2 * std::sin(b)});
+      torus.push_back(
+          {28 + radius * std::cos(a), 28 + radius * std::sin(a), 2 + 1.2 * std::sin(b)});
     }
   }
   w.Mesh(16, 8, torus, true, true, on(ring));

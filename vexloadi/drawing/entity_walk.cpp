@@ -16,19 +16,21 @@
 
 EntityContext Entity;
 uint64_t RecordsWalked = 0;
+uint64_t VectorsLeft = 0;
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-// Records handled by one drawing (all levels together) before it stops as if
-// a key had been pressed: a broken file whose inserts multiply without end
-// (arrays of thousands inside blocks inserted thousands of times) must not
-// hold the program for ever. Real drawings stay far below it.
-constexpr uint64_t kRecordBudget = 200'000'000;
+// What one drawing may cost before it stops as if a key had been pressed: a
+// broken file whose inserts multiply without end (arrays of thousands inside
+// blocks inserted thousands of times, texts of 32,000 characters) must not
+// hold the program for minutes. Real drawings stay far below both figures.
+uint64_t record_budget = 20'000'000;
+uint64_t vector_budget = 50'000'000;
 
 int nesting = 0;
-uint64_t records_left = kRecordBudget;
+uint64_t records_left = 0;
 
 struct RecordHeader {
   int8_t type = 0;
@@ -178,7 +180,7 @@ void Insert(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool 
   for (int r = 0; r < rows && block != nullptr; ++r) {
     double cx = x;
     for (int col = 0; col < columns; ++col) {
-      if (records_left == 0) break;
+      if (records_left == 0 || VectorsLeft == 0) break;
       PushInsertFrame(cx, y, z, sx, sy, sz, rotation);
       if (extruded) SetInsertExtrusion(extrusion);
       WalkBlock(block, layer, c);
@@ -445,6 +447,11 @@ void Face(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool po
 
 }  // namespace
 
+void SetDrawingBudget(uint64_t records, uint64_t vectors) {
+  record_budget = records;
+  vector_budget = vectors;
+}
+
 void ReadExtrusion() {
   Entity.extrusion.x = ReadDouble();
   Entity.extrusion.y = ReadDouble();
@@ -456,7 +463,10 @@ void WalkEntities(int32_t start, int mode, int16_t inheritedLayer, int16_t inher
   if (!DrawingIsOpen() || !Buffers.allocated) return;
   WalkState w;
   Entity.has_extrusion = 0;
-  if (nesting == 0) records_left = kRecordBudget;
+  if (nesting == 0) {
+    records_left = record_budget;
+    VectorsLeft = vector_budget;
+  }
   ++nesting;
   SeekEntity(start);
   // No walk of one level visits more records than the file can hold; one
@@ -464,7 +474,7 @@ void WalkEntities(int32_t start, int mode, int16_t inheritedLayer, int16_t inher
   uint64_t level_records_left = DrawingFileSize() / 8 + 1;
   const bool release_12 = Drawing.AC1009Records != 0;
   while (w.go_on) {
-    if (records_left == 0 || level_records_left == 0) break;
+    if (records_left == 0 || level_records_left == 0 || VectorsLeft == 0) break;
     --records_left;
     ++RecordsWalked;
     --level_records_left;

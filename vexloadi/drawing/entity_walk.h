@@ -28,6 +28,11 @@ void DrawDrawing();
 // Records read by every walk since the program started (for measurements).
 extern uint64_t RecordsWalked;
 
+// The most records and vectors one drawing may take before it stops as if a
+// key had been pressed; VectorsLeft counts down as vectors are drawn.
+void SetDrawingBudget(uint64_t records, uint64_t vectors);
+extern uint64_t VectorsLeft;
+
 // Nesting of inserts and dimensions beyond which a block is not drawn: a
 // block that inserts itself, directly or through others, stops here.
 constexpr int kMaxInsertNesting = 32;

@@ -62,7 +62,8 @@ DevicePoint ChainPoint(double x, double y, double z, int mode, bool entity_coord
 }
 
 void EmitVector(const DevicePoint& a, const DevicePoint& b, int16_t c) {
-  if (Display.LineOutput == nullptr) return;
+  if (Display.LineOutput == nullptr || VectorsLeft == 0) return;
+  --VectorsLeft;
   Display.LineOutput(Truncate(a.x), Truncate(a.y), Truncate(b.x), Truncate(b.y), c);
 }
 

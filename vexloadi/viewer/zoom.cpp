@@ -100,8 +100,9 @@ void ZoomStoredView() {
   if (!std::isfinite(sx0 + sy0 + hh + hw)) return;
   int32_t xa = ToInt32(std::trunc(sx0 - hw) - 1.0), ya = ToInt32(std::trunc(sy0 - hh) - 1.0);
   int32_t xb = ToInt32(std::trunc(sx0 + hw) + 1.0), yb = ToInt32(std::trunc(sy0 + hh) + 1.0);
-  if (xa == xb) ++xb;
-  if (ya == yb) ++yb;
+  // A window of one dot at the very end of the range grows the other way.
+  if (xa == xb) xb < INT32_MAX ? ++xb : --xa;
+  if (ya == yb) yb < INT32_MAX ? ++yb : --ya;
   ZoomWindow(xa, ya, xb, yb);
 }
 
