@@ -48,8 +48,10 @@ TEST(Samples, EveryRecordIsSoundAndRefersToWhatExists) {
       for (const dwg_test::ParsedRecord& r : walk->records) {
         types.insert(r.type);
         EXPECT_TRUE(r.known) << r.type;
-        if (r.type != 18)
-          EXPECT_LT(r.layer, layers) << "at " << r.offset;  // a jump keeps its target there
+        // A jump keeps its target where others keep their layer.
+        if (r.type != 18) {
+          EXPECT_LT(r.layer, layers) << "at " << r.offset;
+        }
         if (r.type == 14 || r.type == 23) {
           EXPECT_LT(r.integers.at(0), block_count);
         }

@@ -247,8 +247,8 @@ class WindowProgram {
 TEST(WindowRun, GraphicsModeShowsTheFramebufferAndClosingEndsTheProgram) {
   VEXLO_REQUIRE_TESTDATA();
   std::string slide =
-      vexlo_test::TestDataDir() + "/sld/civil3d__2021_Block_C-Civil_C-Site_SITE_GRPT_P.sld";
-  if (!vexlo_test::FileExists(slide)) GTEST_SKIP() << "the test slide is not in the shared data";
+      vexlo_test::TestDataDir() + "/dwg/AC1009/cnc-autolisp__COVRPAGE.DWG";
+  if (!vexlo_test::FileExists(slide)) GTEST_SKIP() << "the test drawing is not in the shared data";
   if (!vexlo_test::FileExists(std::string(VEXLO_BIN_DIR) + "/vexloadi")) {
     GTEST_SKIP() << "vexloadi is not built";
   }
@@ -272,10 +272,8 @@ TEST(WindowRun, GraphicsModeShowsTheFramebufferAndClosingEndsTheProgram) {
     for (int x_pos = 0; x_pos < reference.width && uniform; ++x_pos)
       uniform = reference.At(x_pos, y) == reference.At(0, 0);
   }
-  if (uniform) {
-    // Still a check of the mode and the size, but not of the picture.
-    std::cerr << "[   NOTE   ] the viewer's screen is a single colour\n";
-  }
+  // The drawing is on the screen: the comparison below is of a picture.
+  EXPECT_FALSE(uniform);
 
   // The host pointer stays off the window, so the program's pointer is
   // where the headless one is.
