@@ -42,9 +42,14 @@ long DrawDrawingBytes(const uint8_t* data, size_t size) {
   Viewports[0].x1 = 1023;
   Viewports[0].y1 = 700;
   vectors = 0;
-  if (size > 0xFFFFFFFFu || !OpenDrawingFromMemory(data, uint32_t(size), 1)) return -1;
-  ZoomStoredView();
-  DrawDrawing();
+  try {
+    if (size > 0xFFFFFFFFu || !OpenDrawingFromMemory(data, uint32_t(size), 1)) return -1;
+    ZoomStoredView();
+    DrawDrawing();
+  } catch (const pc::ProgramEnd&) {
+    // The program ended as it may (out of memory): not a fault. What it held
+    // is given back as a new drawing would.
+  }
   CloseDrawing();
   return vectors;
 }

@@ -31,5 +31,33 @@ TEST_F(Walk, AStoredViewAtTheEndOfTheRangeStillZooms) {
   SUCCEED();
 }
 
+TEST_F(Walk, AMeshCountTheFileCannotHoldIsNotAllocated) {
+  DwgWriter w("AC1009");
+  std::vector<DwgPoint> points;
+  for (int j = 0; j < 4; ++j) points.push_back({double(j), 0});
+  w.Mesh(1, 4, points, true, false);
+  w.Line({0, 0}, {5, 5});
+  auto bytes = w.Build();
+  // The mesh's N (the second count of its polyline record) made 30000.
+  bool patched = false;
+  for (size_t i = 0; i + 3 < bytes.size() && !patched; ++i) {
+    if (bytes[i] == 19 && bytes[i + 1] == 0x80) {  // a polyline record, vertices follow
+      size_t length = bytes[i + 2] | (bytes[i + 3] << 8);
+      for (size_t k = i + 8; k + 3 < i + length; ++k) {
+        if (bytes[k] == 1 && bytes[k + 1] == 0 && bytes[k + 2] == 4 && bytes[k + 3] == 0) {
+          bytes[k + 2] = 0x30;
+          bytes[k + 3] = 0x75;
+          patched = true;
+          break;
+        }
+      }
+    }
+  }
+  ASSERT_TRUE(patched);
+  auto v = Draw(bytes);
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0], (Vec{0, 0, 5, 5, 7}));
+}
+
 }  // namespace
 }  // namespace walk_test

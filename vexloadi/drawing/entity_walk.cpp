@@ -121,8 +121,13 @@ void KeyCheck(WalkState& w) {
   if (pc::bios::KeyWaiting()) w.go_on = false;
 }
 
-// A mesh is drawn only when its rows fit in what the file could hold.
-bool MeshRowsSane(int n) { return n > 0 && uint64_t(n) * 8 <= DrawingFileSize(); }
+// A mesh is drawn only when the rest of the file could hold a row of its
+// vertices (a vertex record takes at least 24 bytes): a broken count must not
+// be taken for the size of two row buffers.
+bool MeshRowsSane(int n) {
+  int64_t rest = int64_t(DrawingFileSize()) - EntityOffset();
+  return n > 0 && int64_t(n) * 24 <= rest;
+}
 
 void FreeMesh(WalkState& w) {
   pc::dos::Free(w.row_1);
@@ -667,5 +672,6 @@ void DrawDrawing() {
   ClearViewport(CurrentViewportIndex);
   FreeInsertFrames();
   ResetInsertFrames();
+  nesting = 0;
   WalkEntities(Drawing.entity_start, 0, 0, 0);
 }
