@@ -152,6 +152,31 @@ TEST(DwgWriterFile, SectionsAndTablesLieWhereTheHeaderSays) {
   }
 }
 
+TEST(DwgWriterFile, TableEntriesTakeTheSizeTheCallerChose) {
+  // Larger entries are padded, smaller ones lose what does not fit; sizes no
+  // table can have still give a file with sound sections.
+  for (const char* version : {"AC1006", "AC1009"}) {
+    for (int16_t size : {64, 37, 0, -5}) {
+      SCOPED_TRACE(std::string(version) + " entry size " + std::to_string(size));
+      DwgWriter w(version);
+      w.SetLayerEntrySize(size);
+      w.SetBlockEntrySize(size);
+      w.AddLayer("DOORS", -2);
+      w.BeginBlock("DOOR", {0, 0});
+      w.EndBlock();
+      w.Line({0, 0}, {1, 1}, {.layer = 1});
+      const std::vector<uint8_t> f = w.Build();
+      EXPECT_EQ(I16At(f, 0x36), size);
+      EXPECT_EQ(I16At(f, 0x2C), size);
+      EXPECT_TRUE(EntityWalk(f).clean);
+      EXPECT_TRUE(BlockWalk(f).clean);
+      if (size < 37) continue;
+      const size_t colour = I32At(f, 0x3C) + size + (std::string(version) == "AC1009" ? 35 : 33);
+      EXPECT_EQ(I16At(f, colour), -2);
+    }
+  }
+}
+
 TEST(DwgWriterFile, HeaderVariablesAtTheirOffsets) {
   DwgWriter given("AC1009");
   given.SetExtents({-1, -2, -3}, {4, 5, 6});

@@ -96,9 +96,9 @@ void DwgWriter::SetLimits(double min_x, double min_y, double max_x, double max_y
   limits_[3] = max_y;
 }
 
-int DwgWriter::AddLayer(const std::string& name, int16_t colour, uint8_t flags) {
+int16_t DwgWriter::AddLayer(const std::string& name, int16_t colour, uint8_t flags) {
   layers_.push_back({flags, name, colour, 0});
-  return static_cast<int>(layers_.size()) - 1;
+  return static_cast<int16_t>(layers_.size() - 1);
 }
 
 DwgMark DwgWriter::Here() const {
@@ -438,7 +438,10 @@ DwgMark DwgWriter::PolylineStart(const DwgCommon& c, const DwgPolylineOptions& o
   if (r.Has(0x02, o.start_width)) r.data.F64(*o.start_width);
   if (r.Has(0x04, o.end_width)) r.data.F64(*o.end_width);
   if (r.Has(0x08, o.extrusion)) r.data.Xyz(*o.extrusion);
-  if (r.Has(0x30, o.mesh)) r.data.I16(o.mesh->m), r.data.I16(o.mesh->n);
+  if (r.Has(0x30, o.mesh)) {
+    r.data.I16(o.mesh->m);
+    r.data.I16(o.mesh->n);
+  }
   if (r.Has(0xC0, o.mesh_again)) {
     r.data.I16(o.mesh_again->m);
     r.data.I16(o.mesh_again->n);

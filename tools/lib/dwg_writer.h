@@ -4,7 +4,7 @@
 // stray bytes, any header field) so that the reader can be tried on broken files.
 //
 //   DwgWriter w("AC1009");
-//   int walls = w.AddLayer("WALLS", 1);
+//   int16_t walls = w.AddLayer("WALLS", 1);
 //   int door = w.BeginBlock("DOOR", {0, 0});
 //   w.Line({0, 0}, {0.9, 0});
 //   w.EndBlock();
@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The options records are meant to be filled with designated initializers
@@ -38,8 +39,10 @@ struct DwgPoint {
   double z = 0.0;
 };
 
-// What the file layout follows. FormatFor derives it from the version string;
-// a test may change any part of it.
+// What the file layout follows. FormatFor derives it from the version string,
+// compared byte by byte as the reader compares it: the "AC1006" layout from
+// "AC1006" on, release 11 records and tables from "AC1009" on, and the places
+// and entry sizes of the real files of each release. A test may change any of it.
 struct DwgFormat {
   bool ac1006_layout = false;   // 3D points in types 1, 2, 21, 22, longer dimensions, face edges
   bool r11_records = false;     // paper-space byte, 2-byte linetype, check bytes, block names
@@ -191,8 +194,8 @@ struct DwgVertex {
 struct DwgFaceOptions {                    // 3D lines and 3D faces
   std::optional<bool> with_z;              // "AC1006" layout
   std::optional<uint8_t> invisible_edges;  // 3D faces, "AC1006" layout: opt 0
-  std::optional<uint8_t>
-      corner_z;  // older layout: corners with a z; by default those off the elevation
+  // Older layout: the corners (bits 0 to 3) that carry a z; by default those off the elevation.
+  std::optional<uint8_t> corner_z;
 };
 
 struct DwgDimensionOptions {
@@ -240,14 +243,14 @@ class DwgWriter {
 
   // Header variables. Extents not set are those of what the drawing holds
   // (unset, as in an empty drawing, when it holds nothing); a view not set
-  // shows the extents.
+  // shows the extents as the stored view direction sees them.
   void SetExtents(DwgPoint min, DwgPoint max);
   void SetView(double centre_x, double centre_y, double height, double aspect);
   void SetViewDirection(DwgPoint direction);
   void SetLimits(double min_x, double min_y, double max_x, double max_y);
 
   // Tables. Layer "0" is there from the start as index 0.
-  int AddLayer(const std::string& name, int16_t colour, uint8_t flags = 0);
+  int16_t AddLayer(const std::string& name, int16_t colour, uint8_t flags = 0);
   std::vector<DwgLayer>& Layers() { return layers_; }
   std::vector<DwgBlockEntry>& Blocks() { return blocks_; }
   void SetLayerEntrySize(int16_t size) { format_.layer_entry_size = size; }
@@ -290,7 +293,7 @@ class DwgWriter {
   DwgMark Face3D(DwgPoint p1, DwgPoint p2, DwgPoint p3, DwgPoint p4, const DwgCommon& c = {},
                  const DwgFaceOptions& o = {});
   DwgMark Dimension(int block, const DwgCommon& c = {}, const DwgDimensionOptions& o = {});
-  // A release 11 viewport entity (type 24), in paper space.
+  // A release 11 viewport entity (type 24), in paper space; the extents ignore it.
   DwgMark Viewport(DwgPoint centre, double width, double height, int16_t id,
                    const DwgCommon& c = {});
 
@@ -324,7 +327,7 @@ class DwgWriter {
 
   std::vector<uint8_t> Build();
   bool WriteFile(const std::string& path);
-  // Valid after Build.
+  // Valid after Build: where everything went, and the file offset of a mark.
   const DwgLayout& Layout() const { return layout_; }
   uint32_t Offset(DwgMark mark) const;
 
@@ -336,8 +339,8 @@ class DwgWriter {
   };
   struct Fixup {
     DwgSection section = DwgSection::kEntities;
-    size_t pos = 0;     // of the record's first byte in its section
-    bool jump = false;  // a jump's target, else a 32-bit offset at pos
+    size_t pos = 0;  // in its section: the jump record, or the 32-bit offset to fill in
+    bool jump = false;
     DwgMark target;
     bool relative = false;
   };

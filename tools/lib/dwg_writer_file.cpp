@@ -58,6 +58,8 @@ struct TablePlace {
   int16_t entry_size = 0;
   int16_t count = 0;
   int32_t start = 0;
+  // The bytes it takes: a test may give an entry size no table can have.
+  int32_t Extent() const { return count * std::max<int32_t>(entry_size, 0); }
 };
 
 // The tables in file order with their places, from the entity section end on.
@@ -68,10 +70,15 @@ std::vector<TablePlace> PlaceTables(const DwgFormat& f, const std::string& versi
     at += 16;  // the end of the entity section
     for (const TableKind& kind : kR11Tables) {
       TablePlace t{&kind, kind.descriptor, kind.entry_size, 0, 0};
-      if (kind.id == 1) t.entry_size = f.block_entry_size, t.count = blocks;
-      if (kind.id == 2) t.entry_size = f.layer_entry_size, t.count = layers;
+      if (kind.id == 1) {
+        t.entry_size = f.block_entry_size;
+        t.count = blocks;
+      } else if (kind.id == 2) {
+        t.entry_size = f.layer_entry_size;
+        t.count = layers;
+      }
       t.start = at + 16;
-      at = t.start + t.count * t.entry_size + 16;
+      at = t.start + t.Extent() + 16;
       tables.push_back(t);
     }
     return tables;
@@ -86,7 +93,7 @@ std::vector<TablePlace> PlaceTables(const DwgFormat& f, const std::string& versi
   const int16_t counts[] = {blocks, layers, 0, 0, 0};
   for (int i = 0; i < 5; ++i) {
     tables.push_back({nullptr, static_cast<size_t>(0x2C + 10 * i), sizes[i], counts[i], at});
-    at += counts[i] * sizes[i];
+    at += tables.back().Extent();
   }
   return tables;
 }
@@ -116,7 +123,7 @@ std::vector<uint8_t> DwgWriter::Build() {
   l.block_table = tables[0].start;
   l.layer_table = tables[1].start;
   const TablePlace& last = tables.back();
-  l.block_start = last.start + last.count * last.entry_size + (r11 ? 32 : 0);
+  l.block_start = last.start + last.Extent() + (r11 ? 32 : 0);
   l.block_end = l.block_start + size_of(DwgSection::kBlocks);
   l.extra_start = l.block_end + (r11 ? 32 : 0);
   l.extra_end = l.extra_start + size_of(DwgSection::kExtra);
@@ -164,7 +171,7 @@ std::vector<uint8_t> DwgWriter::Build() {
     PutSentinel(out, l.entity_end, kEntitySentinel, true);
     for (const TablePlace& t : tables) {
       PutSentinel(out, t.start - 16, t.kind->sentinel, false);
-      PutSentinel(out, t.start + t.count * t.entry_size, t.kind->sentinel, true);
+      PutSentinel(out, t.start + t.Extent(), t.kind->sentinel, true);
     }
     PutSentinel(out, l.block_start - 16, kBlockSectionSentinel, false);
     PutSentinel(out, l.block_end, kBlockSectionSentinel, true);
@@ -173,8 +180,14 @@ std::vector<uint8_t> DwgWriter::Build() {
     // The trailer repeats the section offsets and the table descriptors.
     PutSentinel(out, trailer, kTrailerSentinel, false);
     size_t p = trailer + 16;
-    const auto u16 = [&](uint16_t v) { PutU16(out, p, v), p += 2; };
-    const auto u32 = [&](uint32_t v) { PutU32(out, p, v), p += 4; };
+    const auto u16 = [&](uint16_t v) {
+      PutU16(out, p, v);
+      p += 2;
+    };
+    const auto u32 = [&](uint32_t v) {
+      PutU32(out, p, v);
+      p += 4;
+    };
     u16(0x10);  // as in the real files
     u16(kTrailerBody);
     for (int32_t v : {l.entity_start, l.entity_end, l.block_start, l.extra_start}) u32(v);
@@ -280,7 +293,6 @@ void DwgWriter::WriteTables(std::vector<uint8_t>& out) const {
     if (at + 2 <= e.size()) PutU16(e, at, v);
   };
   const auto name = [](std::vector<uint8_t>& e, const std::string& text) {
-    if (!e.empty()) e[0] = 0;
     for (size_t i = 0; i < 32 && i < text.size() && i + 1 < e.size(); ++i) e[1 + i] = text[i];
   };
   const size_t field = r11 ? 35 : 33;  // release 11 keeps a use count after the name

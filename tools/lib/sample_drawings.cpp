@@ -30,9 +30,9 @@ double TextWidth(const std::string& text, double height) {
 }
 
 void CentredText(DwgWriter& w, double x, double y, double height, const std::string& text,
-                 int layer) {
-  w.Text({x - TextWidth(text, height) / 2.0, y}, height, text,
-         {.layer = static_cast<int16_t>(layer)}, {.alignment = DwgAlignment{1, {x, y}}});
+                 int16_t layer) {
+  w.Text({x - TextWidth(text, height) / 2.0, y}, height, text, {.layer = layer},
+         {.alignment = DwgAlignment{1, {x, y}}});
 }
 
 void Rectangle(DwgWriter& w, double x1, double y1, double x2, double y2, const DwgCommon& c = {}) {
@@ -52,9 +52,9 @@ struct Span {
 
 // One straight wall between two faces, with door openings cut into it: the
 // faces are broken at each opening and closed by a jamb across the wall.
-void Wall(DwgWriter& w, int layer, bool horizontal, double face1, double face2, Span along1,
+void Wall(DwgWriter& w, int16_t layer, bool horizontal, double face1, double face2, Span along1,
           Span along2, const std::vector<Span>& openings) {
-  const DwgCommon c{.layer = static_cast<int16_t>(layer)};
+  const DwgCommon c{.layer = layer};
   const auto at = [horizontal](double along, double across) {
     return horizontal ? DwgPoint{along, across} : DwgPoint{across, along};
   };
@@ -75,15 +75,15 @@ void Wall(DwgWriter& w, int layer, bool horizontal, double face1, double face2, 
 std::vector<uint8_t> Plan() {
   DwgWriter w("AC1009");
   w.AutoHandles(0x20);
-  const int walls = w.AddLayer("WALLS", 7);
-  const int doors = w.AddLayer("DOORS", 1);
-  const int windows = w.AddLayer("WINDOWS", 5);
-  const int furniture = w.AddLayer("FURNITURE", 6);
-  const int text = w.AddLayer("TEXT", 2);
-  const int title = w.AddLayer("TITLE", 4);
-  const int grid = w.AddLayer("GRID", -8);         // switched off
-  const int notes = w.AddLayer("NOTES", 3, 0x01);  // frozen
-  w.AddLayer("OLDWALLS", 7, 0x80);                 // deleted from the table
+  const int16_t walls = w.AddLayer("WALLS", 7);
+  const int16_t doors = w.AddLayer("DOORS", 1);
+  const int16_t windows = w.AddLayer("WINDOWS", 5);
+  const int16_t furniture = w.AddLayer("FURNITURE", 6);
+  const int16_t text = w.AddLayer("TEXT", 2);
+  const int16_t title = w.AddLayer("TITLE", 4);
+  const int16_t grid = w.AddLayer("GRID", -8);         // switched off
+  const int16_t notes = w.AddLayer("NOTES", 3, 0x01);  // frozen
+  w.AddLayer("OLDWALLS", 7, 0x80);                     // deleted from the table
 
   // A door leaf of 0.9 with its swing, hinged at the base point.
   const int door = w.BeginBlock("DOOR", {0, 0});
@@ -152,10 +152,10 @@ std::vector<uint8_t> Plan() {
        {{1.0, 1.9}, {6.0, 6.9}, {10.4, 11.3}});
   Wall(w, walls, false, 4.94, 5.06, {5.06, 8.7}, {5.06, 8.7}, {});
   Wall(w, walls, false, 9.44, 9.56, {5.06, 8.7}, {5.06, 8.7}, {});
-  w.Line({3, 0.15}, {6, 0.15}, {.layer = static_cast<int16_t>(walls), .deleted = true});
+  w.Line({3, 0.15}, {6, 0.15}, {.layer = walls, .deleted = true});
 
   // Doors of 0.9, hinged on one jamb of their opening; mirrored ones swing the other way.
-  const DwgCommon on_doors{.layer = static_cast<int16_t>(doors)};
+  const DwgCommon on_doors{.layer = doors};
   w.Insert(door, {2.0, 0.3}, on_doors);
   w.Insert(door, {6.94, 3.2}, on_doors, {.rotation = kPi / 2});
   w.Insert(door, {1.0, 5.06}, on_doors);
@@ -163,7 +163,7 @@ std::vector<uint8_t> Plan() {
   w.Insert(door, {10.4, 4.94}, on_doors, {.y_scale = -1});
 
   // Windows: one unit scaled to the opening along the wall and to the wall's depth.
-  const DwgCommon on_windows{.layer = static_cast<int16_t>(windows)};
+  const DwgCommon on_windows{.layer = windows};
   // The two windows of the living room are one insert: a row of two columns.
   w.Insert(window, {3.6, 0}, on_windows,
            {.x_scale = 1.2, .y_scale = 0.3, .columns = DwgArray{2, 1.8}});
@@ -174,11 +174,10 @@ std::vector<uint8_t> Plan() {
   w.Insert(window, {7.0, 8.7}, on_windows, {.x_scale = 0.8, .y_scale = 0.3});
   w.Insert(window, {11.0, 8.7}, on_windows, {.x_scale = 1.5, .y_scale = 0.3});
 
-  const DwgCommon on_furniture{.layer = static_cast<int16_t>(furniture)};
+  const DwgCommon on_furniture{.layer = furniture};
   w.Insert(table, {3.6, 2.8}, on_furniture);
   w.Insert(bed, {2.0, 6.3}, on_furniture);
-  w.Insert(bed, {10.3, 6.3}, {.layer = static_cast<int16_t>(furniture), .colour = 30},
-           {.x_scale = 0.6, .y_scale = 1.0});
+  w.Insert(bed, {10.3, 6.3}, {.layer = furniture, .colour = 30}, {.x_scale = 0.6, .y_scale = 1.0});
   w.Insert(bath, {5.2, 7.7}, on_furniture, {.x_scale = 1.0, .y_scale = 1.2});
   // Kitchen units along the east wall, and the hob.
   Rectangle(w, 13.1, 0.3, 13.7, 4.94, on_furniture);
@@ -196,16 +195,16 @@ std::vector<uint8_t> Plan() {
 
   // A grid on a layer that is off, and a note on a frozen one.
   for (int i = 0; i <= 14; i += 2) {
-    w.Line({double(i), -0.5}, {double(i), 9.5}, {.layer = static_cast<int16_t>(grid)});
+    w.Line({double(i), -0.5}, {double(i), 9.5}, {.layer = grid});
   }
-  w.Text({0, 9.6}, 0.2, "CHECK DRAINS BEFORE POURING", {.layer = static_cast<int16_t>(notes)});
+  w.Text({0, 9.6}, 0.2, "CHECK DRAINS BEFORE POURING", {.layer = notes});
   // The drawing's last change went into the extra entity section, as an edit does.
   w.JumpToExtra();
   CentredText(w, 7.0, -1.6, 0.45, "GROUND FLOOR PLAN", text);
   w.JumpBack();
 
   w.Insert(
-      title_block, {15, -1.0}, {.layer = static_cast<int16_t>(title)},
+      title_block, {15, -1.0}, {.layer = title},
       {.attributes = {
            {.at = {16.2, 1.45}, .height = 0.25, .value = "HOUSE AT THE LAKE", .tag = "PROJECT"},
            {.at = {16.2, 0.7}, .height = 0.25, .value = "GROUND FLOOR", .tag = "TITLE"},
@@ -214,7 +213,7 @@ std::vector<uint8_t> Plan() {
            {.at = {16.0, -0.8}, .height = 0.25, .value = "1:100", .tag = "SCALE"},
            {.at = {18.8, -0.8}, .height = 0.25, .value = "1/1", .tag = "SHEET"},
            {.at = {15.1, -0.98}, .height = 0.1, .value = "92-117", .tag = "JOB", .flags = 0x01}}});
-  Rectangle(w, -1, -2.5, 21.5, 10.5, {.layer = static_cast<int16_t>(title)});
+  Rectangle(w, -1, -2.5, 21.5, 10.5, {.layer = title});
   w.SetLimits(-1, -2.5, 21.5, 10.5);
   return w.Build();
 }
@@ -232,8 +231,8 @@ void Arrow(DwgWriter& w, double x, double y, double angle) {
 
 // A dimension the way the CAD program keeps one: an anonymous block with the
 // lines, arrows and text, and the dimension entity that inserts it.
-void LinearDimension(DwgWriter& w, int layer, int number, DwgPoint from, DwgPoint to, double offset,
-                     const std::string& text) {
+void LinearDimension(DwgWriter& w, int16_t layer, int number, DwgPoint from, DwgPoint to,
+                     double offset, const std::string& text) {
   const bool horizontal = from.y == to.y;
   const auto at = [&](double along, double across) {
     return horizontal ? DwgPoint{along, across} : DwgPoint{across, along};
@@ -255,7 +254,7 @@ void LinearDimension(DwgWriter& w, int layer, int number, DwgPoint from, DwgPoin
                                       : DwgPoint{line - 1.0, middle - width / 2};
   w.Text(text_at, 3.5, text, by_block, {.rotation = along});
   w.EndBlock();
-  w.Dimension(block, {.layer = static_cast<int16_t>(layer)},
+  w.Dimension(block, {.layer = layer},
               {.definition = p2,
                .text_middle = at(middle, line + 1.0),
                .type = 0,
@@ -265,14 +264,14 @@ void LinearDimension(DwgWriter& w, int layer, int number, DwgPoint from, DwgPoin
 
 std::vector<uint8_t> Part() {
   DwgWriter w("AC1006");
-  const int outline = w.AddLayer("OUTLINE", 7);
-  const int hidden = w.AddLayer("HIDDEN", 2);
-  const int centre = w.AddLayer("CENTER", 1);
-  const int dims = w.AddLayer("DIMS", 3);
-  const int text = w.AddLayer("TEXT", 4);
-  const DwgCommon on_outline{.layer = static_cast<int16_t>(outline)};
-  const DwgCommon on_hidden{.layer = static_cast<int16_t>(hidden)};
-  const DwgCommon on_centre{.layer = static_cast<int16_t>(centre)};
+  const int16_t outline = w.AddLayer("OUTLINE", 7);
+  const int16_t hidden = w.AddLayer("HIDDEN", 2);
+  const int16_t centre = w.AddLayer("CENTER", 1);
+  const int16_t dims = w.AddLayer("DIMS", 3);
+  const int16_t text = w.AddLayer("TEXT", 4);
+  const DwgCommon on_outline{.layer = outline};
+  const DwgCommon on_hidden{.layer = hidden};
+  const DwgCommon on_centre{.layer = centre};
 
   // The plate, 120 by 80 with corners rounded to 10: a closed polyline whose
   // corner segments are quarter circles (bulge tan(90 degrees / 4)).
@@ -315,7 +314,7 @@ std::vector<uint8_t> Part() {
   // The cutting plane: a heavy trace with arrows drawn as tapering polylines.
   w.Trace({58.5, -30}, {61.5, -30}, {58.5, -24}, {61.5, -24}, on_outline);
   w.Polyline({{.at = {60, -30}, .start_width = 3, .end_width = 0}, {.at = {67, -30}}}, on_outline);
-  w.Text({69, -32}, 5, "A", {.layer = static_cast<int16_t>(text)});
+  w.Text({69, -32}, 5, "A", {.layer = text});
 
   LinearDimension(w, dims, 0, {0, 0}, {120, 0}, -12, "120");
   LinearDimension(w, dims, 1, {0, 0}, {0, 80}, -12, "80");
@@ -330,7 +329,7 @@ std::vector<uint8_t> Part() {
   Arrow(w, 60 + d, 40 + d, kPi / 4);
   w.Text({60 + d + 20, 40 + d + 21}, 3.5, "%%c40 H7", by_block);
   w.EndBlock();
-  w.Dimension(bore, {.layer = static_cast<int16_t>(dims)},
+  w.Dimension(bore, {.layer = dims},
               {.definition = {60 - d, 40 - d},
                .text_middle = {60 + d + 26, 40 + d + 22},
                .type = 3,
@@ -343,13 +342,13 @@ std::vector<uint8_t> Part() {
   Arrow(w, 120 - r, 80 - r, std::atan2(80 - r - 92, 120 - r - 135));
   w.Text({136, 92}, 3.5, "R10", by_block);
   w.EndBlock();
-  w.Dimension(radius, {.layer = static_cast<int16_t>(dims)},
+  w.Dimension(radius, {.layer = dims},
               {.definition = {110, 70},
                .text_middle = {139, 93},
                .type = 4,
                .point6 = DwgPoint{120 - r, 80 - r, 0}});
 
-  const DwgCommon on_text{.layer = static_cast<int16_t>(text)};
+  const DwgCommon on_text{.layer = text};
   w.Text({0, -48}, 6, "FLANGE PLATE FP-120", on_text);
   w.Text({0, -58}, 3.5, "MATERIAL S235  THICKNESS 20  SCALE 1:1", on_text);
   w.Text({0, -65}, 3.5, "ALL HOLES %%c10, UNLESS OTHERWISE STATED %%p0.1", on_text,
@@ -365,14 +364,14 @@ std::vector<uint8_t> Part() {
 std::vector<uint8_t> Model() {
   DwgWriter w("AC1009");
   w.AutoHandles(0x40);
-  const auto on = [](int layer) { return DwgCommon{.layer = static_cast<int16_t>(layer)}; };
-  const int terrain = w.AddLayer("TERRAIN", 3);
-  const int house = w.AddLayer("HOUSE", 7);
-  const int roof = w.AddLayer("ROOF", 1);
-  const int tank = w.AddLayer("TANK", 5);
-  const int ring = w.AddLayer("RING", 6);
-  const int fence = w.AddLayer("FENCE", 2);
-  const int mast = w.AddLayer("MAST", 4);
+  const auto on = [](int16_t layer) { return DwgCommon{.layer = layer}; };
+  const int16_t terrain = w.AddLayer("TERRAIN", 3);
+  const int16_t house = w.AddLayer("HOUSE", 7);
+  const int16_t roof = w.AddLayer("ROOF", 1);
+  const int16_t tank = w.AddLayer("TANK", 5);
+  const int16_t ring = w.AddLayer("RING", 6);
+  const int16_t fence = w.AddLayer("FENCE", 2);
+  const int16_t mast = w.AddLayer("MAST", 4);
 
   // The ground: a 9 x 9 mesh, open both ways, gently rolling.
   std::vector<DwgPoint> ground;
@@ -402,21 +401,20 @@ std::vector<uint8_t> Model() {
   w.Face3D({x0, y1, h}, {x1, y1, h}, {x1, ym, top}, {x0, ym, top}, on(roof));
   // A chimney: a square with thickness, standing on the roof.
   w.Solid({13, 8.5, 6.5}, {14, 8.5, 6.5}, {13, 9.5, 6.5}, {14, 9.5, 6.5},
-          {.layer = static_cast<int16_t>(roof), .thickness = 2.5});
+          {.layer = roof, .thickness = 2.5});
   // The house number on the south wall, in the wall's plane: x along the
   // world's x, y up, the elevation measured towards the south.
-  w.Text({x0 + 1, 2, -(y0 - 0.05)}, 0.8, "NO. 7", {.layer = static_cast<int16_t>(house)},
+  w.Text({x0 + 1, 2, -(y0 - 0.05)}, 0.8, "NO. 7", {.layer = house},
          {.extrusion = DwgPoint{0, -1, 0}});
 
   // Four posts of the porch: circles with thickness.
   for (double x : {7.0, 10.0}) {
-    w.Circle({x, 4, 0}, 0.2, {.layer = static_cast<int16_t>(house), .thickness = 3});
+    w.Circle({x, 4, 0}, 0.2, {.layer = house, .thickness = 3});
   }
   // A fence: lines with thickness around the garden.
   const DwgPoint garden[] = {{2, 2}, {38, 2}, {38, 38}, {2, 38}};
   for (int i = 0; i < 4; ++i) {
-    w.Line(garden[i], garden[(i + 1) % 4],
-           {.layer = static_cast<int16_t>(fence), .thickness = 1.2});
+    w.Line(garden[i], garden[(i + 1) % 4], {.layer = fence, .thickness = 1.2});
   }
   for (const DwgPoint& p : garden) w.Point({p.x, p.y, 1.2}, on(fence));
 
@@ -432,8 +430,7 @@ std::vector<uint8_t> Model() {
   w.Circle({30, 10, 6}, 3, on(tank));
   // A wheel leaning against it, in a plane of its own.
   // (Its own x and y are the world's y and z, its elevation lies along x.)
-  w.Circle({10, 1.5, 26.5}, 1.5, {.layer = static_cast<int16_t>(tank)},
-           {.extrusion = DwgPoint{1, 0, 0}});
+  w.Circle({10, 1.5, 26.5}, 1.5, {.layer = tank}, {.extrusion = DwgPoint{1, 0, 0}});
 
   // A ring: a torus, its mesh closed both ways.
   std::vector<DwgPoint> torus;
