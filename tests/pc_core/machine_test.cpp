@@ -1,0 +1,206 @@
+// The machine's core: key scripts and the idle rule, the console, DOS
+// standard output, far addresses and vectors, the far heap, program start.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "pc/core/bios.h"
+#include "pc/core/console.h"
+#include "pc/core/keymap.h"
+#include "pc/core/machine.h"
+#include "pc/core/memory.h"
+#include "pc/core/program.h"
+#include "pc/core/regs.h"
+#include "pc/core/text_screen.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+pc::Machine& Boot(const std::string& keys, const std::string& screen_dir = "", int idle_exit = 20) {
+  pc::Settings s;
+  s.keys = keys;
+  s.keys_given = true;
+  s.screen_dir = screen_dir;
+  s.screen_dir_given = !screen_dir.empty();
+  s.idle_exit = idle_exit;
+  pc::BootMachine(s);
+  return pc::TheMachine();
+}
+
+std::string Row(int row) {
+  std::string text = pc::ScreenText(pc::TheMachine().screen);
+  size_t start = 0;
+  for (int i = 0; i < row; ++i) start = text.find('\n', start) + 1;
+  std::string line = text.substr(start, text.find('\n', start) - start);
+  return line.substr(0, line.find_last_not_of(' ') + 1);
+}
+
+TEST(KeyScript, ItemsBecomeBiosKeyWords) {
+  Boot("aA1!{Enter}{Esc}{Tab}{Bksp}{Up}{Down}{Left}{Right}{Home}{End}{PgUp}{PgDn}{Ins}{Del}"
+       "{F1}{F10}{Ctrl-C}{Ctrl-v}{nonsense} ");
+  const uint16_t expected[] = {0x1E61, 0x1E41, 0x0231, 0x0221, 0x1C0D, 0x011B, 0x0F09, 0x0E08,
+                               0x4800, 0x5000, 0x4B00, 0x4D00, 0x4700, 0x4F00, 0x4900, 0x5100,
+                               0x5200, 0x5300, 0x3B00, 0x4400, 0x2E03, 0x2F16,
+                               // an unknown item is typed as its text
+                               0x1A7B, 0x316E, 0x186F, 0x316E, 0x1F73, 0x1265, 0x316E, 0x1F73,
+                               0x1265, 0x1B7D, 0x3920};
+  for (uint16_t key : expected) EXPECT_EQ(pc::bios::ReadKey(), key);
+}
+
+TEST(KeyScript, APollingProgramGetsTheNextKeyOnlyWhenIdle) {
+  Boot("x");
+  int polls = 0;
+  while (!pc::bios::KeyWaiting()) ++polls;
+  EXPECT_GE(polls, 900);
+  EXPECT_LE(polls, 1100);
+  EXPECT_EQ(pc::bios::ReadKey(), 0x2D78);
+  // Drawing between the polls keeps the program busy: no key is handed over.
+  Boot("y");
+  for (int i = 0; i < 5000; ++i) {
+    pc::TheMachine().NoteActivity();
+    ASSERT_FALSE(pc::bios::KeyWaiting());
+  }
+}
+
+TEST(KeyScript, WaitAndShotItemsTakeAnIdlePeriodEach) {
+  vexlo_test::TempDir dir;
+  Boot("{shot one}{wait}z", dir.path());
+  pc::con::CPuts("hello");
+  EXPECT_EQ(pc::bios::ReadKey(), 0x2C7A);
+  std::string shot = vexlo_test::ReadFile(dir.File("one.txt"));
+  ASSERT_EQ(std::count(shot.begin(), shot.end(), '\n'), 25);
+  EXPECT_EQ(shot.substr(0, 5), "hello");
+  EXPECT_EQ(shot.find('\n'), 80u);
+  pc::ShutdownMachine();
+  EXPECT_TRUE(vexlo_test::FileExists(dir.File("last.txt")));
+}
+
+TEST(KeyScript, AUsedUpScriptEndsWithEsc) {
+  Boot("a", "", 3);
+  EXPECT_EQ(pc::bios::ReadKey(), 0x1E61);
+  EXPECT_EQ(pc::bios::ReadKey(), 0x011B);
+  // A program that never stops waiting is switched off in the end.
+  EXPECT_THROW(
+      {
+        for (;;) pc::bios::ReadKey();
+      },
+      pc::ProgramEnd);
+}
+
+TEST(Console, WindowsCursorAndLines) {
+  Boot("");
+  pc::con::Window(11, 3, 20, 5);
+  pc::con::TextAttr(0x1E);
+  pc::con::ClrScr();
+  pc::con::CPuts("0123456789AB");  // wraps at the window's right edge
+  EXPECT_EQ(pc::con::WhereX(), 3);
+  EXPECT_EQ(pc::con::WhereY(), 2);
+  EXPECT_EQ(Row(2).substr(10), "0123456789");
+  EXPECT_EQ(Row(3).substr(10), "AB");
+  EXPECT_EQ(pc::TheMachine().screen.cells[2][10] >> 8, 0x1E);
+  pc::con::GotoXY(2, 1);
+  pc::con::ClrEol();
+  EXPECT_EQ(Row(2).substr(10), "0");
+  pc::con::GotoXY(1, 1);
+  pc::con::InsLine();
+  EXPECT_EQ(Row(3).substr(10), "0");
+  pc::con::GotoXY(30, 1);  // outside the window: ignored
+  EXPECT_EQ(pc::con::WhereX(), 1);
+  // Text at the bottom scrolls the window only.
+  pc::con::Window(1, 1, 80, 25);
+  pc::con::GotoXY(1, 25);
+  pc::con::CPuts("last\n");
+  EXPECT_EQ(Row(23), "last");
+  EXPECT_EQ(Row(24), "");
+}
+
+TEST(Console, SavedRectanglesComeBackExactly) {
+  Boot("");
+  pc::con::CPuts("abc\r\ndef");
+  uint8_t saved[3 * 2 * 2];
+  pc::con::GetText(1, 1, 3, 2, saved);
+  pc::con::ClrScr();
+  pc::con::PutText(5, 10, 7, 11, saved);
+  EXPECT_EQ(Row(9), "    abc");
+  EXPECT_EQ(Row(10), "    def");
+}
+
+TEST(DosOutput, WrittenAtTheCursorOverTheWholeScreen) {
+  Boot("");
+  pc::con::Window(10, 10, 20, 12);
+  pc::dos::Printf("\nCan't open %s\npress a key", "PLAN.TXT");
+  // "\n" is CR LF; the DOS console ignores the text window.
+  EXPECT_EQ(Row(10), "Can't open PLAN.TXT");
+  EXPECT_EQ(Row(11), "press a key");
+  pc::dos::PrintDollarString("ab$cd");
+  EXPECT_EQ(Row(11), "press a keyab");
+  for (int i = 0; i < 30; ++i) pc::dos::Puts("\n");
+  EXPECT_EQ(Row(24), "");
+}
+
+TEST(Interrupts, VectorsRoutinesAndFarAddresses) {
+  Boot("");
+  pc::Regs r;
+  r.ax = 0x1234;
+  pc::Int86(0x60, r);  // a null vector raises nothing
+  EXPECT_EQ(r.ax, 0x1234);
+  pc::FarPtr routine = pc::RegisterRoutine([](pc::Regs& regs, std::span<const uint16_t>) { regs.ax += 1; });
+  pc::SetVector(0x60, routine);
+  EXPECT_EQ(pc::GetVector(0x60), routine);
+  pc::Int86(0x60, r);
+  EXPECT_EQ(r.ax, 0x1235);
+  char block[16] = "far";
+  pc::FarPtr far = pc::FarAddress(block);
+  EXPECT_EQ(pc::FarAddress(block), far);
+  EXPECT_EQ(pc::HostAddress(far), block);
+  EXPECT_EQ(pc::HostAddress(pc::MakeFar(pc::FarSegment(far), 2)), block + 2);
+  EXPECT_EQ(pc::HostAddress(pc::MakeFar(0x0040, 0)), nullptr);
+  EXPECT_EQ(pc::In(0x3F9), 0xFF);  // no device: the bus floats high
+}
+
+TEST(FarHeap, AllocationsAreCountedAgainstTheMachinesMemory) {
+  pc::Settings s;
+  s.free_memory = 10000;
+  pc::BootMachine(s);
+  EXPECT_EQ(pc::dos::FarFreeMemory(), 10000u);
+  void* a = pc::dos::Alloc(6000);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(pc::dos::FarFreeMemory(), 4000u);
+  EXPECT_EQ(pc::dos::Alloc(5000), nullptr);
+  EXPECT_EQ(pc::dos::AllocZeroed(size_t(1) << 62, 16), nullptr);
+  pc::dos::Free(a);
+  EXPECT_EQ(pc::dos::FarFreeMemory(), 10000u);
+}
+
+TEST(ProgramStart, TheProgramSeesDosArgumentsAndTheTail) {
+  static std::string tail, argv0, metaparm;
+  static std::vector<std::string> args;
+  setenv("VEXLO_HOST", "headless", 1);
+  setenv("METAPARM", "/M:D", 1);
+  vexlo_test::TempDir dir;
+  dir.Write("My Drawing.dwg", "x");
+  std::string long_arg(140, 'X');
+  std::string host_path = dir.File("My Drawing.dwg");
+  std::vector<std::string> host_args = {"vexlo", "plan", host_path, long_arg};
+  std::vector<char*> argv;
+  for (auto& a : host_args) argv.push_back(a.data());
+  int code = pc::RunProgram(int(argv.size()), argv.data(), "TEST.EXE", [](int argc, char** av) {
+    tail = pc::dos::CommandTail();
+    argv0 = av[0];
+    metaparm = pc::dos::GetEnv("METAPARM") ? pc::dos::GetEnv("METAPARM") : "";
+    args.assign(av + 1, av + argc);
+    pc::dos::Exit(7);
+    return 0;
+  });
+  unsetenv("METAPARM");
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(argv0, "Z:\\TEST.EXE");
+  EXPECT_EQ(metaparm, "/M:D");
+  EXPECT_EQ(tail.size(), 127u);  // cut as DOS cuts it
+  ASSERT_GE(args.size(), 2u);
+  EXPECT_EQ(args[0], "plan");          // a bare name passes unchanged
+  EXPECT_EQ(args[1].substr(1, 2), ":\\");  // a host path became a DOS path
+  EXPECT_EQ(args[1].find(' '), std::string::npos);
+}
+
+}  // namespace
