@@ -153,9 +153,8 @@ class WindowFrontEnd : public FrontEnd {
 
   void Finish() override {
     if (!shot_path_.empty()) WriteShot();
-    // The user who closed the window has seen the screen; a program that
-    // ended by itself may have left its last words on it.
-    if (switched_off_) return;
+    // Whether the program ended by itself or the window was closed, what DOS
+    // would leave on the text screen stays where the user sees it.
     std::string text = window::ScreenTextForHost(TheMachine().screen);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
