@@ -211,6 +211,13 @@ void InitDrives(const pc::Settings& settings) {
 std::string HostArgToDos(const std::string& arg) {
   bool host_path = arg.find('/', 1) != std::string::npos || arg.rfind("~/", 0) == 0 ||
                    arg.rfind("./", 0) == 0 || arg.rfind("../", 0) == 0;
+  // A bare name that DOS could never open (not 8.3) but that names a file
+  // in the folder the user is in is meant as that file: "plan of 1991.dwg".
+  if (!host_path && !arg.empty() && arg[0] != '/' && arg.find('\\') == std::string::npos &&
+      arg.find(':') == std::string::npos && !detail::IsShortName(detail::UpperAscii(arg))) {
+    struct stat bare = {};
+    host_path = stat(arg.c_str(), &bare) == 0;
+  }
   if (!host_path) return arg;
   std::string absolute = AbsoluteHostPath(arg);
   if (absolute.empty()) return arg;

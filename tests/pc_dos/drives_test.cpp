@@ -160,6 +160,22 @@ TEST_F(DosDrives, HostPathArgumentsBecomeDosPaths) {
   }
 }
 
+TEST_F(DosDrives, ABareLongNameInTheCurrentFolderIsThatFile) {
+  HostWrite("Plan of 1991.dwg", "plan");
+  HostWrite("short.dwg", "short");
+  char saved[4096];
+  ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+  ASSERT_EQ(chdir(C("").c_str()), 0);
+  std::string dos = HostArgToDos("Plan of 1991.dwg");
+  EXPECT_EQ(HostArgToDos("short.dwg"), "short.dwg");  // DOS finds an 8.3 name itself
+  EXPECT_EQ(HostArgToDos("Missing long name.dwg"), "Missing long name.dwg");
+  ASSERT_EQ(chdir(saved), 0);
+  ASSERT_EQ(dos.substr(0, 3), "C:\\");
+  std::string content;
+  EXPECT_EQ(ReadAll(dos.c_str(), &content), kOk);
+  EXPECT_EQ(content, "plan");
+}
+
 TEST_F(DosDrives, AChildSeesTheSameDrives) {
   Top().MakeDir("c/acad");
   Top().MakeDir("a;b=c|d%e");
