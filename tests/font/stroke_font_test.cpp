@@ -50,7 +50,8 @@ ParsedGlyph Parse(const uint8_t* glyph) {
       return;
     }
     // The same vector twice costs the plotter a pass and darkens the line.
-    const auto key = std::minmax(std::make_pair(x1, y1), std::make_pair(x2, y2));
+    const auto a = std::make_pair(x1, y1), b = std::make_pair(x2, y2);
+    const auto key = std::minmax(a, b);  // references into a and b, which outlive it
     if (!seen.insert({key.first.first, key.first.second, key.second.first, key.second.second})
              .second) {
       parsed.error = "vector drawn twice";

@@ -213,15 +213,15 @@ TEST_F(DosFiles, FileTimesArePackedLocalTimeAndSurviveLaterWrites) {
 
   pc::dos::FindRecord record = {};
   ASSERT_EQ(FindFirst("COPY.DWG", 0, &record), kOk);
-  EXPECT_EQ(record.date, kDate);
-  EXPECT_EQ(record.time, kTime);
-  EXPECT_EQ(record.size, 4u);
+  EXPECT_EQ(uint16_t{record.date}, kDate);
+  EXPECT_EQ(uint16_t{record.time}, kTime);
+  EXPECT_EQ(uint32_t{record.size}, 4u);
 
   // Before 1980 DOS has no date: the first day it knows.
   timespec early[2] = {{0, 0}, {86400 * 365, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, C("plan.dwg").c_str(), early, 0), 0);
   ASSERT_EQ(FindFirst("PLAN.DWG", 0, &record), kOk);
-  EXPECT_EQ(record.date, (1 << 5) | 1);
+  EXPECT_EQ(uint16_t{record.date}, (1 << 5) | 1);
 }
 
 TEST_F(DosFiles, DeleteKeepsFoldersAndReadOnlyFiles) {

@@ -54,14 +54,14 @@ TEST_F(DosFind, RecordsHoldAttributesSizesAndEndCleanly) {
   ASSERT_EQ(FindNext(&record), kOk);
   EXPECT_STREQ(record.name, "PLAN.DWG");
   EXPECT_EQ(record.attributes, 0);
-  EXPECT_EQ(record.size, 5u);
+  EXPECT_EQ(uint32_t{record.size}, 5u);
   EXPECT_EQ(FindNext(&record), kNoMoreFiles);
   EXPECT_EQ(FindNext(&record), kNoMoreFiles);
 
   ASSERT_EQ(FindFirst("ACAD\\*.*", kAttrDirectory, &record), kOk);
   EXPECT_STREQ(record.name, ".");
   EXPECT_EQ(record.attributes, kAttrDirectory);
-  EXPECT_EQ(record.size, 0u);
+  EXPECT_EQ(uint32_t{record.size}, 0u);
 
   EXPECT_EQ(FindFirst("*.TXT", 0, &record), kNoMoreFiles);
   EXPECT_EQ(FindFirst("NOSUCH\\*.*", 0, &record), kPathNotFound);

@@ -140,7 +140,12 @@ int ViewNamedFile(int argc, char** argv) {
     if (a[0] == '/' || IsBareDrive(a) || IsExistingDirectory(a)) continue;
     argument = a;
   }
-  if (argument == nullptr) return 0;
+  // The tree root is the shell's: it builds its own, and after a view the
+  // program ends.
+  if (argument == nullptr) {
+    FreeTree();
+    return 0;
+  }
 
   char path[80];
   std::snprintf(path, sizeof path, "%s", argument);
@@ -173,10 +178,12 @@ int ViewNamedFile(int argc, char** argv) {
       std::snprintf(CurrentPath, sizeof CurrentPath, "%.*s", int(slash - rest), rest);
     }
     ViewSelection(1);
+    FreeTree();
     return 1;
   }
   pc::dos::Printf("\nCan't open %s\npress a key", path);
   pc::bios::ReadKey();
+  FreeTree();
   return 1;
 }
 
