@@ -1,9 +1,7 @@
 // The headless front end: keys and pointer events from a script, screens
 // captured on demand, standard output copied to the host's.
-#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -13,7 +11,6 @@
 #include "pc/core/pointer.h"
 #include "pc/core/regs.h"
 #include "pc/core/screenshot.h"
-#include "pc/core/text_screen.h"
 
 namespace pc {
 namespace {
@@ -188,20 +185,6 @@ class HeadlessFrontEnd : public FrontEnd {
 
 std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Settings& settings) {
   return std::make_unique<HeadlessFrontEnd>(settings);
-}
-
-void CaptureScreen(const std::string& path_without_extension) {
-  Machine& m = TheMachine();
-  if (m.graphics_mode && m.graphics.pixels != nullptr) {
-    std::string error;
-    if (!WritePng(path_without_extension + ".png", m.graphics, &error)) {
-      std::cerr << "vexlo: " << error << "\n";
-    }
-    return;
-  }
-  std::ofstream out(path_without_extension + ".txt", std::ios::binary);
-  out << ScreenText(m.screen);
-  if (!out) std::cerr << "vexlo: cannot write " << path_without_extension << ".txt\n";
 }
 
 }  // namespace pc

@@ -1,13 +1,31 @@
 #include <cstdio>
+#include <fstream>
+#include <iostream>
 #include <vector>
 
 #include "pc/core/screenshot.h"
+#include "pc/core/text_screen.h"
 
 #ifdef VEXLO_HAVE_PNG
 #include <png.h>
 #endif
 
 namespace pc {
+
+void CaptureScreen(const std::string& path_without_extension) {
+  Machine& m = TheMachine();
+  if (m.graphics_mode && m.graphics.pixels != nullptr) {
+    std::string error;
+    if (!WritePng(path_without_extension + ".png", m.graphics, &error)) {
+      std::cerr << "vexlo: " << error << "\n";
+    }
+    return;
+  }
+  std::ofstream out(path_without_extension + ".txt", std::ios::binary);
+  out << ScreenText(m.screen);
+  if (!out) std::cerr << "vexlo: cannot write " << path_without_extension << ".txt\n";
+}
+
 
 bool WritePng(const std::string& path, const GraphicsSurface& surface, std::string* error) {
 #ifdef VEXLO_HAVE_PNG
