@@ -25,10 +25,13 @@ using vexlo_tools::DwgPoint;
 using vexlo_tools::DwgWriter;
 
 uint64_t vectors = 0;
-void CountVector(int32_t, int32_t, int32_t, int32_t, int16_t) { ++vectors; }
+void CountVector(int32_t, int32_t, int32_t, int32_t, int16_t) {
+  ++vectors;
+}
 
 std::vector<uint8_t> LargestRealDrawing() {
-  std::string path = std::string(VEXLO_SHARED_DIR) + "/testdata/dwg/AC1009/cnc-autolisp__COVRPAGE.DWG";
+  std::string path =
+      std::string(VEXLO_SHARED_DIR) + "/testdata/dwg/AC1009/cnc-autolisp__COVRPAGE.DWG";
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -99,7 +102,8 @@ void Draw(benchmark::State& state, const std::vector<uint8_t>& bytes, bool frame
   for (auto _ : state) DrawDrawing();
   double records = double(RecordsWalked - records_before);
   state.counters["entities/s"] = benchmark::Counter(records, benchmark::Counter::kIsRate);
-  if (!framebuffer) state.counters["vectors/s"] = benchmark::Counter(double(vectors), benchmark::Counter::kIsRate);
+  if (!framebuffer)
+    state.counters["vectors/s"] = benchmark::Counter(double(vectors), benchmark::Counter::kIsRate);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
   CloseDrawing();
 }

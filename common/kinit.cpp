@@ -23,10 +23,14 @@ uint16_t ParseHexSwitch(const char* text) {
   uint32_t value = 0;
   for (; *p != '\0'; ++p) {
     int digit;
-    if (*p >= '0' && *p <= '9') digit = *p - '0';
-    else if (*p >= 'A' && *p <= 'F') digit = *p - 'A' + 10;
-    else if (*p >= 'a' && *p <= 'f') digit = *p - 'a' + 10;
-    else break;
+    if (*p >= '0' && *p <= '9')
+      digit = *p - '0';
+    else if (*p >= 'A' && *p <= 'F')
+      digit = *p - 'A' + 10;
+    else if (*p >= 'a' && *p <= 'f')
+      digit = *p - 'a' + 10;
+    else
+      break;
     value = (value << 4) | uint32_t(digit);
   }
   return uint16_t(value);

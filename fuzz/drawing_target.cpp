@@ -15,7 +15,9 @@ namespace {
 
 long vectors = 0;
 
-void CountVector(int32_t, int32_t, int32_t, int32_t, int16_t) { ++vectors; }
+void CountVector(int32_t, int32_t, int32_t, int32_t, int16_t) {
+  ++vectors;
+}
 
 void Boot() {
   static bool booted = false;

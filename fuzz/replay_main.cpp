@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     std::string bytes = s.str();
     auto start = std::chrono::steady_clock::now();
     long vectors = DrawDrawingBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("%8ld vectors %9.1f ms  %s\n", vectors, ms, argv[i]);
   }
   return 0;

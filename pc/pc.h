@@ -20,5 +20,4 @@
 #include "pc/core/program.h"
 #include "pc/core/regs.h"
 #include "pc/dos/files.h"
-
 #include "pc/forbidden.h"

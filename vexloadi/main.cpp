@@ -2,4 +2,6 @@
 #include "pc/core/program.h"
 #include "vexloadi/startup/startup.h"
 
-int main(int argc, char** argv) { return pc::RunProgram(argc, argv, "VEXLOADI.EXE", &VexloadiMain); }
+int main(int argc, char** argv) {
+  return pc::RunProgram(argc, argv, "VEXLOADI.EXE", &VexloadiMain);
+}

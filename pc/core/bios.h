@@ -8,13 +8,13 @@ namespace pc::bios {
 
 // Keyboard: a key word is the scan code in the high byte and the character
 // in the low byte (F1 0x3B00, Enter 0x1C0D).
-bool KeyWaiting();     // INT 16h AH=1
-uint16_t ReadKey();    // INT 16h AH=0, waits
+bool KeyWaiting();   // INT 16h AH=1
+uint16_t ReadKey();  // INT 16h AH=0, waits
 
 // Video: the cursor shape is start line in the high byte, end line in the
 // low byte (0x2000 hides it).
-uint16_t GetCursorShape();                 // INT 10h AH=3
-void SetCursorShape(uint16_t shape);       // INT 10h AH=1
+uint16_t GetCursorShape();            // INT 10h AH=3
+void SetCursorShape(uint16_t shape);  // INT 10h AH=1
 
 // Timer ticks since midnight (INT 1Ah AH=0), 18.2 per second.
 uint32_t TimerTicks();

@@ -12,9 +12,13 @@
 namespace pc::con {
 namespace {
 
-TextScreen& S() { return TheMachine().screen; }
+TextScreen& S() {
+  return TheMachine().screen;
+}
 
-void Changed() { TheMachine().ScreenChanged(); }
+void Changed() {
+  TheMachine().ScreenChanged();
+}
 
 // Moves the cursor to the next window line, scrolling the window at its
 // bottom.
@@ -73,17 +77,25 @@ void GotoXY(int x, int y) {
   Changed();
 }
 
-int WhereX() { return S().cursor_x - S().win_left + 1; }
-int WhereY() { return S().cursor_y - S().win_top + 1; }
+int WhereX() {
+  return S().cursor_x - S().win_left + 1;
+}
+int WhereY() {
+  return S().cursor_y - S().win_top + 1;
+}
 
-void TextAttr(uint8_t attribute) { S().attribute = attribute; }
+void TextAttr(uint8_t attribute) {
+  S().attribute = attribute;
+}
 void TextColor(uint8_t foreground) {
   S().attribute = uint8_t((S().attribute & 0x70) | (foreground & 0x8F));
 }
 void TextBackground(uint8_t background) {
   S().attribute = uint8_t((S().attribute & 0x8F) | ((background & 0x07) << 4));
 }
-uint8_t CurrentAttr() { return S().attribute; }
+uint8_t CurrentAttr() {
+  return S().attribute;
+}
 
 void ClrScr() {
   TextScreen& s = S();

@@ -29,15 +29,20 @@ struct Item {
 };
 
 bool ParseButton(const std::string& word, int* button) {
-  if (word == "left") *button = 0;
-  else if (word == "right") *button = 1;
-  else if (word == "middle") *button = 2;
-  else return false;
+  if (word == "left")
+    *button = 0;
+  else if (word == "right")
+    *button = 1;
+  else if (word == "middle")
+    *button = 2;
+  else
+    return false;
   return true;
 }
 
 bool ParsePair(const std::string& text, int* a, int* b) {
-  return std::sscanf(text.c_str(), "%d ,%d", a, b) == 2 || std::sscanf(text.c_str(), "%d,%d", a, b) == 2;
+  return std::sscanf(text.c_str(), "%d ,%d", a, b) == 2 ||
+         std::sscanf(text.c_str(), "%d,%d", a, b) == 2;
 }
 
 std::vector<Item> ParseScript(const std::string& script) {
@@ -61,7 +66,8 @@ std::vector<Item> ParseScript(const std::string& script) {
         } else if (word == "mouseto") {
           item.kind = Item::kMoveTo;
           ok = ParsePair(rest, &item.a, &item.b);
-        } else if ((word == "down" || word == "up" || word == "click") && ParseButton(rest, &button)) {
+        } else if ((word == "down" || word == "up" || word == "click") &&
+                   ParseButton(rest, &button)) {
           item.kind = Item::kButton;
           item.a = button;
           item.down = word == "down";

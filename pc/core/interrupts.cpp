@@ -87,7 +87,9 @@ FarPtr RegisterRoutine(FarRoutine routine) {
   return address;
 }
 
-void UnregisterRoutine(FarPtr code) { Code().by_address.erase(code); }
+void UnregisterRoutine(FarPtr code) {
+  Code().by_address.erase(code);
+}
 
 void CallFar(FarPtr code, Regs& regs, std::span<const uint16_t> stack) {
   if (MachineExists()) TheMachine().SafePoint();
@@ -103,9 +105,13 @@ void CallFar(FarPtr code, std::span<const uint16_t> stack) {
   CallFar(code, regs, stack);
 }
 
-FarPtr GetVector(uint8_t number) { return Vectors()[number]; }
+FarPtr GetVector(uint8_t number) {
+  return Vectors()[number];
+}
 
-void SetVector(uint8_t number, FarPtr handler) { Vectors()[number] = handler; }
+void SetVector(uint8_t number, FarPtr handler) {
+  Vectors()[number] = handler;
+}
 
 void Int86(uint8_t number, Regs& regs) {
   FarPtr handler = Vectors()[number];
@@ -133,7 +139,9 @@ void Out(uint16_t port, uint8_t value) {
   }
 }
 
-void DisableInterrupts() { TheMachine().interrupts_enabled = false; }
+void DisableInterrupts() {
+  TheMachine().interrupts_enabled = false;
+}
 
 void EnableInterrupts() {
   TheMachine().interrupts_enabled = true;

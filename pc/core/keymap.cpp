@@ -29,7 +29,8 @@ uint16_t KeyWordForChar(char c) {
   if (c == '\t') return 0x0F09;
   for (const KeyRow& row : kRows) {
     const char* p = std::strchr(row.plain, c);
-    if (c != '\0' && p != nullptr) return uint16_t(((row.first_scan + (p - row.plain)) << 8) | uint8_t(c));
+    if (c != '\0' && p != nullptr)
+      return uint16_t(((row.first_scan + (p - row.plain)) << 8) | uint8_t(c));
     p = std::strchr(row.shifted, c);
     if (c != '\0' && p != nullptr) {
       return uint16_t(((row.first_scan + (p - row.shifted)) << 8) | uint8_t(c));
@@ -49,10 +50,9 @@ uint16_t KeyWordForName(const std::string& name) {
     uint16_t key;
   };
   static const Named kNamed[] = {
-      {"Enter", 0x1C0D}, {"Esc", 0x011B},  {"Tab", 0x0F09},   {"Bksp", 0x0E08},
-      {"Up", 0x4800},    {"Down", 0x5000}, {"Left", 0x4B00},  {"Right", 0x4D00},
-      {"Home", 0x4700},  {"End", 0x4F00},  {"PgUp", 0x4900},  {"PgDn", 0x5100},
-      {"Ins", 0x5200},   {"Del", 0x5300},
+      {"Enter", 0x1C0D}, {"Esc", 0x011B},  {"Tab", 0x0F09},   {"Bksp", 0x0E08}, {"Up", 0x4800},
+      {"Down", 0x5000},  {"Left", 0x4B00}, {"Right", 0x4D00}, {"Home", 0x4700}, {"End", 0x4F00},
+      {"PgUp", 0x4900},  {"PgDn", 0x5100}, {"Ins", 0x5200},   {"Del", 0x5300},
   };
   for (const Named& n : kNamed) {
     if (name == n.name) return n.key;

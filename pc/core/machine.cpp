@@ -22,7 +22,9 @@ Machine& TheMachine() {
   return *Instance();
 }
 
-bool MachineExists() { return Instance() != nullptr; }
+bool MachineExists() {
+  return Instance() != nullptr;
+}
 
 void BootMachine(const Settings& settings, std::unique_ptr<FrontEnd> front) {
   if (Instance()) ShutdownMachine();

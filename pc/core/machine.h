@@ -28,7 +28,7 @@ struct TextScreen {
 struct GraphicsSurface {
   int width = 0;
   int height = 0;
-  const uint8_t* pixels = nullptr;  // width * height, rows from the top
+  const uint8_t* pixels = nullptr;    // width * height, rows from the top
   const uint32_t* palette = nullptr;  // 256 entries
 };
 
@@ -49,9 +49,9 @@ class Machine {
   Settings settings;
   TextScreen screen;
   PointerState pointer;
-  std::deque<uint16_t> keys;      // the BIOS keyboard buffer
-  bool graphics_mode = false;     // the display driver shows its framebuffer
-  GraphicsSurface graphics;       // filled in by the display driver
+  std::deque<uint16_t> keys;   // the BIOS keyboard buffer
+  bool graphics_mode = false;  // the display driver shows its framebuffer
+  GraphicsSurface graphics;    // filled in by the display driver
   std::unique_ptr<FrontEnd> front;
   bool interrupts_enabled = true;
   // Set while the program is blocked in a key read (as opposed to polling):

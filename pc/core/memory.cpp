@@ -16,7 +16,9 @@ struct alignas(16) BlockHead {
 
 uint64_t used_bytes = 0;
 
-uint64_t Capacity() { return TheMachine().settings.free_memory; }
+uint64_t Capacity() {
+  return TheMachine().settings.free_memory;
+}
 
 }  // namespace
 
@@ -48,6 +50,8 @@ uint32_t FarFreeMemory() {
   return used_bytes >= cap ? 0 : uint32_t(cap - used_bytes);
 }
 
-uint32_t CoreFreeMemory() { return FarFreeMemory(); }
+uint32_t CoreFreeMemory() {
+  return FarFreeMemory();
+}
 
 }  // namespace pc::dos

@@ -18,9 +18,13 @@ MouseDriver& Driver() {
   return driver;
 }
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int Clamp(int v, int lo, int hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
 
-uint16_t ButtonBits() { return TheMachine().pointer.buttons & 7; }
+uint16_t ButtonBits() {
+  return TheMachine().pointer.buttons & 7;
+}
 
 // Calls the program's event routine with the condition that happened.
 void Notify(uint16_t condition) {
@@ -62,8 +66,10 @@ void MouseService(Regs& r) {
       uint16_t* counts = r.ax == 5 ? nullptr : d.releases;
       r.ax = ButtonBits();
       r.bx = counts ? counts[b] : uint16_t(p.presses[b]);
-      if (counts) counts[b] = 0;
-      else p.presses[b] = 0;
+      if (counts)
+        counts[b] = 0;
+      else
+        p.presses[b] = 0;
       r.cx = uint16_t(p.x);
       r.dx = uint16_t(p.y);
       break;

@@ -20,8 +20,8 @@ namespace pc {
 namespace {
 
 struct ProgramStart {
-  std::string path;         // argv[0], "Z:\VEXLOADI.EXE"
-  std::string tail;         // the PSP command tail
+  std::string path;  // argv[0], "Z:\VEXLOADI.EXE"
+  std::string tail;  // the PSP command tail
   std::map<std::string, std::string> environment;
   std::vector<std::string> args;  // argv[1...] as the C start-up parses the tail
 };
@@ -73,9 +73,11 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(const Settings& settings) {
     std::cerr << "vexlo: no display for a window; running headless\n";
   }
 #else
-  if (host == "window") std::cerr << "vexlo: this build has no window front end; running headless\n";
+  if (host == "window")
+    std::cerr << "vexlo: this build has no window front end; running headless\n";
 #endif
-  if (host == "terminal") std::cerr << "vexlo: the terminal front end is not built yet; running headless\n";
+  if (host == "terminal")
+    std::cerr << "vexlo: the terminal front end is not built yet; running headless\n";
   return MakeHeadlessFrontEnd(settings);
 }
 
@@ -127,16 +129,22 @@ int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMai
 
 namespace pc::dos {
 
-void Exit(int code) { throw ProgramEnd{code}; }
+void Exit(int code) {
+  throw ProgramEnd{code};
+}
 
-const char* CommandTail() { return Start().tail.c_str(); }
+const char* CommandTail() {
+  return Start().tail.c_str();
+}
 
 const char* GetEnv(const char* name) {
   auto found = Start().environment.find(name);
   return found == Start().environment.end() ? nullptr : found->second.c_str();
 }
 
-const char* ProgramPath() { return Start().path.c_str(); }
+const char* ProgramPath() {
+  return Start().path.c_str();
+}
 
 }  // namespace pc::dos
 

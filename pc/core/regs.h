@@ -29,9 +29,15 @@ struct Regs {
 // A 32-bit segment:offset value. Data addresses map to host memory through
 // the far map below; code addresses name routines registered with the PC.
 using FarPtr = uint32_t;
-constexpr FarPtr MakeFar(uint16_t segment, uint16_t offset) { return (FarPtr(segment) << 16) | offset; }
-constexpr uint16_t FarSegment(FarPtr p) { return uint16_t(p >> 16); }
-constexpr uint16_t FarOffset(FarPtr p) { return uint16_t(p); }
+constexpr FarPtr MakeFar(uint16_t segment, uint16_t offset) {
+  return (FarPtr(segment) << 16) | offset;
+}
+constexpr uint16_t FarSegment(FarPtr p) {
+  return uint16_t(p >> 16);
+}
+constexpr uint16_t FarOffset(FarPtr p) {
+  return uint16_t(p);
+}
 
 // The far address of a host data block; the same block keeps its address
 // while it stays among the recently mapped ones. HostAddress maps back.

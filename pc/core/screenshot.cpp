@@ -1,9 +1,10 @@
+#include "pc/core/screenshot.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <vector>
 
-#include "pc/core/screenshot.h"
 #include "pc/core/text_screen.h"
 
 #ifdef VEXLO_HAVE_PNG
@@ -25,7 +26,6 @@ void CaptureScreen(const std::string& path_without_extension) {
   out << ScreenText(m.screen);
   if (!out) std::cerr << "vexlo: cannot write " << path_without_extension << ".txt\n";
 }
-
 
 bool WritePng(const std::string& path, const GraphicsSurface& surface, std::string* error) {
 #ifdef VEXLO_HAVE_PNG

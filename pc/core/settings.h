@@ -7,15 +7,15 @@
 namespace pc {
 
 struct Settings {
-  std::string host;            // VEXLO_HOST: window, terminal, headless ("" = choose)
-  std::string keys;            // VEXLO_KEYS, or the content of VEXLO_KEYS_FILE
+  std::string host;  // VEXLO_HOST: window, terminal, headless ("" = choose)
+  std::string keys;  // VEXLO_KEYS, or the content of VEXLO_KEYS_FILE
   bool keys_given = false;
-  int idle_exit = 20;          // VEXLO_IDLE_EXIT
-  std::string screen_dir;      // VEXLO_SCREEN_DIR ("" = current directory, no last screen)
+  int idle_exit = 20;      // VEXLO_IDLE_EXIT
+  std::string screen_dir;  // VEXLO_SCREEN_DIR ("" = current directory, no last screen)
   bool screen_dir_given = false;
-  std::string drives;          // VEXLO_DRIVES
-  std::string program_dir;     // the program drive Z: (the folder of the executable)
-  std::string start_dir;       // the host folder the first program was started in
+  std::string drives;                 // VEXLO_DRIVES
+  std::string program_dir;            // the program drive Z: (the folder of the executable)
+  std::string start_dir;              // the host folder the first program was started in
   uint32_t free_memory = 450 * 1024;  // VEXLO_FREE_MEMORY
   std::string adi_vector = "0x7A";    // VEXLO_ADI_VECTOR ("none": no driver)
   std::string adi_mode = "1024x768";  // VEXLO_ADI_MODE

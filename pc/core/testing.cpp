@@ -12,8 +12,12 @@ class AnsweringFrontEnd : public FrontEnd {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> MakeAnsweringFrontEnd() { return std::make_unique<AnsweringFrontEnd>(); }
+std::unique_ptr<FrontEnd> MakeAnsweringFrontEnd() {
+  return std::make_unique<AnsweringFrontEnd>();
+}
 
-void BootTestMachine(const Settings& settings) { BootMachine(settings, MakeAnsweringFrontEnd()); }
+void BootTestMachine(const Settings& settings) {
+  BootMachine(settings, MakeAnsweringFrontEnd());
+}
 
 }  // namespace pc::testing

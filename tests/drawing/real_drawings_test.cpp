@@ -21,7 +21,9 @@ bool Near(double a, double b) {
   return std::fabs(a - b) <= 1e-5 * std::max(std::fabs(a), std::fabs(b)) + 1e-300;
 }
 
-double Field(const ManifestEntry& e, const char* name) { return std::stod(e.header.at(name)); }
+double Field(const ManifestEntry& e, const char* name) {
+  return std::stod(e.header.at(name));
+}
 
 class RealDrawings : public ::testing::Test {
  protected:

@@ -78,7 +78,8 @@ TEST(Startup, WithoutADisplayDriverViewingEndsWithTheDriverMessage) {
   options.env["VEXLO_ADI_VECTOR"] = "none";
   auto r = RunProgram("vexloadi", {sample}, options);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_NE(r.out.find("\nADI display driver not found at interrupt 0x7A"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nADI display driver not found at interrupt 0x7A"), std::string::npos)
+      << r.out;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The machine's core: key scripts and the idle rule, the console, DOS
 // standard output, far addresses and vectors, the far heap, program start.
+#include "pc/core/machine.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include "pc/core/bios.h"
 #include "pc/core/console.h"
 #include "pc/core/keymap.h"
-#include "pc/core/machine.h"
 #include "pc/core/memory.h"
 #include "pc/core/program.h"
 #include "pc/core/regs.h"
@@ -36,14 +37,14 @@ std::string Row(int row) {
 }
 
 TEST(KeyScript, ItemsBecomeBiosKeyWords) {
-  Boot("aA1!{Enter}{Esc}{Tab}{Bksp}{Up}{Down}{Left}{Right}{Home}{End}{PgUp}{PgDn}{Ins}{Del}"
-       "{F1}{F10}{Ctrl-C}{Ctrl-v}{nonsense} ");
-  const uint16_t expected[] = {0x1E61, 0x1E41, 0x0231, 0x0221, 0x1C0D, 0x011B, 0x0F09, 0x0E08,
-                               0x4800, 0x5000, 0x4B00, 0x4D00, 0x4700, 0x4F00, 0x4900, 0x5100,
-                               0x5200, 0x5300, 0x3B00, 0x4400, 0x2E03, 0x2F16,
-                               // an unknown item is typed as its text
-                               0x1A7B, 0x316E, 0x186F, 0x316E, 0x1F73, 0x1265, 0x316E, 0x1F73,
-                               0x1265, 0x1B7D, 0x3920};
+  Boot(
+      "aA1!{Enter}{Esc}{Tab}{Bksp}{Up}{Down}{Left}{Right}{Home}{End}{PgUp}{PgDn}{Ins}{Del}"
+      "{F1}{F10}{Ctrl-C}{Ctrl-v}{nonsense} ");
+  const uint16_t expected[] = {
+      0x1E61, 0x1E41, 0x0231, 0x0221, 0x1C0D, 0x011B, 0x0F09, 0x0E08, 0x4800, 0x5000, 0x4B00,
+      0x4D00, 0x4700, 0x4F00, 0x4900, 0x5100, 0x5200, 0x5300, 0x3B00, 0x4400, 0x2E03, 0x2F16,
+      // an unknown item is typed as its text
+      0x1A7B, 0x316E, 0x186F, 0x316E, 0x1F73, 0x1265, 0x316E, 0x1F73, 0x1265, 0x1B7D, 0x3920};
   for (uint16_t key : expected) EXPECT_EQ(pc::bios::ReadKey(), key);
 }
 
@@ -144,7 +145,8 @@ TEST(Interrupts, VectorsRoutinesAndFarAddresses) {
   r.ax = 0x1234;
   pc::Int86(0x60, r);  // a null vector raises nothing
   EXPECT_EQ(r.ax, 0x1234);
-  pc::FarPtr routine = pc::RegisterRoutine([](pc::Regs& regs, std::span<const uint16_t>) { regs.ax += 1; });
+  pc::FarPtr routine =
+      pc::RegisterRoutine([](pc::Regs& regs, std::span<const uint16_t>) { regs.ax += 1; });
   pc::SetVector(0x60, routine);
   EXPECT_EQ(pc::GetVector(0x60), routine);
   pc::Int86(0x60, r);
@@ -198,7 +200,7 @@ TEST(ProgramStart, TheProgramSeesDosArgumentsAndTheTail) {
   EXPECT_EQ(metaparm, "/M:D");
   EXPECT_EQ(tail.size(), 127u);  // cut as DOS cuts it
   ASSERT_GE(args.size(), 2u);
-  EXPECT_EQ(args[0], "plan");          // a bare name passes unchanged
+  EXPECT_EQ(args[0], "plan");              // a bare name passes unchanged
   EXPECT_EQ(args[1].substr(1, 2), ":\\");  // a host path became a DOS path
   EXPECT_EQ(args[1].find(' '), std::string::npos);
 }

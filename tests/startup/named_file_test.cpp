@@ -64,10 +64,10 @@ TEST_F(Arguments, TheFileArgumentIsViewedFromItsDirectory) {
     uint8_t drive;
   };
   const Row rows[] = {
-      {{"PLAN"}, "PLAN.DWG", "", 3},                  // no path: the current directory
+      {{"PLAN"}, "PLAN.DWG", "", 3},  // no path: the current directory
       {{"plan.dwg"}, "PLAN.DWG", "", 3},
-      {{"A:\\PLAN"}, "PLAN.DWG", "\\", 1},            // the drive becomes current
-      {{"\\PLAN"}, "PLAN.DWG", "\\", 3},              // the root of the current drive
+      {{"A:\\PLAN"}, "PLAN.DWG", "\\", 1},  // the drive becomes current
+      {{"\\PLAN"}, "PLAN.DWG", "\\", 3},    // the root of the current drive
       {{"\\SUB\\PLAN.SLD"}, "PLAN.SLD", "\\SUB", 3},
       {{"SUB\\DEEP\\PART"}, "PART.DWG", "SUB\\DEEP", 3},
       {{"/M:0", "SUB", "C:", "PLAN"}, "PLAN.DWG", "", 3},  // switches, directories, drives skipped
@@ -131,8 +131,8 @@ TEST_F(Arguments, StartDirectory) {
 }
 
 TEST_F(Arguments, StartDrive) {
-  for (auto [arg, result, drive] : {std::tuple{"A:", 1, 1}, {"a:\\PLAN", 1, 1}, {"B:", 0, 3},
-                                    {"1:", 0, 3}, {"A", 0, 3}}) {
+  for (auto [arg, result, drive] :
+       {std::tuple{"A:", 1, 1}, {"a:\\PLAN", 1, 1}, {"B:", 0, 3}, {"1:", 0, 3}, {"A", 0, 3}}) {
     SetUp();
     std::string s = arg;
     EXPECT_EQ(SelectStartDrive(s.data()), result) << arg;

@@ -36,19 +36,18 @@ const std::string kLongMetaparm = std::string(125, 'X') + "/E:7";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Switches,
-    ::testing::Values(
-        SwitchCase{" /E", nullptr, 0x210, 0},
-        SwitchCase{" /E:1", nullptr, 0x200, 0},      // "/E" does not match "/E:1"
-        SwitchCase{" /E:9", nullptr, 0, 0},          // no row: left to detection
-        SwitchCase{" /e:8 /m:d", nullptr, 0x234, 32},  // any letter case
-        SwitchCase{" / E : 3", nullptr, 0x210, 0},   // blanks removed
-        SwitchCase{" /E /C:2", nullptr, 0x4, 0},     // the later switch wins
-        SwitchCase{" /A:1", nullptr, 0x80, 0}, SwitchCase{" /X:2", nullptr, 0x801, 0},
-        SwitchCase{" /M:S1", nullptr, 0, -97}, SwitchCase{" /M:S2", nullptr, 0, -96},
-        SwitchCase{" /1", nullptr, 0, 1}, SwitchCase{" /M:B PLAN", nullptr, 0, 16},
-        SwitchCase{" PLAN", "/E:7 /M:2", 0x232, 18},  // no "/" in the tail: METAPARM
-        SwitchCase{" /M:1", "/E:7", 0, 17},           // a tail switch: METAPARM ignored
-        SwitchCase{" PLAN", kLongMetaparm.c_str(), 0x210, 0}));  // cut to 127: "/E"
+    ::testing::Values(SwitchCase{" /E", nullptr, 0x210, 0},
+                      SwitchCase{" /E:1", nullptr, 0x200, 0},        // "/E" does not match "/E:1"
+                      SwitchCase{" /E:9", nullptr, 0, 0},            // no row: left to detection
+                      SwitchCase{" /e:8 /m:d", nullptr, 0x234, 32},  // any letter case
+                      SwitchCase{" / E : 3", nullptr, 0x210, 0},     // blanks removed
+                      SwitchCase{" /E /C:2", nullptr, 0x4, 0},       // the later switch wins
+                      SwitchCase{" /A:1", nullptr, 0x80, 0}, SwitchCase{" /X:2", nullptr, 0x801, 0},
+                      SwitchCase{" /M:S1", nullptr, 0, -97}, SwitchCase{" /M:S2", nullptr, 0, -96},
+                      SwitchCase{" /1", nullptr, 0, 1}, SwitchCase{" /M:B PLAN", nullptr, 0, 16},
+                      SwitchCase{" PLAN", "/E:7 /M:2", 0x232, 18},  // no "/" in the tail: METAPARM
+                      SwitchCase{" /M:1", "/E:7", 0, 17},  // a tail switch: METAPARM ignored
+                      SwitchCase{" PLAN", kLongMetaparm.c_str(), 0x210, 0}));  // cut to 127: "/E"
 
 struct ChooseCase {
   const char* tail;
@@ -76,8 +75,8 @@ TEST_P(Choose, ChooseDevices) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Choose,
-    ::testing::Values(ChooseCase{"", "auto", 32, 0, 0x232},   // DOS mouse driver, VGA
-                      ChooseCase{"", "none", 0, 0, 0x232},    // no pointer on the host
+    ::testing::Values(ChooseCase{"", "auto", 32, 0, 0x232},  // DOS mouse driver, VGA
+                      ChooseCase{"", "none", 0, 0, 0x232},   // no pointer on the host
                       ChooseCase{" /M:0", "auto", 0, 0, 0x232},
                       ChooseCase{" /M:A", "auto", 0, 1, 0x232},
                       ChooseCase{" /M:S1", "auto", 0, 2, 0x232},
@@ -121,9 +120,9 @@ TEST(DriverSwitches, VectorAndScreenConfiguration) {
     uint16_t vector, config;
   };
   const Row rows[] = {
-      {{"/I0x7B"}, 0x7B, 0x8077}, {{"/i7c"}, 0x7C, 0x8077},  {{"/I"}, 0x7A, 0x8077},
-      {{"/IZZ"}, 0x7A, 0x8077},   {{"/I0x0"}, 0x7A, 0x8077}, {{"/Nc"}, 0x7A, 0x8076},
-      {{"/NS"}, 0x7A, 0x8075},    {{"/ncs"}, 0x7A, 0x8074},  {{"/NSC"}, 0x7A, 0x8074},
+      {{"/I0x7B"}, 0x7B, 0x8077}, {{"/i7c"}, 0x7C, 0x8077},          {{"/I"}, 0x7A, 0x8077},
+      {{"/IZZ"}, 0x7A, 0x8077},   {{"/I0x0"}, 0x7A, 0x8077},         {{"/Nc"}, 0x7A, 0x8076},
+      {{"/NS"}, 0x7A, 0x8075},    {{"/ncs"}, 0x7A, 0x8074},          {{"/NSC"}, 0x7A, 0x8074},
       {{"/N"}, 0x7A, 0x8077},     {{"/NC", "/I0x60"}, 0x60, 0x8076},
   };
   for (const Row& r : rows) {
@@ -142,10 +141,12 @@ TEST(SwitchTables, RowsAsListed) {
   EXPECT_EQ(std::string(PointerTable[0].text), "/M:0");
   EXPECT_EQ(PointerTable[9].code, 2);
   EXPECT_EQ(PointerTable[kPointerRows].code, 0);
-  EXPECT_STREQ(PointerTable[kPointerRows].description, "*** No input devices or serial ports located ***");
+  EXPECT_STREQ(PointerTable[kPointerRows].description,
+               "*** No input devices or serial ports located ***");
   EXPECT_EQ(std::string(AdaptorTable[kAdaptorRows - 1].text), "/X:2");
   EXPECT_EQ(AdaptorTable[kAdaptorRows].code, 0);
-  EXPECT_STREQ(AdaptorTable[kAdaptorRows].description, "*** WARNING: No graphics adaptors located. ***");
+  EXPECT_STREQ(AdaptorTable[kAdaptorRows].description,
+               "*** WARNING: No graphics adaptors located. ***");
 }
 
 }  // namespace

@@ -8,9 +8,9 @@
 namespace vexlo_test {
 
 struct ManifestEntry {
-  std::string path;     // relative to the test data folder
-  std::string version;  // the first six bytes
-  std::string kind;     // DWG, SLD, SLB, DXF
+  std::string path;                           // relative to the test data folder
+  std::string version;                        // the first six bytes
+  std::string kind;                           // DWG, SLD, SLB, DXF
   std::map<std::string, std::string> header;  // the header fields, as written
 };
 

@@ -46,7 +46,9 @@ void TempDir::Write(const std::string& name, const std::vector<uint8_t>& bytes) 
   Write(name, std::string(bytes.begin(), bytes.end()));
 }
 
-void TempDir::MakeDir(const std::string& name) const { std::filesystem::create_directories(File(name)); }
+void TempDir::MakeDir(const std::string& name) const {
+  std::filesystem::create_directories(File(name));
+}
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -55,7 +57,9 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
-bool FileExists(const std::string& path) { return std::filesystem::exists(path); }
+bool FileExists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
 
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options) {
@@ -68,7 +72,8 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
     size_t eq = entry.find('=');
-    if (eq == std::string::npos || entry.compare(0, 6, "VEXLO_") == 0 || entry.compare(0, 8, "METAPARM") == 0)
+    if (eq == std::string::npos || entry.compare(0, 6, "VEXLO_") == 0 ||
+        entry.compare(0, 8, "METAPARM") == 0)
       continue;
     env[entry.substr(0, eq)] = entry.substr(eq + 1);
   }
@@ -90,8 +95,10 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                   0644);
   posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
   pid_t pid = 0;
   RunResult result;

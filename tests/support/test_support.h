@@ -13,9 +13,9 @@ namespace vexlo_test {
 // The folder of the shared test data, or "" when it is absent.
 std::string TestDataDir();
 
-#define VEXLO_REQUIRE_TESTDATA()                                                    \
-  do {                                                                              \
-    if (vexlo_test::TestDataDir().empty())                                          \
+#define VEXLO_REQUIRE_TESTDATA()                                                  \
+  do {                                                                            \
+    if (vexlo_test::TestDataDir().empty())                                        \
       GTEST_SKIP() << "the shared test data (../shared/testdata) is not present"; \
   } while (0)
 
@@ -47,9 +47,9 @@ struct RunResult {
 };
 
 struct RunOptions {
-  std::string keys;                         // VEXLO_KEYS
-  std::map<std::string, std::string> env;   // further variables (VEXLO_DRIVES...)
-  std::string cwd;                          // working folder ("" = a fresh temporary one)
+  std::string keys;                        // VEXLO_KEYS
+  std::map<std::string, std::string> env;  // further variables (VEXLO_DRIVES...)
+  std::string cwd;                         // working folder ("" = a fresh temporary one)
   int timeout_s = 60;
 };
 

@@ -5,7 +5,9 @@ namespace walk_test {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
-double Deg(double d) { return d * kPi / 180.0; }
+double Deg(double d) {
+  return d * kPi / 180.0;
+}
 
 TEST_F(Walk, DeletedRecordsAreSkippedWithTheirData) {
   for (const char* version : {"AC1004", "AC1006", "AC1009"}) {
@@ -66,10 +68,10 @@ TEST_F(Walk, ByBlockColoursAndLayerZeroInsideBlocks) {
   int walls = w.AddLayer("WALLS", 1);
   int notes = w.AddLayer("NOTES", 5);
   int block = w.BeginBlock("B", {0, 0});
-  w.Line({0, 0}, {1, 0}, {.colour = 0});               // by block, layer 0
-  w.Line({0, 1}, {1, 1}, {.layer = int16_t(notes)});   // its own layer's colour
+  w.Line({0, 0}, {1, 0}, {.colour = 0});              // by block, layer 0
+  w.Line({0, 1}, {1, 1}, {.layer = int16_t(notes)});  // its own layer's colour
   w.EndBlock();
-  w.Line({0, 5}, {1, 5}, {.colour = 0});               // by block at the top: 7
+  w.Line({0, 5}, {1, 5}, {.colour = 0});  // by block at the top: 7
   w.Insert(block, {10, 0}, {.layer = int16_t(walls), .colour = 3});
   w.Insert(block, {20, 0}, {.layer = int16_t(walls)});
   auto v = Draw(w.Build());
@@ -95,8 +97,8 @@ TEST_F(Walk, InsertArrays) {
            {.columns = vexlo_tools::DwgArray{2, 10}, .rows = vexlo_tools::DwgArray{3, 5}});
   w.Insert(block, {100, 100}, {.extra_options = 0x10});  // a column flag alone reads no count
   auto v = Draw(w.Build());
-  std::vector<Vec> expected = {{1, 2, 1, 2, 7},   {11, 2, 11, 2, 7},   {1, 7, 1, 7, 7},
-                               {11, 7, 11, 7, 7}, {1, 12, 1, 12, 7},   {11, 12, 11, 12, 7},
+  std::vector<Vec> expected = {{1, 2, 1, 2, 7},        {11, 2, 11, 2, 7}, {1, 7, 1, 7, 7},
+                               {11, 7, 11, 7, 7},      {1, 12, 1, 12, 7}, {11, 12, 11, 12, 7},
                                {100, 100, 100, 100, 7}};
   EXPECT_EQ(v, expected);
 }
@@ -154,7 +156,8 @@ TEST_F(Walk, MeshesOpenAndClosed) {
     bool closed_m, closed_n;
     size_t vectors;
   };
-  for (Row r : {Row{false, false, 17}, Row{true, false, 21}, Row{false, true, 20}, Row{true, true, 24}}) {
+  for (Row r :
+       {Row{false, false, 17}, Row{true, false, 21}, Row{false, true, 20}, Row{true, true, 24}}) {
     DwgWriter w("AC1009");
     std::vector<DwgPoint> points;
     for (int i = 0; i < 3; ++i)
@@ -188,7 +191,8 @@ TEST_F(Walk, PolylineBulgesAndClosing) {
 TEST_F(Walk, PolylineOnALayerThatIsOff) {
   DwgWriter w("AC1009");
   int off = w.AddLayer("OFF", -2);
-  w.Polyline({{.at = {0, 0}}, {.at = {10, 0}}, {.at = {10, 10}}}, {.layer = int16_t(off)}, {.flags = 1});
+  w.Polyline({{.at = {0, 0}}, {.at = {10, 0}}, {.at = {10, 10}}}, {.layer = int16_t(off)},
+             {.flags = 1});
   w.Line({0, 0}, {3, 3});
   auto v = Draw(w.Build());
   ASSERT_EQ(v.size(), 1u);
@@ -231,7 +235,8 @@ TEST_F(Walk, AttributesAndDefinitions) {
   w.AttributeDefinition({0, 0}, 6, "default", "Prompt", "TAG");  // never drawn inside a block
   w.EndBlock();
   vexlo_tools::DwgAttribute shown{.at = {0, 0}, .height = 6, .value = "I", .tag = "A"};
-  vexlo_tools::DwgAttribute hidden{.at = {0, 0}, .height = 6, .value = "WWW", .tag = "B", .flags = 1};
+  vexlo_tools::DwgAttribute hidden{
+      .at = {0, 0}, .height = 6, .value = "WWW", .tag = "B", .flags = 1};
   w.Insert(b, {0, 0}, {}, {.attributes = {shown, hidden}});
   auto v = Draw(w.Build());
   // Just the visible value, as the same text would be drawn.
@@ -245,7 +250,8 @@ TEST_F(Walk, AttributesAndDefinitions) {
 TEST_F(Walk, UnknownTypesAreSkippedByTheirLength) {
   DwgWriter w("AC1009");
   w.Viewport({0, 0}, 10, 10, 1);
-  w.Line({0, 0}, {1, 1}, {.paper_space = true, .eed = std::vector<uint8_t>{1, 2, 3}, .viewport = 2});
+  w.Line({0, 0}, {1, 1},
+         {.paper_space = true, .eed = std::vector<uint8_t>{1, 2, 3}, .viewport = 2});
   auto v = Draw(w.Build());
   ASSERT_EQ(v.size(), 1u);
   EXPECT_EQ(v[0], (Vec{0, 0, 1, 1, 7}));
@@ -264,8 +270,8 @@ TEST_F(Walk, ASelfInsertingBlockStopsAtTheNestingLimit) {
 
 TEST_F(Walk, IndicesOutsideTheTables) {
   DwgWriter w("AC1009");
-  w.Line({0, 0}, {1, 0}, {.layer = 999});   // drawn as on a layer that is on, in white
-  w.Insert(77, {0, 0});                      // no such block: nothing
+  w.Line({0, 0}, {1, 0}, {.layer = 999});  // drawn as on a layer that is on, in white
+  w.Insert(77, {0, 0});                    // no such block: nothing
   w.Line({0, 1}, {1, 1});
   auto v = Draw(w.Build());
   ASSERT_EQ(v.size(), 2u);

@@ -11,9 +11,11 @@ TEST_F(Walk, InsertsThatMultiplyWithoutEndStop) {
   for (int i = 0; i < 20; ++i) w.Circle({double(i), 0}, 100);
   w.EndBlock();
   int outer = w.BeginBlock("O", {0, 0});
-  w.Insert(inner, {0, 0}, {}, {.columns = vexlo_tools::DwgArray{30000, 1}, .rows = vexlo_tools::DwgArray{30000, 1}});
+  w.Insert(inner, {0, 0}, {},
+           {.columns = vexlo_tools::DwgArray{30000, 1}, .rows = vexlo_tools::DwgArray{30000, 1}});
   w.EndBlock();
-  w.Insert(outer, {0, 0}, {}, {.columns = vexlo_tools::DwgArray{30000, 1}, .rows = vexlo_tools::DwgArray{30000, 1}});
+  w.Insert(outer, {0, 0}, {},
+           {.columns = vexlo_tools::DwgArray{30000, 1}, .rows = vexlo_tools::DwgArray{30000, 1}});
   SetDrawingBudget(200'000, 1'000'000);
   auto v = Draw(w.Build());
   SetDrawingBudget(20'000'000, 50'000'000);

@@ -6,8 +6,8 @@ namespace {
 
 class Text : public Walk {
  protected:
-  std::vector<Vec> DrawText(const std::string& text, double height = 6, vexlo_tools::DwgTextOptions o = {},
-                            vexlo_tools::DwgCommon c = {}) {
+  std::vector<Vec> DrawText(const std::string& text, double height = 6,
+                            vexlo_tools::DwgTextOptions o = {}, vexlo_tools::DwgCommon c = {}) {
     DwgWriter w("AC1009");
     w.Text({0, 0}, height, text, c, o);
     return Draw(w.Build(), 100.0);
@@ -48,10 +48,10 @@ TEST_F(Text, PercentSequences) {
     std::string text, same_as;
   };
   const Row rows[] = {
-      {"%%d", "\x7f"},      {"%%D", "\x7f"},   {"%%c", "\x81"},  {"%%p", "\x80"}, {"%%%", "%"},
-      {"%%065", "A"},       {"%%65B", "AB"},   {"%%255X", " X"}, {"%%10X", " X"}, {"%%uX", " X"},
-      {"%%oX", " X"},       {"%%x", " x"},     {"A%%", "A "},    {"\x01X", " X"}, {"\xa0X", " X"},
-      {"%%0651", "A1"},     {"50%", "50%"},
+      {"%%d", "\x7f"},  {"%%D", "\x7f"}, {"%%c", "\x81"},  {"%%p", "\x80"}, {"%%%", "%"},
+      {"%%065", "A"},   {"%%65B", "AB"}, {"%%255X", " X"}, {"%%10X", " X"}, {"%%uX", " X"},
+      {"%%oX", " X"},   {"%%x", " x"},   {"A%%", "A "},    {"\x01X", " X"}, {"\xa0X", " X"},
+      {"%%0651", "A1"}, {"50%", "50%"},
   };
   for (const Row& r : rows) {
     EXPECT_EQ(DrawText(r.text), DrawText(r.same_as)) << r.text;

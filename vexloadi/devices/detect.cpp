@@ -32,7 +32,8 @@ uint16_t DetectDisplay() {
   r.di = pc::FarOffset(buffer);
   pc::Int86(0x10, r);
   if (r.al() == 0x1B) {
-    pc::FarPtr table_address = pc::MakeFar(uint16_t(state[2] | (state[3] << 8)), uint16_t(state[0] | (state[1] << 8)));
+    pc::FarPtr table_address =
+        pc::MakeFar(uint16_t(state[2] | (state[3] << 8)), uint16_t(state[0] | (state[1] << 8)));
     const auto* table = static_cast<const uint8_t*>(pc::HostAddress(table_address));
     if (table != nullptr) {
       if (table[2] & 0x04) return 0x300;

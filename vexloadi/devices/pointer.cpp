@@ -22,7 +22,8 @@ void DigitizerFailure(const char* message) {
 
 void StartDigitizer() {
   PointingDeviceKind = 0;
-  if (pc::GetVector(0x79) == 0) DigitizerFailure("\nADI digitizer driver not found at interrupt 0x%X");
+  if (pc::GetVector(0x79) == 0)
+    DigitizerFailure("\nADI digitizer driver not found at interrupt 0x%X");
   pc::Regs r;
   r.ax = 1;
   r.bx = 1;

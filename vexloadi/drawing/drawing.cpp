@@ -28,9 +28,12 @@ struct DrawingSource {
 
 DrawingSource source;
 
-int16_t Int16At(const uint8_t* p) { return int16_t(p[0] | (p[1] << 8)); }
+int16_t Int16At(const uint8_t* p) {
+  return int16_t(p[0] | (p[1] << 8));
+}
 int32_t Int32At(const uint8_t* p) {
-  return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+  return int32_t(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+                 (uint32_t(p[3]) << 24));
 }
 double DoubleAt(const uint8_t* p) {
   double d;
@@ -44,7 +47,9 @@ void ReadOn(void* destination, uint32_t count) {
   source.read_offset += count;
 }
 
-void SkipOn(uint32_t count) { source.read_offset += count; }
+void SkipOn(uint32_t count) {
+  source.read_offset += count;
+}
 
 void CloseSource() {
   if (source.open && source.memory == nullptr) pc::dos::Close(source.handle);
@@ -78,7 +83,9 @@ int64_t EntryPosition(int32_t table_start, int i, int16_t entry_size) {
 
 // Release 11/12 table entries hold a 2-byte use count after the name, before
 // the colour of a layer and the offset of a block.
-int TableFieldShift() { return Drawing.AC1009Records ? 2 : 0; }
+int TableFieldShift() {
+  return Drawing.AC1009Records ? 2 : 0;
+}
 
 bool Open(int useStoredView) {
   if (!CheckVersion()) {
@@ -100,13 +107,17 @@ bool Open(int useStoredView) {
   BlockViewPosition = 0;
   BlockListPosition = 0;
 
-  LayerTableSize = UsableEntries(Drawing.layer_table_start, Drawing.layer_entry_size, Drawing.layer_count);
+  LayerTableSize =
+      UsableEntries(Drawing.layer_table_start, Drawing.layer_entry_size, Drawing.layer_count);
   // Release 11/12 put a 32-byte sentinel after the entity section: their
   // block table starts where its own descriptor says.
   Drawing.block_table_start = Drawing.AC1009Records ? Int32At(h + 30) : Drawing.entity_end;
-  BlockTableSize = UsableEntries(Drawing.block_table_start, Drawing.block_entry_size, Drawing.block_count);
-  Layers = static_cast<LayerEntry*>(pc::dos::AllocZeroed(size_t(LayerTableSize), sizeof(LayerEntry)));
-  Blocks = static_cast<BlockEntry*>(pc::dos::AllocZeroed(size_t(BlockTableSize), sizeof(BlockEntry)));
+  BlockTableSize =
+      UsableEntries(Drawing.block_table_start, Drawing.block_entry_size, Drawing.block_count);
+  Layers =
+      static_cast<LayerEntry*>(pc::dos::AllocZeroed(size_t(LayerTableSize), sizeof(LayerEntry)));
+  Blocks =
+      static_cast<BlockEntry*>(pc::dos::AllocZeroed(size_t(BlockTableSize), sizeof(BlockEntry)));
   if ((Layers == nullptr && LayerTableSize != 0) || (Blocks == nullptr && BlockTableSize != 0)) {
     ReportError("Insufficient memory to display this drawing");
     FreeTables();
@@ -124,9 +135,13 @@ bool Open(int useStoredView) {
 
 }  // namespace
 
-bool DrawingIsOpen() { return source.open; }
+bool DrawingIsOpen() {
+  return source.open;
+}
 
-uint32_t DrawingFileSize() { return source.size; }
+uint32_t DrawingFileSize() {
+  return source.size;
+}
 
 uint32_t ReadDrawingAt(int64_t offset, void* destination, uint32_t count) {
   auto* out = static_cast<uint8_t*>(destination);
@@ -138,7 +153,8 @@ uint32_t ReadDrawingAt(int64_t offset, void* destination, uint32_t count) {
     return available;
   }
   uint32_t position = 0;
-  if (pc::dos::Seek(source.handle, int32_t(offset), pc::dos::kSeekSet, &position) != pc::dos::kOk) return 0;
+  if (pc::dos::Seek(source.handle, int32_t(offset), pc::dos::kSeekSet, &position) != pc::dos::kOk)
+    return 0;
   uint32_t done = 0;
   while (done < available) {
     uint16_t chunk = uint16_t(std::min<uint32_t>(available - done, 0xF000));
@@ -193,7 +209,8 @@ bool CheckVersion() {
   // Release 10 brought 3D points and the longer dimension record; releases
   // 11 and 12 ("AC1009") keep that layout and add a byte to every record
   // header and a wider linetype field.
-  bool release_10_or_later = std::memcmp(first, "AC10", 4) == 0 && std::memcmp(first, "AC1006", 6) >= 0;
+  bool release_10_or_later =
+      std::memcmp(first, "AC10", 4) == 0 && std::memcmp(first, "AC1006", 6) >= 0;
   Drawing.AC1006Layout = release_10_or_later ? 1 : 0;
   Drawing.AC1009Records = release_10_or_later && std::memcmp(first, "AC1009", 6) >= 0 ? 1 : 0;
   return true;
@@ -221,11 +238,13 @@ void ReadHeaderVariables(int useStoredView) {
   // stored view instead, so that the view can be shown at all.
   const Point3& lo = Drawing.extents_min;
   const Point3& hi = Drawing.extents_max;
-  if (!(lo.x <= hi.x && lo.y <= hi.y) && std::isfinite(h) && h > 0.0 && std::isfinite(a) && a > 0.0 &&
-      std::isfinite(Drawing.view_centre_x) && std::isfinite(Drawing.view_centre_y)) {
+  if (!(lo.x <= hi.x && lo.y <= hi.y) && std::isfinite(h) && h > 0.0 && std::isfinite(a) &&
+      a > 0.0 && std::isfinite(Drawing.view_centre_x) && std::isfinite(Drawing.view_centre_y)) {
     double half_width = h * a / 2.0;
-    Drawing.extents_min = {Drawing.view_centre_x - half_width, Drawing.view_centre_y - h / 2.0, 0.0};
-    Drawing.extents_max = {Drawing.view_centre_x + half_width, Drawing.view_centre_y + h / 2.0, 0.0};
+    Drawing.extents_min = {Drawing.view_centre_x - half_width, Drawing.view_centre_y - h / 2.0,
+                           0.0};
+    Drawing.extents_max = {Drawing.view_centre_x + half_width, Drawing.view_centre_y + h / 2.0,
+                           0.0};
   }
   // A broken header can hold any bits here; the fit is made only for a
   // view that has a shape.
@@ -250,7 +269,8 @@ void ReadLayerTable() {
   ListableLayers = 0;
   for (int i = 0; i < LayerTableSize; ++i) {
     uint8_t e[37];
-    ReadDrawingAt(EntryPosition(Drawing.layer_table_start, i, Drawing.layer_entry_size), e, sizeof e);
+    ReadDrawingAt(EntryPosition(Drawing.layer_table_start, i, Drawing.layer_entry_size), e,
+                  sizeof e);
     LayerEntry& layer = Layers[i];
     uint8_t flags = e[0];
     layer.on = flags;
@@ -273,7 +293,8 @@ void ReadBlockTable() {
   ListableBlocks = 0;
   for (int i = 0; i < BlockTableSize; ++i) {
     uint8_t e[38];
-    ReadDrawingAt(EntryPosition(Drawing.block_table_start, i, Drawing.block_entry_size), e, sizeof e);
+    ReadDrawingAt(EntryPosition(Drawing.block_table_start, i, Drawing.block_entry_size), e,
+                  sizeof e);
     BlockEntry& block = Blocks[i];
     std::memcpy(block.name, e + 1, 32);
     block.name[32] = '\0';

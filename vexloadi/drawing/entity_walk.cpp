@@ -107,7 +107,9 @@ void SkipString() {
 
 // A layer index outside the table is not read: such an entity is drawn as
 // if on a layer that is on, in white.
-bool LayerOn(int16_t layer) { return layer < 0 || layer >= LayerTableSize ? true : Layers[layer].on != 0; }
+bool LayerOn(int16_t layer) {
+  return layer < 0 || layer >= LayerTableSize ? true : Layers[layer].on != 0;
+}
 int16_t LayerColour(int16_t layer) {
   return layer < 0 || layer >= LayerTableSize ? 7 : int16_t(Layers[layer].colour);
 }
@@ -140,7 +142,8 @@ void WalkBlock(const BlockEntry* block, int16_t layer, int16_t colour) {
   WalkEntities(block->entity_start, 1, layer, colour);
 }
 
-void Insert(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool colour_given, int mode) {
+void Insert(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool colour_given,
+            int mode) {
   if (h.flags & 0x80) {
     w.attributes_pending = true;
     w.insert_layer = layer;
@@ -373,7 +376,8 @@ void Vertex(WalkState& w, const RecordHeader& h, int16_t c, int mode) {
       w.has_left = false;
       w.has_above = true;
       w.first_row = false;
-      if (w.closed_2) DrawViewSegment(c, w.row_1[0].x, w.row_1[0].y, w.row_1[w.n - 1].x, w.row_1[w.n - 1].y);
+      if (w.closed_2)
+        DrawViewSegment(c, w.row_1[0].x, w.row_1[0].y, w.row_1[w.n - 1].x, w.row_1[w.n - 1].y);
     }
     return;
   }
@@ -401,7 +405,8 @@ void SequenceEnd(WalkState& w, int16_t layer, int16_t c, int mode) {
   if (w.closed_1 && w.polyline_state != 0 && LayerOn(layer)) {
     if (w.mesh) {
       if (w.row_1 != nullptr && w.row_2 != nullptr) {
-        for (int k = 0; k < w.n; ++k) DrawViewSegment(c, w.row_1[k].x, w.row_1[k].y, w.row_2[k].x, w.row_2[k].y);
+        for (int k = 0; k < w.n; ++k)
+          DrawViewSegment(c, w.row_1[k].x, w.row_1[k].y, w.row_2[k].x, w.row_2[k].y);
       }
     } else if (w.polyline_state == 2) {
       Entity.z2 = w.first_z;

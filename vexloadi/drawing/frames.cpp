@@ -35,7 +35,8 @@ void FreeInsertFrames() {
   depth = 0;
 }
 
-void PushInsertFrame(double x, double y, double z, double sx, double sy, double sz, double rotation) {
+void PushInsertFrame(double x, double y, double z, double sx, double sy, double sz,
+                     double rotation) {
   if (CurrentFrame == nullptr) ResetInsertFrames();
   InsertFrame* f = NewFrame();
   f->offset[0] = CurrentFrame->offset[0] + x;
@@ -117,4 +118,6 @@ void BlockToWorld(double* x, double* y, double* z) {
   }
 }
 
-int InsertDepth() { return depth; }
+int InsertDepth() {
+  return depth;
+}

@@ -24,7 +24,8 @@ extern InsertFrame* CurrentFrame;
 
 void ResetInsertFrames();
 void FreeInsertFrames();
-void PushInsertFrame(double x, double y, double z, double sx, double sy, double sz, double rotation);
+void PushInsertFrame(double x, double y, double z, double sx, double sy, double sz,
+                     double rotation);
 void PopInsertFrame();
 void SetInsertExtrusion(const Point3& direction);
 void SetBlockBase(double bx, double by, double bz);

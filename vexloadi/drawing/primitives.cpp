@@ -136,10 +136,12 @@ void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, int 
 
   DevicePoint p = ChainPoint(cx + r * std::cos(s), cy + r * std::sin(s), z, mode, true);
   DevicePoint t;
-  if (thick) t = ChainPoint(cx + r * std::cos(s), cy + r * std::sin(s), z + Entity.thickness, mode, true);
+  if (thick)
+    t = ChainPoint(cx + r * std::cos(s), cy + r * std::sin(s), z + Entity.thickness, mode, true);
   for (int i = i0; i <= i1; i += k) {
     int index = ((i % 80) + 80) % 80;
-    DevicePoint q = ChainPoint(cx + r * kArcTable.cos[index], cy + r * kArcTable.sin[index], z, mode, true);
+    DevicePoint q =
+        ChainPoint(cx + r * kArcTable.cos[index], cy + r * kArcTable.sin[index], z, mode, true);
     EmitVector(p, q, c);
     if (thick) {
       EmitVector(p, t, c);
@@ -159,8 +161,8 @@ void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, int 
   }
 }
 
-void DrawQuad(int16_t c, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-              double y4, int mode) {
+void DrawQuad(int16_t c, double x1, double y1, double x2, double y2, double x3, double y3,
+              double x4, double y4, int mode) {
   const double z = Entity.elevation;
   DevicePoint p1 = ChainPoint(x1, y1, z, mode, true);
   DevicePoint p2 = ChainPoint(x2, y2, z, mode, true);

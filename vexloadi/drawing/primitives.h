@@ -8,8 +8,8 @@
 void DrawSegment(int16_t c, double x1, double y1, double x2, double y2, int mode);
 void DrawViewSegment(int16_t c, double x1, double y1, double x2, double y2);
 void DrawArc(int16_t c, double cx, double cy, double r, double start, double sweep, int mode);
-void DrawQuad(int16_t c, double x1, double y1, double x2, double y2, double x3, double y3, double x4,
-              double y4, int mode);
+void DrawQuad(int16_t c, double x1, double y1, double x2, double y2, double x3, double y3,
+              double x4, double y4, int mode);
 void DrawPolySegment(int16_t c, double x1, double y1, double x2, double y2, double bulge, int mode);
 
 // A device point as doubles, before the conversion to integers.

@@ -17,9 +17,13 @@ void Fill(ReadBuffer& b, int64_t from) {
   b.end = from + got;
 }
 
-ReadBuffer& BlockBufferUsedLast() { return Buffers.a_used_last ? Buffers.block_a : Buffers.block_b; }
+ReadBuffer& BlockBufferUsedLast() {
+  return Buffers.a_used_last ? Buffers.block_a : Buffers.block_b;
+}
 
-bool InBuffer(const ReadBuffer& b, int64_t o) { return b.data != nullptr && b.start <= o && o <= b.end; }
+bool InBuffer(const ReadBuffer& b, int64_t o) {
+  return b.data != nullptr && b.start <= o && o <= b.end;
+}
 
 }  // namespace
 
@@ -34,7 +38,8 @@ void SetupReadBuffers() {
   Buffers.entity.size = entity_size;
   Buffers.block_a.data = static_cast<uint8_t*>(pc::dos::Alloc(b));
   Buffers.block_b.data = static_cast<uint8_t*>(pc::dos::Alloc(b));
-  Buffers.entity.data = entity_size != 0 ? static_cast<uint8_t*>(pc::dos::Alloc(entity_size)) : nullptr;
+  Buffers.entity.data =
+      entity_size != 0 ? static_cast<uint8_t*>(pc::dos::Alloc(entity_size)) : nullptr;
   if (b == 0 || Buffers.block_a.data == nullptr || Buffers.block_b.data == nullptr ||
       (Buffers.entity.data == nullptr && entity_size != 0)) {
     FreeReadBuffers();

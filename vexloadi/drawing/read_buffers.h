@@ -27,4 +27,6 @@ void SetupReadBuffers();
 void FreeReadBuffers();
 void SeekEntity(int32_t offset);
 void ReadEntityBytes(void* destination, uint32_t count);
-inline int64_t EntityOffset() { return Buffers.offset; }
+inline int64_t EntityOffset() {
+  return Buffers.offset;
+}

@@ -63,7 +63,9 @@ int DrawGlyph(const GlyphPen& pen, const uint8_t* g) {
   }
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 

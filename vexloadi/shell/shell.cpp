@@ -43,7 +43,9 @@ void FlushKeys() {
   while (pc::bios::KeyWaiting()) pc::bios::ReadKey();
 }
 
-void SetCursorVisible(bool on) { pc::bios::SetCursorShape(on ? SavedCursorShape : 0x2000); }
+void SetCursorVisible(bool on) {
+  pc::bios::SetCursorShape(on ? SavedCursorShape : 0x2000);
+}
 
 void ViewSelection(int count) {
   if (count <= 0) return;

@@ -14,7 +14,8 @@ const DeviceSwitch PointerTable[] = {
     {"/M:S1", -97, "Summagraphics MM series, COM1", 0},
     {"/M:S2", -96, "Summagraphics MM series, COM2", 0},
     {"/1", 1, "Mouse Systems serial mouse, COM1", 0},
-    {"/2", 2, "Mouse Systems serial mouse, COM2", 0},    {"", 0, "*** No input devices or serial ports located ***", 0},
+    {"/2", 2, "Mouse Systems serial mouse, COM2", 0},
+    {"", 0, "*** No input devices or serial ports located ***", 0},
 };
 
 const DeviceSwitch AdaptorTable[] = {
@@ -91,7 +92,8 @@ const DeviceSwitch AdaptorTable[] = {
     {"/W:3", int16_t(0x40), "WYSE WY-700 Display", 0},
     {"/X", int16_t(0x800), "IBM 3270 PC", 2},
     {"/X:1", int16_t(0x800), "IBM 3270 PC", 2},
-    {"/X:2", int16_t(0x801), "IBM 3270 PC", 4},    {"", 0, "*** WARNING: No graphics adaptors located. ***", 0},
+    {"/X:2", int16_t(0x801), "IBM 3270 PC", 4},
+    {"", 0, "*** WARNING: No graphics adaptors located. ***", 0},
 };
 
 namespace {
@@ -194,7 +196,8 @@ void ShowSwitchHelp() {
   pc::dos::Puts("\n  [/Ncs]     - disables portions of the screen area.");
   pc::dos::Puts("\n               Ex. /Nc - removes the command prompt area.");
   pc::dos::Puts("\n                   /Ns - removes the screen menu area.");
-  pc::dos::Puts("\n                   /Ncs - removes both the command prompt and screen menu areas.");
+  pc::dos::Puts(
+      "\n                   /Ncs - removes both the command prompt and screen menu areas.");
   pc::dos::Puts("\n               Your option should match your AutoCAD display configuration.");
   pc::dos::Puts("\n  [/I0x#]    - ADI interrupt vector.  (default is 0x7A)");
   pc::dos::Puts("\n               Ex. /I0x7B  sets the interrupt vector to hex 7B.");

@@ -1,8 +1,8 @@
 #include "vexloadi/startup/startup.h"
 
 #include "pc/pc.h"
-#include "vexloadi/devices/display.h"
 #include "vexloadi/devices/detect.h"
+#include "vexloadi/devices/display.h"
 #include "vexloadi/devices/pointer.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/shell/tree.h"
@@ -40,7 +40,9 @@ bool IsExistingDirectory(const char* argument) {
   return true;
 }
 
-bool IsBareDrive(const char* argument) { return std::strlen(argument) == 2 && argument[1] == ':'; }
+bool IsBareDrive(const char* argument) {
+  return std::strlen(argument) == 2 && argument[1] == ':';
+}
 
 void SetHighlightAttribute() {
   HighlightAttr = 0x70;
@@ -124,7 +126,8 @@ void ReadDriverSwitches(int argc, char** argv) {
       AdiVector = ParseHexSwitch(argv[i] + 2);
       if (AdiVector == 0) AdiVector = 0x7A;
     }
-    if (std::strncmp(argv[i], "/N", 2) == 0) ScreenConfig = ApplyScreenSwitch(argv[i], ScreenConfig);
+    if (std::strncmp(argv[i], "/N", 2) == 0)
+      ScreenConfig = ApplyScreenSwitch(argv[i], ScreenConfig);
   }
 }
 
@@ -153,8 +156,10 @@ int ViewNamedFile(int argc, char** argv) {
   bool accepted = true;
   const char* dot = std::strrchr(path, '.');
   if (dot == nullptr) {
-    if (std::strlen(path) + 4 < sizeof path) std::strcat(path, ".DWG");
-    else accepted = false;
+    if (std::strlen(path) + 4 < sizeof path)
+      std::strcat(path, ".DWG");
+    else
+      accepted = false;
   } else {
     accepted = std::strcmp(dot, ".SLD") == 0 || std::strcmp(dot, ".DWG") == 0;
   }
@@ -189,7 +194,8 @@ int ViewNamedFile(int argc, char** argv) {
 
 int SelectStartDrive(char* argument) {
   UpperCase(argument);
-  if (std::strlen(argument) < 2 || argument[1] != ':' || argument[0] < 'A' || argument[0] > 'Z') return 0;
+  if (std::strlen(argument) < 2 || argument[1] != ':' || argument[0] < 'A' || argument[0] > 'Z')
+    return 0;
   char root[4] = {argument[0], ':', '\\', '\0'};
   if (!IsExistingDirectory(root)) return 0;
   CurrentDrive = uint8_t(argument[0] - 'A' + 1);
@@ -208,7 +214,8 @@ int FindStartDirectory(const char* argument, char* path) {
     char directory[68] = "";
     pc::dos::GetCurrentDirectory(uint8_t(path[0] - 'A' + 1), directory);
     char joined[160];
-    std::snprintf(joined, sizeof joined, "%s\\%s%s%s", path, directory, directory[0] ? "\\" : "", a);
+    std::snprintf(joined, sizeof joined, "%s\\%s%s%s", path, directory, directory[0] ? "\\" : "",
+                  a);
     // "X:" + the drive's directory (with its backslash unless at the root) + the argument.
     std::snprintf(path, 80, "%s", joined);
     std::snprintf(CurrentPath, sizeof CurrentPath, "%s", path + 2);

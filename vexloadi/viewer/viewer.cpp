@@ -19,9 +19,12 @@ void SetViewportFile(const char* name) {
   Viewport& v = CurrentViewport();
   std::snprintf(v.file_name, sizeof v.file_name, "%s", name);
   size_t length = std::strlen(name);
-  if (name[0] == '*') v.file_type = -1;
-  else if (length > 0 && name[length - 1] == 'D') v.file_type = 0;
-  else v.file_type = 1;
+  if (name[0] == '*')
+    v.file_type = -1;
+  else if (length > 0 && name[length - 1] == 'D')
+    v.file_type = 0;
+  else
+    v.file_type = 1;
 }
 
 // Drive, colon and the file manager's directory, then the name.
@@ -39,7 +42,8 @@ void ShowMenuBar() {
   GraphicsWidth = k.pixdots;
   GraphicsHeight = k.piydots;
   PixelAspect = (k.pixwid > 0 && k.pixhgt > 0) ? double(k.pixwid) / double(k.pixhgt) : 1.0;
-  ScreenAspect = GraphicsHeight > 0 ? double(GraphicsWidth) / double(GraphicsHeight) * PixelAspect : 1.0;
+  ScreenAspect =
+      GraphicsHeight > 0 ? double(GraphicsWidth) / double(GraphicsHeight) * PixelAspect : 1.0;
 }
 
 void LoadViewport(int index, const char* name) {

@@ -28,4 +28,6 @@ constexpr int kViewportCount = 4;
 extern Viewport Viewports[kViewportCount];
 extern int CurrentViewportIndex;
 
-inline Viewport& CurrentViewport() { return Viewports[CurrentViewportIndex]; }
+inline Viewport& CurrentViewport() {
+  return Viewports[CurrentViewportIndex];
+}
