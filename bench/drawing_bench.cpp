@@ -28,6 +28,10 @@ uint64_t vectors = 0;
 void CountVector(int32_t, int32_t, int32_t, int32_t, int16_t) {
   ++vectors;
 }
+void CountAndDraw(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t c) {
+  ++vectors;
+  DrawLine(x1, y1, x2, y2, c);
+}
 
 std::vector<uint8_t> LargestRealDrawing() {
   std::string path =
@@ -83,7 +87,7 @@ void Prepare(bool framebuffer) {
   Viewports[0] = Viewport{};
   Viewports[0].x1 = int16_t(GraphicsWidth);
   Viewports[0].y1 = int16_t(GraphicsHeight);
-  Display.LineOutput = framebuffer ? DrawLine : CountVector;
+  Display.LineOutput = framebuffer ? CountAndDraw : CountVector;
 }
 
 void Draw(benchmark::State& state, const std::vector<uint8_t>& bytes, bool framebuffer) {
@@ -102,8 +106,7 @@ void Draw(benchmark::State& state, const std::vector<uint8_t>& bytes, bool frame
   for (auto _ : state) DrawDrawing();
   double records = double(RecordsWalked - records_before);
   state.counters["entities/s"] = benchmark::Counter(records, benchmark::Counter::kIsRate);
-  if (!framebuffer)
-    state.counters["vectors/s"] = benchmark::Counter(double(vectors), benchmark::Counter::kIsRate);
+  state.counters["vectors/s"] = benchmark::Counter(double(vectors), benchmark::Counter::kIsRate);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
   CloseDrawing();
 }
