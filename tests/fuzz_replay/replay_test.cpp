@@ -13,7 +13,8 @@ std::vector<std::string> Files(const std::string& folder) {
   std::vector<std::string> files;
   if (!std::filesystem::is_directory(folder)) return files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files.push_back(entry.path().string());
+    if (entry.is_regular_file() && entry.path().extension() != ".md")
+      files.push_back(entry.path().string());
   }
   std::sort(files.begin(), files.end());
   return files;
