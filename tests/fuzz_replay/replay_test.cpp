@@ -69,7 +69,7 @@ TEST(FuzzReplay, RealDrawingsAndTheirMutations) {
     SCOPED_TRACE(path);
     std::vector<uint8_t> original = Bytes(path);
     if (DrawDrawingBytes(original.data(), original.size()) >= 0) ++drawn;
-    int rounds = original.size() > 50000 ? 2 : 6;
+    int rounds = original.size() > 50000 ? 4 : 40;
     for (int i = 0; i < rounds; ++i) {
       std::vector<uint8_t> m = Mutate(original, random);
       DrawDrawingBytes(m.data(), m.size());
