@@ -29,14 +29,6 @@ struct ArcTable {
 };
 const ArcTable kArcTable;
 
-// Doubles out of a broken drawing can be anything: a coordinate beyond the
-// 32-bit range is held at its end.
-int32_t Truncate(double v) {
-  if (!(v > -2147483648.0)) return v != v ? 0 : INT32_MIN;
-  if (!(v < 2147483647.0)) return INT32_MAX;
-  return int32_t(v);
-}
-
 DevicePoint Add(const DevicePoint& a, const DevicePoint& b, const DevicePoint& minus) {
   return {a.x + (b.x - minus.x), a.y + (b.y - minus.y)};
 }
@@ -64,7 +56,8 @@ DevicePoint ChainPoint(double x, double y, double z, int mode, bool entity_coord
 void EmitVector(const DevicePoint& a, const DevicePoint& b, int16_t c) {
   if (Display.LineOutput == nullptr || VectorsLeft == 0) return;
   --VectorsLeft;
-  Display.LineOutput(Truncate(a.x), Truncate(a.y), Truncate(b.x), Truncate(b.y), c);
+  Display.LineOutput(TruncateToInt32(a.x), TruncateToInt32(a.y), TruncateToInt32(b.x),
+                     TruncateToInt32(b.y), c);
 }
 
 void DrawSegment(int16_t c, double x1, double y1, double x2, double y2, int mode) {

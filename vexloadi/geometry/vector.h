@@ -5,6 +5,8 @@
 // Nothing here allocates, keeps state or reports errors.
 #pragma once
 
+#include <cstdint>
+
 struct Point3 {
   double x = 0.0;
   double y = 0.0;
@@ -48,3 +50,13 @@ void BuildEntityMatrix(Matrix4& m, const Point3& n);
 // out = p carried from the entity coordinate system of extrusion n into world
 // coordinates; out may be p or n.
 void EntityToWorld(Point3& out, const Point3& p, const Point3& n);
+
+// A double as a 32-bit integer, truncated toward zero. Doubles out of a
+// broken drawing can be anything: values beyond the range are held at its
+// ends, and NaN becomes 0.
+inline int32_t TruncateToInt32(double v) {
+  if (v != v) return 0;
+  if (!(v > -2147483648.0)) return INT32_MIN;
+  if (!(v < 2147483647.0)) return INT32_MAX;
+  return int32_t(v);
+}

@@ -43,17 +43,6 @@ void FitView(double dx, double dy, double dz) {
   Drawing.extents_max = saved_max;
 }
 
-namespace {
-
-// Doubles from a broken file can be anything; offsets are 32-bit.
-int32_t ToInt32(double v) {
-  if (!(v > -2147483648.0)) return INT32_MIN;
-  if (!(v < 2147483647.0)) return INT32_MAX;
-  return int32_t(v);
-}
-
-}  // namespace
-
 void FitExtents(double min_x, double min_y, double max_x, double max_y) {
   Viewport& v = CurrentViewport();
   double w = v.x1 - v.x0 - 2, h = v.y1 - v.y0 - 2;
@@ -66,8 +55,8 @@ void FitExtents(double min_x, double min_y, double max_x, double max_y) {
   v.scale_x = v.scale_y / a;
   v.initial_scale_x = v.scale_x;
   v.initial_scale_y = v.scale_y;
-  v.offset_x = ToInt32(v.scale_x * min_x - v.x0 - 1.0);
-  v.offset_y = ToInt32(std::trunc(v.scale_y * min_y - v.y0) - 1.0);
+  v.offset_x = TruncateToInt32(v.scale_x * min_x - v.x0 - 1.0);
+  v.offset_y = TruncateToInt32(std::trunc(v.scale_y * min_y - v.y0) - 1.0);
   v.initial_offset_x = v.offset_x;
   v.initial_offset_y = v.offset_y;
 }
@@ -85,8 +74,8 @@ bool ZoomWindow(int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
   v.scale_y *= f;
   double u = std::min(double(xa), double(xb)) - v.x0;
   double w = std::min(double(ya), double(yb)) - v.y0;
-  v.offset_x = ToInt32((double(v.offset_x) + v.x0 + u) * f - v.x0);
-  v.offset_y = ToInt32((double(v.offset_y) + v.y0 + w) * f - v.y0);
+  v.offset_x = TruncateToInt32((double(v.offset_x) + v.x0 + u) * f - v.x0);
+  v.offset_y = TruncateToInt32((double(v.offset_y) + v.y0 + w) * f - v.y0);
   return true;
 }
 
@@ -98,8 +87,10 @@ void ZoomStoredView() {
   double hh = v.scale_y * Drawing.view_height / 2.0;
   double hw = r >= 1.0 ? hh * r : hh / r;
   if (!std::isfinite(sx0 + sy0 + hh + hw)) return;
-  int32_t xa = ToInt32(std::trunc(sx0 - hw) - 1.0), ya = ToInt32(std::trunc(sy0 - hh) - 1.0);
-  int32_t xb = ToInt32(std::trunc(sx0 + hw) + 1.0), yb = ToInt32(std::trunc(sy0 + hh) + 1.0);
+  int32_t xa = TruncateToInt32(std::trunc(sx0 - hw) - 1.0),
+          ya = TruncateToInt32(std::trunc(sy0 - hh) - 1.0);
+  int32_t xb = TruncateToInt32(std::trunc(sx0 + hw) + 1.0),
+          yb = TruncateToInt32(std::trunc(sy0 + hh) + 1.0);
   // A window of one dot at the very end of the range grows the other way.
   if (xa == xb) xb < INT32_MAX ? ++xb : --xa;
   if (ya == yb) yb < INT32_MAX ? ++yb : --ya;
