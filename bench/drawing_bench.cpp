@@ -14,10 +14,13 @@
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/startup/program_state.h"
 #include "vexloadi/startup/settings.h"
 #include "vexloadi/viewer/viewer.h"
-#include "vexloadi/viewer/viewport.h"
+#include "vexloadi/viewer/viewer_state.h"
 #include "vexloadi/viewer/zoom.h"
+
+using namespace vexloadi;
 
 namespace {
 
@@ -78,15 +81,16 @@ void Prepare(bool framebuffer) {
     pc::Settings settings;
     settings.mouse = "none";
     pc::testing::BootTestMachine(settings);
+    ResetProgramState();
     InitDisplay(0x7A, 0x8077);
     ShowMenuBar();
     booted = true;
   }
-  ViewportCount = 1;
-  CurrentViewportIndex = 0;
-  Viewports[0] = Viewport{};
-  Viewports[0].x1 = int16_t(GraphicsWidth);
-  Viewports[0].y1 = int16_t(GraphicsHeight);
+  Viewer.viewport_count = 1;
+  Viewer.current_index = 0;
+  Viewer.viewports[0] = Viewport{};
+  Viewer.viewports[0].x1 = int16_t(Viewer.graphics_width);
+  Viewer.viewports[0].y1 = int16_t(Viewer.graphics_height);
   Display.LineOutput = framebuffer ? CountAndDraw : CountVector;
 }
 
@@ -101,10 +105,10 @@ void Draw(benchmark::State& state, const std::vector<uint8_t>& bytes, bool frame
     return;
   }
   ZoomStoredView();
-  uint64_t records_before = RecordsWalked;
+  uint64_t records_before = Walk.records_walked;
   vectors = 0;
   for (auto _ : state) DrawDrawing();
-  double records = double(RecordsWalked - records_before);
+  double records = double(Walk.records_walked - records_before);
   state.counters["entities/s"] = benchmark::Counter(records, benchmark::Counter::kIsRate);
   state.counters["vectors/s"] = benchmark::Counter(double(vectors), benchmark::Counter::kIsRate);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));

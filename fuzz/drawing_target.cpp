@@ -7,9 +7,11 @@
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/startup/program_state.h"
 #include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/viewport.h"
 #include "vexloadi/viewer/zoom.h"
+
+using namespace vexloadi;
 
 namespace {
 
@@ -26,6 +28,7 @@ void Boot() {
   pc::Settings settings;
   settings.mouse = "none";
   pc::testing::BootTestMachine(settings);
+  ResetProgramState();
   // Smaller than a viewer's, so that a slow input is found as slow.
   SetDrawingBudget(2'000'000, 5'000'000);
 }
@@ -36,13 +39,13 @@ long DrawDrawingBytes(const uint8_t* data, size_t size) {
   Boot();
   pc::TheMachine().keys.clear();
   Display.LineOutput = CountVector;
-  GraphicsWidth = 1023;
-  GraphicsHeight = 700;
-  ViewportCount = 2;  // clearing a viewport is a filled box, not a driver's clear
-  CurrentViewportIndex = 0;
-  Viewports[0] = Viewport{};
-  Viewports[0].x1 = 1023;
-  Viewports[0].y1 = 700;
+  Viewer.graphics_width = 1023;
+  Viewer.graphics_height = 700;
+  Viewer.viewport_count = 2;  // clearing a viewport is a filled box, not a driver's clear
+  Viewer.current_index = 0;
+  Viewer.viewports[0] = Viewport{};
+  Viewer.viewports[0].x1 = 1023;
+  Viewer.viewports[0].y1 = 700;
   vectors = 0;
   try {
     if (size > 0xFFFFFFFFu || !OpenDrawingFromMemory(data, uint32_t(size), 1)) return -1;

@@ -2,12 +2,7 @@
 
 namespace prmset {
 
-const char* path = nullptr;
-int16_t intVector = 0x7A;
-int16_t dispOpt = 0x8027;
-Kinit kinit;
-Pkfonly kfonly;
-pc::FarPtr pkthndlr = 0;
+PrmsetState State;
 
 namespace {
 
@@ -32,12 +27,8 @@ bool VectorIsNull(int16_t vector) {
 }  // namespace
 
 int PrmsetMain(int argc, char** argv) {
-  path = argv[0];
-  intVector = 0x7A;
-  dispOpt = 0x8027;
-  kinit = Kinit{};
-  kfonly = Pkfonly{};
-  pkthndlr = 0;
+  State.Reset();
+  State.path = argv[0];
   pc::dos::Puts("\nPRMSET.EXE v1.0 - ADI display driver configuration program.");
   if (argc > 1 && std::strcmp(argv[1], "/?") == 0) {
     for (const char* line : kUsage) pc::dos::Puts(line);
@@ -45,20 +36,20 @@ int PrmsetMain(int argc, char** argv) {
   }
   pc::dos::Puts("\n\n");
   SetAdiOptions(argc, argv);
-  InitADI(intVector, dispOpt);
+  InitADI(State.intVector, State.dispOpt);
   return WriteKinit();
 }
 
 void SetAdiOptions(int argc, char** argv) {
-  intVector = 0x7A;
+  State.intVector = 0x7A;
   for (int i = 1; i < argc; ++i) {
     for (char* p = argv[i]; *p != '\0'; ++p) *p = char(std::toupper(uint8_t(*p)));
     if (std::strncmp(argv[i], "/I", 2) == 0) {
-      intVector = int16_t(ParseHexSwitch(argv[i] + 2));
-      if (intVector == 0) intVector = 0x7A;
+      State.intVector = int16_t(ParseHexSwitch(argv[i] + 2));
+      if (State.intVector == 0) State.intVector = 0x7A;
     }
     if (std::strncmp(argv[i], "/N", 2) == 0)
-      dispOpt = int16_t(ApplyScreenSwitch(argv[i], uint16_t(dispOpt)));
+      State.dispOpt = int16_t(ApplyScreenSwitch(argv[i], uint16_t(State.dispOpt)));
   }
 }
 
@@ -67,9 +58,9 @@ void InitADI(int16_t vector, int16_t config) {
     pc::dos::Printf("\nADI display driver not found at interrupt 0x%X", unsigned(uint16_t(vector)));
     pc::dos::Exit(1);
   }
-  kinit.pfunc = 1;
-  kinit.pconfig = config;
-  kinit.pintlev = 6;
+  State.kinit.pfunc = 1;
+  State.kinit.pconfig = config;
+  State.kinit.pintlev = 6;
   pc::Regs r = CallAdiInitialise(uint8_t(vector), uint16_t(config));
   if (r.ax == 0) {
     pc::dos::Puts("\nUnsuccessful ADI initialization");
@@ -80,30 +71,30 @@ void InitADI(int16_t vector, int16_t config) {
     pc::dos::Puts("\nRequest a newer driver (if available) from the graphics card manufacturer.");
     pc::dos::Exit(1);
   }
-  pkthndlr = pc::MakeFar(r.dx, r.cx);
-  kinit.ybias = 0;
-  SendAdiPacket(pkthndlr, &kinit, r.ax >= 2 ? kKinitLength : kKinitShortLength);
+  State.pkthndlr = pc::MakeFar(r.dx, r.cx);
+  State.kinit.ybias = 0;
+  SendAdiPacket(State.pkthndlr, &State.kinit, r.ax >= 2 ? kKinitLength : kKinitShortLength);
   TermADI();
 }
 
 void TermADI() {
-  if (pkthndlr == 0) return;
+  if (State.pkthndlr == 0) return;
   GoText();
-  kfonly.pfunc = kAdiTerminate;
-  SendAdiPacket(pkthndlr, &kfonly, sizeof kfonly);
+  State.kfonly.pfunc = kAdiTerminate;
+  SendAdiPacket(State.pkthndlr, &State.kfonly, sizeof State.kfonly);
 }
 
 void GoText() {
-  kfonly.pfunc = kAdiTextMode;
-  SendAdiPacket(pkthndlr, &kfonly, sizeof kfonly);
+  State.kfonly.pfunc = kAdiTextMode;
+  SendAdiPacket(State.pkthndlr, &State.kfonly, sizeof State.kfonly);
 }
 
 int WriteKinit() {
   char file_name[128];
-  const char* slash = std::strrchr(path, '\\');
-  size_t dir_length = slash != nullptr ? size_t(slash - path) + 1 : 0;
+  const char* slash = std::strrchr(State.path, '\\');
+  size_t dir_length = slash != nullptr ? size_t(slash - State.path) + 1 : 0;
   if (dir_length > sizeof file_name - 13) dir_length = 0;
-  std::memcpy(file_name, path, dir_length);
+  std::memcpy(file_name, State.path, dir_length);
   std::strcpy(file_name + dir_length, "VEXLOADI.PRM");
   uint16_t handle = 0;
   if (pc::dos::Create(file_name, 0, &handle) != pc::dos::kOk) {
@@ -111,8 +102,8 @@ int WriteKinit() {
     pc::dos::Exit(1);
   }
   uint16_t written = 0;
-  if (pc::dos::Write(handle, &kinit, sizeof kinit, &written) == pc::dos::kOk &&
-      written == sizeof kinit) {
+  if (pc::dos::Write(handle, &State.kinit, sizeof State.kinit, &written) == pc::dos::kOk &&
+      written == sizeof State.kinit) {
     pc::dos::Puts("\nVEXLOADI.PRM successfully created.");
   }
   return pc::dos::Close(handle);

@@ -10,12 +10,19 @@
 // tests link both programs.
 namespace prmset {
 
-extern const char* path;
-extern int16_t intVector;
-extern int16_t dispOpt;
-extern Kinit kinit;
-extern Pkfonly kfonly;
-extern pc::FarPtr pkthndlr;
+// The program's state, set anew by every run.
+struct PrmsetState {
+  const char* path = nullptr;  // argv[0]
+  int16_t intVector = 0x7A;
+  int16_t dispOpt = int16_t(0x8027);
+  Kinit kinit;
+  Pkfonly kfonly;
+  pc::FarPtr pkthndlr = 0;
+
+  void Reset() { *this = PrmsetState{}; }
+};
+
+extern PrmsetState State;
 
 int PrmsetMain(int argc, char** argv);
 void SetAdiOptions(int argc, char** argv);

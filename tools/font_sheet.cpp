@@ -18,6 +18,8 @@
 
 #include "vexloadi/drawing/stroke_font.h"
 
+using namespace vexloadi;
+
 namespace {
 
 struct Rgb {

@@ -3,5 +3,5 @@
 #include "vexloadi/startup/startup.h"
 
 int main(int argc, char** argv) {
-  return pc::RunProgram(argc, argv, "VEXLOADI.EXE", &VexloadiMain);
+  return pc::RunProgram(argc, argv, "VEXLOADI.EXE", &vexloadi::VexloadiMain);
 }

@@ -12,9 +12,12 @@
 #include "common/clip.h"
 #include "pc/core/memory.h"
 #include "vexloadi/devices/display.h"
+#include "vexloadi/startup/program_state.h"
 #include "vexloadi/startup/settings.h"
 #include "vexloadi/startup/startup.h"
-#include "vexloadi/viewer/viewport.h"
+#include "vexloadi/viewer/viewer_state.h"
+
+using namespace vexloadi;
 
 namespace {
 
@@ -59,12 +62,10 @@ class DisplayTest : public display_test::MachineTest {
   }
 
   static void ResetProgram() {
-    Display = DisplayDriver{};
-    AcadMode = 0;
-    for (Viewport& viewport : Viewports) viewport = Viewport{};
-    Viewports[0].x1 = 639;
-    Viewports[0].y1 = 349;
-    CurrentViewportIndex = 0;
+    ResetProgramState();
+    Viewer.viewports[0].x1 = 639;
+    Viewer.viewports[0].y1 = 349;
+    Viewer.current_index = 0;
   }
 
   // Initialises the driver and forgets the packets that took.
@@ -164,7 +165,7 @@ TEST_F(DisplayTest, InsideAutoCadTheParameterFileStandsInForInitialisation) {
     Kinit saved = SavedRecord();
     saved.ybias = c.ybias;
     WritePrm(RecordBytes(saved));
-    AcadMode = 1;
+    Startup.AcadMode = 1;
     InitDisplay(0x7A, kConfig);
     EXPECT_THAT(TakePackets(), ElementsAre(Packet({19, 0}), Packet({3, 0, 0})));
     EXPECT_EQ(Display.AcadTopRows, 1);
@@ -180,7 +181,7 @@ TEST_F(DisplayTest, InsideAutoCadTheParameterFileStandsInForInitialisation) {
 }
 
 TEST_F(DisplayTest, InsideAutoCadWithoutParameterFileAsksForPrmset) {
-  AcadMode = 1;
+  Startup.AcadMode = 1;
   EXPECT_EQ(ExitCodeOf([] { InitDisplay(0x7A, kConfig); }), 1);
   const std::string screen = Screen();
   EXPECT_NE(screen.find("You must run PRMSET.EXE once before using Vexlo! inside AutoCAD."),
@@ -247,11 +248,11 @@ TEST_F(DisplayTest, DrawLineSendsOnlyWhatIsInsideTheCurrentViewport) {
   }
 
   // The rectangle follows the viewport that is current now.
-  Viewports[1].x0 = 100;
-  Viewports[1].y0 = 100;
-  Viewports[1].x1 = 200;
-  Viewports[1].y1 = 200;
-  CurrentViewportIndex = 1;
+  Viewer.viewports[1].x0 = 100;
+  Viewer.viewports[1].y0 = 100;
+  Viewer.viewports[1].x1 = 200;
+  Viewer.viewports[1].y1 = 200;
+  Viewer.current_index = 1;
   Display.LineOutput(0, 150, 300, 150, 2);
   EXPECT_THAT(TakePackets(), ElementsAre(Packet({5, 100, 150, 200, 150, 2, 2, 0})));
 }
@@ -381,12 +382,12 @@ TEST(DriverSwitchesTest, VectorAndScreenConfigurationOfVexloadi) {
     std::vector<char*> argv;
     for (auto& s : storage) argv.push_back(s.data());
     argv.push_back(nullptr);
-    AdiVector = 0;
-    ScreenConfig = 0x8077;
+    Startup.adi_vector = 0;
+    Startup.screen_config = 0x8077;
     ReadDriverSwitches(int(storage.size()), argv.data());
     const std::string what = c.args.empty() ? "none" : c.args[0];
-    EXPECT_EQ(AdiVector, c.vector) << what;
-    EXPECT_EQ(ScreenConfig, c.config) << what;
+    EXPECT_EQ(Startup.adi_vector, c.vector) << what;
+    EXPECT_EQ(Startup.screen_config, c.config) << what;
   }
 }
 

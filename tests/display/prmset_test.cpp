@@ -13,6 +13,8 @@
 #include "vexloadi/devices/display.h"
 #include "vexloadi/startup/settings.h"
 
+using namespace vexloadi;
+
 namespace {
 
 using display_test::MachineOptions;
@@ -189,9 +191,9 @@ TEST_F(PrmsetTest, VexloadiReadsBackWhatPrmsetSaved) {
   ASSERT_EQ(Run({"/NC"}), 0);
   const std::string file = ProgramFile("VEXLOADI.PRM");
   ASSERT_EQ(file.size(), 58u);
-  EXPECT_EQ(std::memcmp(file.data(), &prmset::kinit, 58), 0);
-  EXPECT_GT(prmset::kinit.pixdots, 0);
-  EXPECT_NE(int32_t(prmset::kinit.pefmodes), 0);
+  EXPECT_EQ(std::memcmp(file.data(), &prmset::State.kinit, 58), 0);
+  EXPECT_GT(prmset::State.kinit.pixdots, 0);
+  EXPECT_NE(int32_t(prmset::State.kinit.pefmodes), 0);
 
   // VEXLOADI started inside AutoCAD from the same program drive.
   pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", "");

@@ -9,8 +9,10 @@
 #include "tests/support/test_support.h"
 #include "tools/lib/dwg_writer.h"
 #include "vexloadi/drawing/drawing.h"
+#include "vexloadi/startup/program_state.h"
 #include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/viewport.h"
+
+using namespace vexloadi;
 
 namespace {
 
@@ -20,11 +22,10 @@ class Header : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::testing::BootTestMachine();
-    Viewports[0] = Viewport{};
-    Viewports[0].x1 = 1000;
-    Viewports[0].y1 = 700;
-    CurrentViewportIndex = 0;
-    ScreenAspect = 1.5;
+    ResetProgramState();
+    Viewer.viewports[0].x1 = 1000;
+    Viewer.viewports[0].y1 = 700;
+    Drawing.screen_aspect = 1.5;
   }
   void TearDown() override { CloseDrawing(); }
 
@@ -51,7 +52,7 @@ TEST_F(Header, VersionRule) {
     DwgWriter w(r.version);
     EXPECT_EQ(Open(w.Build()), r.accepted) << r.version;
     if (r.accepted) {
-      EXPECT_EQ(Drawing.AC1006Layout, r.layout_3d) << r.version;
+      EXPECT_EQ(Drawing.header.AC1006Layout, r.layout_3d) << r.version;
     } else {
       EXPECT_NE(Screen().find(" Unsupported drawing version "), std::string::npos);
       EXPECT_NE(Screen().find(" press a key "), std::string::npos);
@@ -67,18 +68,18 @@ TEST_F(Header, LayerTable) {
     int frozen = w.AddLayer("FROZEN", 5, 0x01);
     int deleted = w.AddLayer("GONE", 2, 0x80);
     ASSERT_TRUE(Open(w.Build())) << version;
-    ASSERT_EQ(LayerTableSize, 4);
-    EXPECT_STREQ(Layers[0].name, "0");
-    EXPECT_EQ(Layers[0].on, 1);
-    EXPECT_EQ(Layers[0].colour, 7) << version;
-    EXPECT_EQ(Layers[off].on, 0);
-    EXPECT_EQ(Layers[off].colour, 3) << version;
-    EXPECT_EQ(Layers[frozen].on, 0);
-    EXPECT_EQ(Layers[frozen].colour, 5);
-    EXPECT_EQ(Layers[deleted].on, 0);
-    EXPECT_EQ(Layers[deleted].name[0], '*');
-    EXPECT_EQ(Layers[deleted].colour, 0);
-    EXPECT_EQ(ListableLayers, 3);
+    ASSERT_EQ(Drawing.layer_table_size, 4);
+    EXPECT_STREQ(Drawing.layers[0].name, "0");
+    EXPECT_EQ(Drawing.layers[0].on, 1);
+    EXPECT_EQ(Drawing.layers[0].colour, 7) << version;
+    EXPECT_EQ(Drawing.layers[off].on, 0);
+    EXPECT_EQ(Drawing.layers[off].colour, 3) << version;
+    EXPECT_EQ(Drawing.layers[frozen].on, 0);
+    EXPECT_EQ(Drawing.layers[frozen].colour, 5);
+    EXPECT_EQ(Drawing.layers[deleted].on, 0);
+    EXPECT_EQ(Drawing.layers[deleted].name[0], '*');
+    EXPECT_EQ(Drawing.layers[deleted].colour, 0);
+    EXPECT_EQ(Drawing.listable_layers, 3);
   }
 }
 
@@ -94,16 +95,16 @@ TEST_F(Header, BlockTable) {
     w.EndBlock();
     w.Blocks()[door].raw_offset = 0x011234;
     ASSERT_TRUE(Open(w.Build())) << version;
-    ASSERT_EQ(BlockTableSize, 3);
-    EXPECT_STREQ(Blocks[0].name, "DOOR");
-    EXPECT_EQ(Blocks[0].entity_start, Drawing.block_start + 0x11234) << version;
-    EXPECT_STREQ(Blocks[1].name, "*D1");  // anonymous: kept, not listed
-    EXPECT_EQ(Blocks[2].name[0], '*');    // deleted
-    EXPECT_EQ(ListableBlocks, 1);
+    ASSERT_EQ(Drawing.block_table_size, 3);
+    EXPECT_STREQ(Drawing.blocks[0].name, "DOOR");
+    EXPECT_EQ(Drawing.blocks[0].entity_start, Drawing.header.block_start + 0x11234) << version;
+    EXPECT_STREQ(Drawing.blocks[1].name, "*D1");  // anonymous: kept, not listed
+    EXPECT_EQ(Drawing.blocks[2].name[0], '*');    // deleted
+    EXPECT_EQ(Drawing.listable_blocks, 1);
   }
   DwgWriter none("AC1009");
   ASSERT_TRUE(Open(none.Build()));
-  EXPECT_EQ(BlockTableSize, 0);
+  EXPECT_EQ(Drawing.block_table_size, 0);
 }
 
 TEST_F(Header, StoredViewIsFittedToTheScreensShape) {
@@ -111,14 +112,14 @@ TEST_F(Header, StoredViewIsFittedToTheScreensShape) {
   w.Line({0, 0}, {10, 10});
   w.SetView(5, 5, 6, 2.0);  // aspect 2.0 on a screen of 1.5
   ASSERT_TRUE(Open(w.Build()));
-  EXPECT_DOUBLE_EQ(Drawing.view_height, 8.0);
-  EXPECT_DOUBLE_EQ(Drawing.view_centre_y, 6.0);
-  EXPECT_DOUBLE_EQ(Drawing.view_centre_x, 5.0);
+  EXPECT_DOUBLE_EQ(Drawing.header.view_height, 8.0);
+  EXPECT_DOUBLE_EQ(Drawing.header.view_centre_y, 6.0);
+  EXPECT_DOUBLE_EQ(Drawing.header.view_centre_x, 5.0);
   // Wider screen than view: the centre moves right, the lower left stays.
-  ScreenAspect = 3.0;
+  Drawing.screen_aspect = 3.0;
   ASSERT_TRUE(Open(w.Build()));
-  EXPECT_DOUBLE_EQ(Drawing.view_height, 6.0);
-  EXPECT_DOUBLE_EQ(Drawing.view_centre_x, 5.0 + (6.0 * 3.0 / 2.0 - 6.0) * 2.0 / 2.0);
+  EXPECT_DOUBLE_EQ(Drawing.header.view_height, 6.0);
+  EXPECT_DOUBLE_EQ(Drawing.header.view_centre_x, 5.0 + (6.0 * 3.0 / 2.0 - 6.0) * 2.0 / 2.0);
 }
 
 TEST_F(Header, StoredViewDirection) {
@@ -126,12 +127,12 @@ TEST_F(Header, StoredViewDirection) {
   w.Line({0, 0}, {10, 10});
   w.SetViewDirection({1, -1, 1});
   ASSERT_TRUE(Open(w.Build(), 1));
-  EXPECT_NEAR(Viewports[0].view_direction.x, 0.57735, 1e-5);
-  EXPECT_EQ(Viewports[0].is_3d, 1);
+  EXPECT_NEAR(Viewer.viewports[0].view_direction.x, 0.57735, 1e-5);
+  EXPECT_EQ(Viewer.viewports[0].is_3d, 1);
   // Reopened for a viewport that has its own direction: not read.
-  Viewports[0].view_direction = {0, 0, 1};
+  Viewer.viewports[0].view_direction = {0, 0, 1};
   ASSERT_TRUE(Open(w.Build(), 0));
-  EXPECT_EQ(Viewports[0].view_direction.x, 0.0);
+  EXPECT_EQ(Viewer.viewports[0].view_direction.x, 0.0);
 }
 
 TEST_F(Header, BrokenFilesOpenWithoutReadingPastTheirEnd) {
@@ -158,15 +159,15 @@ TEST_F(Header, BrokenFilesOpenWithoutReadingPastTheirEnd) {
     std::vector<uint8_t> b = good;
     std::memcpy(b.data() + r.offset, &r.value, 2);
     ASSERT_TRUE(Open(b)) << r.offset << " " << r.value;
-    EXPECT_LE(LayerTableSize, r.layers == 2 ? 200 : 0) << r.offset;
-    EXPECT_LE(BlockTableSize, 3000) << r.offset;
+    EXPECT_LE(Drawing.layer_table_size, r.layers == 2 ? 200 : 0) << r.offset;
+    EXPECT_LE(Drawing.block_table_size, 3000) << r.offset;
   }
   // Tables that start past the end of the file.
   std::vector<uint8_t> b = good;
   int32_t far = 0x7FFFFFF0;
   std::memcpy(b.data() + 60, &far, 4);
   ASSERT_TRUE(Open(b));
-  EXPECT_EQ(LayerTableSize, 0);
+  EXPECT_EQ(Drawing.layer_table_size, 0);
 }
 
 TEST_F(Header, TooLittleMemoryForTheTables) {

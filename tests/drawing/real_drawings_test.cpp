@@ -9,8 +9,10 @@
 #include "tests/support/manifest.h"
 #include "tests/support/test_support.h"
 #include "vexloadi/drawing/drawing.h"
+#include "vexloadi/startup/program_state.h"
 #include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/viewport.h"
+
+using namespace vexloadi;
 
 namespace {
 
@@ -30,10 +32,9 @@ class RealDrawings : public ::testing::Test {
   void SetUp() override {
     VEXLO_REQUIRE_TESTDATA();
     pc::testing::BootTestMachine();
-    Viewports[0] = Viewport{};
-    Viewports[0].x1 = 1023;
-    Viewports[0].y1 = 700;
-    CurrentViewportIndex = 0;
+    ResetProgramState();
+    Viewer.viewports[0].x1 = 1023;
+    Viewer.viewports[0].y1 = 700;
   }
   void TearDown() override { CloseDrawing(); }
 };
@@ -49,7 +50,7 @@ TEST_F(RealDrawings, AcceptedVersionsOpenWithTheManifestHeader) {
     // numbers, so they can be compared with the manifest.
     double aspect = 0.0;
     if (bytes.size() >= 356) std::memcpy(&aspect, bytes.data() + 348, 8);
-    ScreenAspect = std::isfinite(aspect) && aspect > 0 ? aspect : 1.0;
+    Drawing.screen_aspect = std::isfinite(aspect) && aspect > 0 ? aspect : 1.0;
     pc::TheMachine().screen = pc::TextScreen{};
     bool ok = OpenDrawingFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()),
                                     uint32_t(bytes.size()), 1);
@@ -63,36 +64,39 @@ TEST_F(RealDrawings, AcceptedVersionsOpenWithTheManifestHeader) {
     ASSERT_TRUE(ok);
     EXPECT_EQ(screen.find("press a key"), std::string::npos) << screen;
     ++opened;
-    EXPECT_EQ(Drawing.entity_start, Field(e, "ent_start"));
-    EXPECT_EQ(Drawing.entity_end, Field(e, "ent_end"));
-    EXPECT_EQ(Drawing.block_start, Field(e, "blk_start"));
-    EXPECT_EQ(Drawing.extra_start, Field(e, "extra_start"));
-    EXPECT_EQ(Drawing.block_entry_size, Field(e, "blk_entry_size"));
-    EXPECT_EQ(Drawing.block_count, Field(e, "blk_count"));
-    EXPECT_EQ(Drawing.layer_entry_size, Field(e, "lay_entry_size"));
-    EXPECT_EQ(Drawing.layer_count, Field(e, "lay_count"));
-    EXPECT_EQ(Drawing.layer_table_start, Field(e, "lay_start"));
+    EXPECT_EQ(Drawing.header.entity_start, Field(e, "ent_start"));
+    EXPECT_EQ(Drawing.header.entity_end, Field(e, "ent_end"));
+    EXPECT_EQ(Drawing.header.block_start, Field(e, "blk_start"));
+    EXPECT_EQ(Drawing.header.extra_start, Field(e, "extra_start"));
+    EXPECT_EQ(Drawing.header.block_entry_size, Field(e, "blk_entry_size"));
+    EXPECT_EQ(Drawing.header.block_count, Field(e, "blk_count"));
+    EXPECT_EQ(Drawing.header.layer_entry_size, Field(e, "lay_entry_size"));
+    EXPECT_EQ(Drawing.header.layer_count, Field(e, "lay_count"));
+    EXPECT_EQ(Drawing.header.layer_table_start, Field(e, "lay_start"));
     double min[3], max[3];
     ASSERT_TRUE(vexlo_test::ParseTriple(e.header.at("ext_min"), min));
     ASSERT_TRUE(vexlo_test::ParseTriple(e.header.at("ext_max"), max));
     if (min[0] <= max[0] && min[1] <= max[1]) {
-      EXPECT_TRUE(Near(Drawing.extents_min.x, min[0]) && Near(Drawing.extents_min.y, min[1]) &&
-                  Near(Drawing.extents_min.z, min[2]));
-      EXPECT_TRUE(Near(Drawing.extents_max.x, max[0]) && Near(Drawing.extents_max.y, max[1]) &&
-                  Near(Drawing.extents_max.z, max[2]));
+      EXPECT_TRUE(Near(Drawing.header.extents_min.x, min[0]) &&
+                  Near(Drawing.header.extents_min.y, min[1]) &&
+                  Near(Drawing.header.extents_min.z, min[2]));
+      EXPECT_TRUE(Near(Drawing.header.extents_max.x, max[0]) &&
+                  Near(Drawing.header.extents_max.y, max[1]) &&
+                  Near(Drawing.header.extents_max.z, max[2]));
     } else if (aspect > 0 && Field(e, "view_h") > 0) {
       // Extents never set: the stored view's box stands in for them.
-      EXPECT_TRUE(Near(Drawing.extents_max.y - Drawing.extents_min.y, Field(e, "view_h")));
+      EXPECT_TRUE(
+          Near(Drawing.header.extents_max.y - Drawing.header.extents_min.y, Field(e, "view_h")));
     }
     if (std::isfinite(aspect) && aspect > 0) {
-      EXPECT_TRUE(Near(Drawing.view_centre_x, Field(e, "view_cx")));
-      EXPECT_TRUE(Near(Drawing.view_centre_y, Field(e, "view_cy")));
-      EXPECT_TRUE(Near(Drawing.view_height, Field(e, "view_h")));
+      EXPECT_TRUE(Near(Drawing.header.view_centre_x, Field(e, "view_cx")));
+      EXPECT_TRUE(Near(Drawing.header.view_centre_y, Field(e, "view_cy")));
+      EXPECT_TRUE(Near(Drawing.header.view_height, Field(e, "view_h")));
     }
     double dir[3];
     if (vexlo_test::ParseTriple(e.header.at("view_dir"), dir)) {
       double length = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
-      const Point3& d = Viewports[0].view_direction;
+      const Point3& d = Viewer.viewports[0].view_direction;
       if (length > 0 && std::isfinite(length)) {
         EXPECT_NEAR(d.x, dir[0] / length, 1e-5);
         EXPECT_NEAR(d.y, dir[1] / length, 1e-5);
@@ -102,7 +106,7 @@ TEST_F(RealDrawings, AcceptedVersionsOpenWithTheManifestHeader) {
       }
     }
     // Release 10 and later carry 3D points; the AC2.10 files are older.
-    EXPECT_EQ(Drawing.AC1006Layout, e.version == "AC1006" || e.version == "AC1009");
+    EXPECT_EQ(Drawing.header.AC1006Layout, e.version == "AC1006" || e.version == "AC1009");
     CloseDrawing();
   }
   EXPECT_GT(opened, 300);

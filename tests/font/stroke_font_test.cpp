@@ -11,6 +11,8 @@
 #include <tuple>
 #include <vector>
 
+using namespace vexloadi;
+
 namespace {
 
 // The longest glyph is well under this; a walk that gets here has lost its end record.

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace vexloadi;
+
 namespace {
 
 constexpr double kEps = 1e-12;

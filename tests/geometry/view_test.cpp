@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "pc/core/machine.h"
-#include "vexloadi/viewer/viewport.h"
+#include "vexloadi/startup/program_state.h"
+#include "vexloadi/viewer/viewer_state.h"
+
+using namespace vexloadi;
 
 namespace {
 
@@ -30,9 +33,7 @@ class ViewTest : public testing::Test {
  protected:
   void SetUp() override {
     pc::BootMachine(pc::Settings{}, std::make_unique<CaptureFrontEnd>(&output_));
-    CurrentView = ViewState{};
-    CurrentViewportIndex = 0;
-    Viewports[0] = Viewport{};
+    ResetProgramState();
   }
   void TearDown() override { pc::ShutdownMachine(); }
 

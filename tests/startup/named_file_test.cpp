@@ -11,8 +11,11 @@
 #include "tests/support/test_support.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/shell/tree.h"
+#include "vexloadi/startup/program_state.h"
 #include "vexloadi/startup/settings.h"
 #include "vexloadi/startup/startup.h"
+
+using namespace vexloadi;
 
 namespace {
 
@@ -34,10 +37,8 @@ class Arguments : public ::testing::Test {
     pc::testing::BootTestMachine(settings);
     pc::dos::InitDrives(settings);
     pc::dos::SetCurrentDrive(3);
-    CurrentDrive = 3;
-    std::memset(ViewNames, 0, sizeof ViewNames);
-    std::strcpy(CurrentPath, "?");
-    DisplayNotStarted = true;
+    ResetProgramState();
+    std::strcpy(Shell.CurrentPath, "?");
   }
   void TearDown() override { pc::dos::ResetDrives(); }
 
@@ -75,9 +76,9 @@ TEST_F(Arguments, TheFileArgumentIsViewedFromItsDirectory) {
   for (const Row& r : rows) {
     SetUp();
     EXPECT_EQ(View(r.args), 1) << r.args.back();
-    EXPECT_STREQ(ViewNames[0], r.name) << r.args.back();
-    EXPECT_STREQ(CurrentPath, r.path) << r.args.back();
-    EXPECT_EQ(CurrentDrive, r.drive) << r.args.back();
+    EXPECT_STREQ(Shell.ViewNames[0], r.name) << r.args.back();
+    EXPECT_STREQ(Shell.CurrentPath, r.path) << r.args.back();
+    EXPECT_EQ(Startup.CurrentDrive, r.drive) << r.args.back();
     EXPECT_EQ(Screen().find("Can't open"), std::string::npos) << r.args.back();
   }
 }
@@ -87,7 +88,7 @@ TEST_F(Arguments, ARefusedOrMissingFileIsReported) {
     SetUp();
     EXPECT_EQ(View({arg}), 1) << arg;
     EXPECT_NE(Screen().find("Can't open"), std::string::npos) << arg << Screen();
-    EXPECT_STREQ(ViewNames[0], "") << arg;
+    EXPECT_STREQ(Shell.ViewNames[0], "") << arg;
   }
   SetUp();
   View({"plan.txt"});
@@ -121,12 +122,12 @@ TEST_F(Arguments, StartDirectory) {
   for (const Row& r : rows) {
     SetUp();
     ASSERT_EQ(pc::dos::ChangeDirectory(r.current_directory), 0);
-    std::strcpy(PathPrefix, "?");
+    std::strcpy(Tree.PathPrefix, "?");
     char path[80] = "C:";
     EXPECT_EQ(FindStartDirectory(r.argument, path), r.result) << r.argument;
     EXPECT_STREQ(path, r.path) << r.argument;
-    EXPECT_STREQ(CurrentPath, r.current_path) << r.argument;
-    EXPECT_STREQ(PathPrefix, r.prefix) << r.argument;
+    EXPECT_STREQ(Shell.CurrentPath, r.current_path) << r.argument;
+    EXPECT_STREQ(Tree.PathPrefix, r.prefix) << r.argument;
   }
 }
 
@@ -136,7 +137,7 @@ TEST_F(Arguments, StartDrive) {
     SetUp();
     std::string s = arg;
     EXPECT_EQ(SelectStartDrive(s.data()), result) << arg;
-    EXPECT_EQ(CurrentDrive, drive) << arg;
+    EXPECT_EQ(Startup.CurrentDrive, drive) << arg;
   }
 }
 

@@ -7,8 +7,11 @@
 #include "pc/core/testing.h"
 #include "tests/support/test_support.h"
 #include "vexloadi/startup/device_switches.h"
+#include "vexloadi/startup/program_state.h"
 #include "vexloadi/startup/settings.h"
 #include "vexloadi/startup/startup.h"
+
+using namespace vexloadi;
 
 namespace {
 
@@ -28,8 +31,8 @@ TEST_P(Switches, ReadDeviceSwitches) {
   if (c.metaparm != nullptr) env["METAPARM"] = c.metaparm;
   pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", c.tail, env);
   ReadDeviceSwitches();
-  EXPECT_EQ(AdaptorCode, c.adaptor);
-  EXPECT_EQ(MouseCode, c.mouse);
+  EXPECT_EQ(Startup.AdaptorCode, c.adaptor);
+  EXPECT_EQ(Startup.MouseCode, c.mouse);
 }
 
 const std::string kLongMetaparm = std::string(125, 'X') + "/E:7";
@@ -65,12 +68,12 @@ TEST_P(Choose, ChooseDevices) {
   settings.mouse = c.mouse_setting;
   pc::BootMachine(settings);
   pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", c.tail);
-  PointingDeviceKind = 0;
+  ResetProgramState();
   ReadDeviceSwitches();
   ChooseDevices();
-  EXPECT_EQ(MouseCode, c.mouse);
-  EXPECT_EQ(PointingDeviceKind, c.kind);
-  EXPECT_EQ(AdaptorCode, c.adaptor);
+  EXPECT_EQ(Startup.MouseCode, c.mouse);
+  EXPECT_EQ(Startup.PointingDeviceKind, c.kind);
+  EXPECT_EQ(Startup.AdaptorCode, c.adaptor);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -110,7 +113,7 @@ TEST(Detection, MachineProfiles) {
     pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", " /M:0");
     ReadDeviceSwitches();
     ChooseDevices();
-    EXPECT_EQ(AdaptorCode, r.adaptor) << r.profile;
+    EXPECT_EQ(Startup.AdaptorCode, r.adaptor) << r.profile;
   }
 }
 
@@ -130,10 +133,10 @@ TEST(DriverSwitches, VectorAndScreenConfiguration) {
     storage.insert(storage.end(), r.args.begin(), r.args.end());
     std::vector<char*> argv;
     for (auto& s : storage) argv.push_back(s.data());
-    ScreenConfig = 0x8077;
+    Startup.screen_config = 0x8077;
     ReadDriverSwitches(int(argv.size()), argv.data());
-    EXPECT_EQ(AdiVector, r.vector) << r.args[0];
-    EXPECT_EQ(ScreenConfig, r.config) << r.args[0];
+    EXPECT_EQ(Startup.adi_vector, r.vector) << r.args[0];
+    EXPECT_EQ(Startup.screen_config, r.config) << r.args[0];
   }
 }
 

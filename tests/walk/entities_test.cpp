@@ -82,7 +82,7 @@ TEST_F(Walk, ByBlockColoursAndLayerZeroInsideBlocks) {
   EXPECT_EQ(v[3], (Vec{20, 0, 21, 0, 1}));  // layer 0 became WALLS
   EXPECT_EQ(v[4], (Vec{20, 1, 21, 1, 5}));
   // WALLS off: the layer-0 line goes with it, the NOTES line stays.
-  Layers[walls].on = 0;
+  Drawing.layers[walls].on = 0;
   Captured().clear();
   DrawDrawing();
   EXPECT_EQ(Captured().size(), 3u);

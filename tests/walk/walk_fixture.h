@@ -14,8 +14,11 @@
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
 #include "vexloadi/geometry/view.h"
-#include "vexloadi/viewer/viewport.h"
+#include "vexloadi/startup/program_state.h"
+#include "vexloadi/viewer/viewer_state.h"
 #include "vexloadi/viewer/zoom.h"
+
+using namespace vexloadi;
 
 namespace walk_test {
 
@@ -44,25 +47,28 @@ inline std::ostream& operator<<(std::ostream& o, const Vec& v) {
 
 class Walk : public ::testing::Test {
  protected:
-  void SetUp() override { pc::testing::BootTestMachine(); }
+  void SetUp() override {
+    pc::testing::BootTestMachine();
+    ResetProgramState();
+  }
   void TearDown() override { CloseDrawing(); }
 
   // Opens the bytes, maps drawing units to dots by `scale`, draws.
   std::vector<Vec> Draw(const std::vector<uint8_t>& bytes, double scale = 1.0,
                         Point3 direction = {0, 0, 1}) {
     bytes_ = bytes;
-    ViewportCount = 2;  // a viewport clear is then a box, not a screen clear
-    CurrentViewportIndex = 0;
-    Viewports[0] = Viewport{};
-    Viewports[0].x0 = -30000;
-    Viewports[0].y0 = -30000;
-    Viewports[0].x1 = 30000;
-    Viewports[0].y1 = 30000;
-    Viewports[0].view_direction = direction;
-    Viewports[0].is_3d = direction.x != 0 || direction.y != 0;
+    Viewer.viewport_count = 2;  // a viewport clear is then a box, not a screen clear
+    Viewer.current_index = 0;
+    Viewer.viewports[0] = Viewport{};
+    Viewer.viewports[0].x0 = -30000;
+    Viewer.viewports[0].y0 = -30000;
+    Viewer.viewports[0].x1 = 30000;
+    Viewer.viewports[0].y1 = 30000;
+    Viewer.viewports[0].view_direction = direction;
+    Viewer.viewports[0].is_3d = direction.x != 0 || direction.y != 0;
     EXPECT_TRUE(OpenDrawingFromMemory(bytes_.data(), uint32_t(bytes_.size()), 0));
-    Viewports[0].scale_x = Viewports[0].scale_y = scale;
-    Viewports[0].offset_x = Viewports[0].offset_y = 0;
+    Viewer.viewports[0].scale_x = Viewer.viewports[0].scale_y = scale;
+    Viewer.viewports[0].offset_x = Viewer.viewports[0].offset_y = 0;
     SetupView();
     Display.LineOutput = Capture;
     Captured().clear();

@@ -5,11 +5,9 @@
 #include "vexloadi/devices/detect.h"
 
 #include "pc/pc.h"
+#include "vexloadi/devices/pointer.h"
 
-namespace {
-// 0: nothing installed; 0xFF: the DOS mouse driver.
-uint8_t mouse_mode = 0;
-}  // namespace
+namespace vexloadi {
 
 uint16_t DetectMouse() {
   pc::FarPtr vector = pc::GetVector(0x33);
@@ -44,9 +42,9 @@ uint16_t DetectDisplay() {
 }
 
 void StartMouse(int16_t code) {
-  mouse_mode = 0;
+  Pointer.mouse_mode = 0;
   if (code == 0x20) {
-    mouse_mode = 0xFF;
+    Pointer.mouse_mode = 0xFF;
     pc::Regs r;
     r.ax = 0;
     pc::Int86(0x33, r);
@@ -54,10 +52,12 @@ void StartMouse(int16_t code) {
 }
 
 void StopMouse() {
-  if (mouse_mode == 0xFF) {
+  if (Pointer.mouse_mode == 0xFF) {
     pc::Regs r;
     r.ax = 0;
     pc::Int86(0x33, r);
   }
-  mouse_mode = 0;
+  Pointer.mouse_mode = 0;
 }
+
+}  // namespace vexloadi

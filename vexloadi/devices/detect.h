@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vexloadi {
+
 // 0x20: a DOS mouse driver answers.
 uint16_t DetectMouse();
 // A flag word that start-up maps to an adaptor code; 0 when nothing is
@@ -11,3 +13,5 @@ uint16_t DetectMouse();
 uint16_t DetectDisplay();
 void StartMouse(int16_t code);
 void StopMouse();
+
+}  // namespace vexloadi

@@ -3,7 +3,9 @@
 #include "common/clip.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/startup/settings.h"
-#include "vexloadi/viewer/viewport.h"
+#include "vexloadi/viewer/viewer_state.h"
+
+namespace vexloadi {
 
 DisplayDriver Display;
 
@@ -131,7 +133,7 @@ void InitDisplay(uint16_t vector, uint16_t config) {
   }
   Display.handler = pc::MakeFar(answer.dx, answer.cx);
   Display.LineOutput = &DrawLine;
-  if (AcadMode == 0) {
+  if (Startup.AcadMode == 0) {
     // Drivers answering AX = 1 know the record without ybias.
     Send(&kinit, answer.ax >= 2 ? kKinitLength : kKinitShortLength);
   } else {
@@ -156,7 +158,7 @@ void TermDisplay() {
   if (Display.handler == 0) return;
   GoText();
   // Inside AutoCAD the driver stays AutoCAD's.
-  if (AcadMode != 0) return;
+  if (Startup.AcadMode != 0) return;
   Pkfonly packet{kAdiTerminate};
   Send(packet);
 }
@@ -326,3 +328,5 @@ void ReadKinit() {
   pc::dos::Read(handle, &Display.kinit, uint16_t(sizeof Display.kinit), &done);
   pc::dos::Close(handle);
 }
+
+}  // namespace vexloadi

@@ -13,6 +13,8 @@
 #include "common/kinit.h"
 #include "pc/pc.h"
 
+namespace vexloadi {
+
 #pragma pack(push, 1)
 // Packets 29 and 30: the area saved under a pop-up box. It lives from
 // SaveArea to RestoreArea, so that the area goes back with its own
@@ -45,6 +47,9 @@ struct DisplayDriver {
   void* save_buffer = nullptr;
   uint32_t save_size = 0;
   LineOutputRoutine LineOutput = nullptr;
+
+  // Back to the state before the driver was found (tests).
+  void Reset() { *this = DisplayDriver{}; }
 };
 
 extern DisplayDriver Display;
@@ -79,3 +84,5 @@ void HidePointer();
 
 // Fills kinit from VEXLOADI.PRM beside the program, or ends the program.
 void ReadKinit();
+
+}  // namespace vexloadi

@@ -8,12 +8,14 @@
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/startup/settings.h"
 
+namespace vexloadi {
+
+PointerState Pointer;
+
 namespace {
-int step_x = 10, step_y = 10;
-int ratio_x = 24, ratio_y = 16;
 
 void DigitizerFailure(const char* message) {
-  if (!AcadMode && !DisplayNotStarted) TermDisplay();
+  if (!Startup.AcadMode && !Shell.DisplayNotStarted) TermDisplay();
   RestoreTextScreen();
   pc::dos::Printf(message, 0x79);
   pc::dos::Exit(1);
@@ -21,7 +23,7 @@ void DigitizerFailure(const char* message) {
 }  // namespace
 
 void StartDigitizer() {
-  PointingDeviceKind = 0;
+  Startup.PointingDeviceKind = 0;
   if (pc::GetVector(0x79) == 0)
     DigitizerFailure("\nADI digitizer driver not found at interrupt 0x%X");
   pc::Regs r;
@@ -29,7 +31,7 @@ void StartDigitizer() {
   r.bx = 1;
   pc::Int86(0x79, r);
   if (r.ax == 0) DigitizerFailure("\nUnsuccessful ADI digitizer initialization");
-  PointingDeviceKind = 1;
+  Startup.PointingDeviceKind = 1;
 }
 
 void EndDigitizer() {
@@ -39,8 +41,8 @@ void EndDigitizer() {
 }
 
 void SetDigitizerStep(int sx, int sy) {
-  step_x = sx;
-  step_y = sy;
+  Pointer.step_x = sx;
+  Pointer.step_y = sy;
 }
 
 void StartTablet(int port) {
@@ -50,6 +52,8 @@ void StartTablet(int port) {
 }
 
 void SetMouseRatio(int rx, int ry) {
-  ratio_x = rx;
-  ratio_y = ry;
+  Pointer.ratio_x = rx;
+  Pointer.ratio_y = ry;
 }
+
+}  // namespace vexloadi

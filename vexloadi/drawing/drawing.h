@@ -6,6 +6,8 @@
 
 #include "vexloadi/geometry/vector.h"
 
+namespace vexloadi {
+
 struct DrawingHeader {
   uint8_t header_block[100] = {};
   int32_t entity_start = 0;
@@ -43,16 +45,37 @@ struct BlockEntry {
   int32_t entity_start = 0;
 };
 
-// The open drawing (one at a time).
-extern DrawingHeader Drawing;
-extern LayerEntry* Layers;
-extern BlockEntry* Blocks;
-extern int ListableLayers;
-extern int ListableBlocks;
-// Entries actually held by the tables (the header's counts, less what a
-// broken file cannot supply).
-extern int LayerTableSize;
-extern int BlockTableSize;
+// Where the open drawing's bytes come from: a DOS file, or memory.
+struct DrawingSource {
+  bool open = false;
+  uint16_t handle = 0;
+  const uint8_t* memory = nullptr;
+  uint32_t size = 0;
+  int64_t read_offset = 0;  // sequential reads of the header go on from here
+};
+
+// The open drawing (one at a time): its header, its tables and its source.
+struct DrawingState {
+  DrawingHeader header;
+  LayerEntry* layers = nullptr;
+  BlockEntry* blocks = nullptr;
+  int listable_layers = 0;
+  int listable_blocks = 0;
+  // Entries actually held by the tables (the header's counts, less what a
+  // broken file cannot supply).
+  int layer_table_size = 0;
+  int block_table_size = 0;
+  // The shape of the screen (width over height, in square units) that the
+  // stored view is fitted to when a drawing is opened; whoever shows
+  // drawings sets it.
+  double screen_aspect = 4.0 / 3.0;
+  DrawingSource source;
+
+  // Forgets the open drawing without closing it (tests, after a new boot).
+  void Reset() { *this = DrawingState{}; }
+};
+
+extern DrawingState Drawing;
 
 bool DrawingIsOpen();
 
@@ -73,5 +96,4 @@ uint32_t ReadDrawingAt(int64_t offset, void* destination, uint32_t count);
 // The size of the open drawing's file.
 uint32_t DrawingFileSize();
 
-// Writes the message framed by "\n %s \n press a key " and waits for a key.
-void ReportError(const char* message);
+}  // namespace vexloadi

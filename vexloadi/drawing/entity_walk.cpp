@@ -10,27 +10,18 @@
 #include "vexloadi/drawing/text.h"
 #include "vexloadi/geometry/vector.h"
 #include "vexloadi/geometry/view.h"
-#include "vexloadi/shell/shell.h"
-#include "vexloadi/viewer/viewport.h"
+#include "vexloadi/reactions.h"
+#include "vexloadi/viewer/viewer_state.h"
 #include "vexloadi/viewer/zoom.h"
 
+namespace vexloadi {
+
 EntityContext Entity;
-uint64_t RecordsWalked = 0;
-uint64_t VectorsLeft = 0;
+WalkProgress Walk;
 
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-
-// What one drawing may cost before it stops as if a key had been pressed: a
-// broken file whose inserts multiply without end (arrays of thousands inside
-// blocks inserted thousands of times, texts of 32,000 characters) must not
-// hold the program for minutes. Real drawings stay far below both figures.
-uint64_t record_budget = 20'000'000;
-uint64_t vector_budget = 50'000'000;
-
-int nesting = 0;
-uint64_t records_left = 0;
 
 struct RecordHeader {
   int8_t type = 0;
@@ -108,14 +99,14 @@ void SkipString() {
 // A layer index outside the table is not read: such an entity is drawn as
 // if on a layer that is on, in white.
 bool LayerOn(int16_t layer) {
-  return layer < 0 || layer >= LayerTableSize ? true : Layers[layer].on != 0;
+  return layer < 0 || layer >= Drawing.layer_table_size ? true : Drawing.layers[layer].on != 0;
 }
 int16_t LayerColour(int16_t layer) {
-  return layer < 0 || layer >= LayerTableSize ? 7 : int16_t(Layers[layer].colour);
+  return layer < 0 || layer >= Drawing.layer_table_size ? 7 : int16_t(Drawing.layers[layer].colour);
 }
 
 const BlockEntry* BlockAt(int16_t index) {
-  return index < 0 || index >= BlockTableSize ? nullptr : &Blocks[index];
+  return index < 0 || index >= Drawing.block_table_size ? nullptr : &Drawing.blocks[index];
 }
 
 void KeyCheck(WalkState& w) {
@@ -138,7 +129,7 @@ void FreeMesh(WalkState& w) {
 }
 
 void WalkBlock(const BlockEntry* block, int16_t layer, int16_t colour) {
-  if (block == nullptr || nesting >= kMaxInsertNesting) return;
+  if (block == nullptr || Walk.nesting >= kMaxInsertNesting) return;
   WalkEntities(block->entity_start, 1, layer, colour);
 }
 
@@ -188,7 +179,7 @@ void Insert(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool 
   for (int r = 0; r < rows && block != nullptr; ++r) {
     double cx = x;
     for (int col = 0; col < columns; ++col) {
-      if (records_left == 0 || VectorsLeft == 0) break;
+      if (Walk.records_left == 0 || Walk.vectors_left == 0) break;
       PushInsertFrame(cx, y, z, sx, sy, sz, rotation);
       if (extruded) SetInsertExtrusion(extrusion);
       WalkBlock(block, layer, c);
@@ -203,7 +194,7 @@ void Insert(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool 
 
 void Dimension(WalkState& w, const RecordHeader& h, int16_t layer) {
   int16_t block_index = ReadInt16();
-  Skip(Drawing.AC1006Layout ? 40 : 32);
+  Skip(Drawing.header.AC1006Layout ? 40 : 32);
   double x = 0.0, y = 0.0, z = Entity.elevation;
   double sx = 1.0, sy = 1.0, sz = 1.0;
   const uint16_t o = h.options;
@@ -229,7 +220,7 @@ void Dimension(WalkState& w, const RecordHeader& h, int16_t layer) {
     x = p.x, y = p.y, z = p.z;
   }
   const BlockEntry* block = BlockAt(block_index);
-  if (block != nullptr && records_left > 0) {
+  if (block != nullptr && Walk.records_left > 0) {
     const bool extruded = Entity.has_extrusion != 0;
     const Point3 extrusion = Entity.extrusion;
     PushInsertFrame(x, y, z, sx, sy, sz, 0.0);
@@ -434,11 +425,11 @@ void Face(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool po
   for (int i = 0; i < corners; ++i) {
     x[i] = ReadDouble();
     y[i] = ReadDouble();
-    if (points_3d || (!Drawing.AC1006Layout && (h.options & (1u << i)))) z[i] = ReadDouble();
+    if (points_3d || (!Drawing.header.AC1006Layout && (h.options & (1u << i)))) z[i] = ReadDouble();
   }
   if (!LayerOn(layer)) return;
   uint8_t edges = 0;
-  if (h.type == 22 && Drawing.AC1006Layout && (h.options & 0x01)) {
+  if (h.type == 22 && Drawing.header.AC1006Layout && (h.options & 0x01)) {
     edges = ReadByte();
     Skip(1);
   }
@@ -458,8 +449,8 @@ void Face(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool po
 }  // namespace
 
 void SetDrawingBudget(uint64_t records, uint64_t vectors) {
-  record_budget = records;
-  vector_budget = vectors;
+  Walk.record_budget = records;
+  Walk.vector_budget = vectors;
 }
 
 void ReadExtrusion() {
@@ -473,20 +464,20 @@ void WalkEntities(int32_t start, int mode, int16_t inheritedLayer, int16_t inher
   if (!DrawingIsOpen() || !Buffers.allocated) return;
   WalkState w;
   Entity.has_extrusion = 0;
-  if (nesting == 0) {
-    records_left = record_budget;
-    VectorsLeft = vector_budget;
+  if (Walk.nesting == 0) {
+    Walk.records_left = Walk.record_budget;
+    Walk.vectors_left = Walk.vector_budget;
   }
-  ++nesting;
+  ++Walk.nesting;
   SeekEntity(start);
   // No walk of one level visits more records than the file can hold; one
   // that does is going round a loop of jumps.
   uint64_t level_records_left = DrawingFileSize() / 8 + 1;
-  const bool release_12 = Drawing.AC1009Records != 0;
+  const bool release_12 = Drawing.header.AC1009Records != 0;
   while (w.go_on) {
-    if (records_left == 0 || level_records_left == 0 || VectorsLeft == 0) break;
-    --records_left;
-    ++RecordsWalked;
+    if (Walk.records_left == 0 || level_records_left == 0 || Walk.vectors_left == 0) break;
+    --Walk.records_left;
+    ++Walk.records_walked;
     --level_records_left;
     const int64_t record_start = EntityOffset();
     uint8_t head[8];
@@ -501,7 +492,7 @@ void WalkEntities(int32_t start, int mode, int16_t inheritedLayer, int16_t inher
     if (h.length < 8) break;
     if (h.type < 0) {
       SeekEntity(w.next);
-      if (EntityOffset() == Drawing.entity_end) break;
+      if (EntityOffset() == Drawing.header.entity_end) break;
       continue;
     }
     // Entity types past the table (release 11's viewports among them) are
@@ -509,7 +500,7 @@ void WalkEntities(int32_t start, int mode, int16_t inheritedLayer, int16_t inher
     if (h.type > 23) {
       if (w.next > int64_t(DrawingFileSize())) break;
       SeekEntity(w.next);
-      if (EntityOffset() == Drawing.entity_end) break;
+      if (EntityOffset() == Drawing.header.entity_end) break;
       continue;
     }
     Entity.elevation = 0.0;
@@ -536,7 +527,7 @@ void WalkEntities(int32_t start, int mode, int16_t inheritedLayer, int16_t inher
     }
     if (h.flags & 0x02) Skip(release_12 ? 2 : 1);
     bool points_3d = false;
-    const bool carries_z = Drawing.AC1006Layout && (h.type % 20 == 1 || h.type % 20 == 2);
+    const bool carries_z = Drawing.header.AC1006Layout && (h.type % 20 == 1 || h.type % 20 == 2);
     if (carries_z) {
       points_3d = (h.flags & 0x04) == 0;
     } else if (h.flags & 0x04) {
@@ -643,7 +634,7 @@ void WalkEntities(int32_t start, int mode, int16_t inheritedLayer, int16_t inher
         break;
       case 18: {
         int64_t target = uint16_t(h.layer) + 65536 * int64_t(h.options & 0xFF);
-        if (h.options & 0x8000) target += Drawing.extra_start;
+        if (h.options & 0x8000) target += Drawing.header.extra_start;
         w.next = int32_t(target);
         break;
       }
@@ -666,17 +657,19 @@ void WalkEntities(int32_t start, int mode, int16_t inheritedLayer, int16_t inher
         break;
     }
     if (!positioned && EntityOffset() != w.next) SeekEntity(w.next);
-    if (EntityOffset() == Drawing.entity_end) break;
+    if (EntityOffset() == Drawing.header.entity_end) break;
   }
   FreeMesh(w);
-  --nesting;
+  --Walk.nesting;
 }
 
 void DrawDrawing() {
   if (!DrawingIsOpen()) return;
-  ClearViewport(CurrentViewportIndex);
+  ClearViewport(Viewer.current_index);
   FreeInsertFrames();
   ResetInsertFrames();
-  nesting = 0;
-  WalkEntities(Drawing.entity_start, 0, 0, 0);
+  Walk.nesting = 0;
+  WalkEntities(Drawing.header.entity_start, 0, 0, 0);
 }
+
+}  // namespace vexloadi

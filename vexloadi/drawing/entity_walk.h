@@ -5,6 +5,8 @@
 
 #include "vexloadi/geometry/vector.h"
 
+namespace vexloadi {
+
 // The values of the entity being drawn, shared with the primitives and the
 // text drawing.
 struct EntityContext {
@@ -15,9 +17,34 @@ struct EntityContext {
   uint8_t has_extrusion = 0;
   double z1 = 0.0;
   double z2 = 0.0;
+
+  void Reset() { *this = EntityContext{}; }
 };
 
 extern EntityContext Entity;
+
+// How far the walks have gone, and what one drawing may still cost before it
+// stops as if a key had been pressed: a broken file whose inserts multiply
+// without end (arrays of thousands inside blocks inserted thousands of
+// times, texts of 32,000 characters) must not hold the program for minutes.
+// Real drawings stay far below both budgets.
+struct WalkProgress {
+  // Records read by every walk since the program started (for measurements).
+  uint64_t records_walked = 0;
+  uint64_t record_budget = 20'000'000;
+  uint64_t vector_budget = 50'000'000;
+  // What the drawing being drawn has left; vectors_left counts down as
+  // vectors are drawn.
+  uint64_t records_left = 0;
+  uint64_t vectors_left = 0;
+  // The depth of nested walks (inserts and dimensions) under way.
+  int nesting = 0;
+
+  // Back to the start of the program (tests).
+  void Reset() { *this = WalkProgress{}; }
+};
+
+extern WalkProgress Walk;
 
 // mode 0: the drawing's own entities; 1: a block under an insert or
 // dimension; 2: a block definition drawn on its own.
@@ -25,14 +52,11 @@ void WalkEntities(int32_t start, int mode, int16_t inheritedLayer, int16_t inher
 void ReadExtrusion();
 void DrawDrawing();
 
-// Records read by every walk since the program started (for measurements).
-extern uint64_t RecordsWalked;
-
-// The most records and vectors one drawing may take before it stops as if a
-// key had been pressed; VectorsLeft counts down as vectors are drawn.
+// The most records and vectors one drawing may take.
 void SetDrawingBudget(uint64_t records, uint64_t vectors);
-extern uint64_t VectorsLeft;
 
 // Nesting of inserts and dimensions beyond which a block is not drawn: a
 // block that inserts itself, directly or through others, stops here.
 constexpr int kMaxInsertNesting = 32;
+
+}  // namespace vexloadi

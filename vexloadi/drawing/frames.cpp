@@ -2,12 +2,13 @@
 
 #include "pc/pc.h"
 #include "vexloadi/geometry/vector.h"
-#include "vexloadi/shell/shell.h"
+#include "vexloadi/reactions.h"
 
-InsertFrame* CurrentFrame = nullptr;
+namespace vexloadi {
+
+InsertFrames Frames;
 
 namespace {
-int depth = 0;
 
 InsertFrame* NewFrame() {
   void* memory = pc::dos::Alloc(sizeof(InsertFrame));
@@ -22,26 +23,26 @@ void DeleteFrame(InsertFrame* f) {
 }  // namespace
 
 void ResetInsertFrames() {
-  CurrentFrame = NewFrame();
-  depth = 0;
+  Frames.current = NewFrame();
+  Frames.depth = 0;
 }
 
 void FreeInsertFrames() {
-  while (CurrentFrame != nullptr) {
-    InsertFrame* parent = CurrentFrame->parent;
-    DeleteFrame(CurrentFrame);
-    CurrentFrame = parent;
+  while (Frames.current != nullptr) {
+    InsertFrame* parent = Frames.current->parent;
+    DeleteFrame(Frames.current);
+    Frames.current = parent;
   }
-  depth = 0;
+  Frames.depth = 0;
 }
 
 void PushInsertFrame(double x, double y, double z, double sx, double sy, double sz,
                      double rotation) {
-  if (CurrentFrame == nullptr) ResetInsertFrames();
+  if (Frames.current == nullptr) ResetInsertFrames();
   InsertFrame* f = NewFrame();
-  f->offset[0] = CurrentFrame->offset[0] + x;
-  f->offset[1] = CurrentFrame->offset[1] + y;
-  f->offset[2] = CurrentFrame->offset[2] + z;
+  f->offset[0] = Frames.current->offset[0] + x;
+  f->offset[1] = Frames.current->offset[1] + y;
+  f->offset[2] = Frames.current->offset[2] + z;
   f->origin[0] = f->offset[0];
   f->origin[1] = f->offset[1];
   f->origin[2] = f->offset[2];
@@ -56,38 +57,38 @@ void PushInsertFrame(double x, double y, double z, double sx, double sy, double 
     f->sin = std::sin(rotation);
   }
   f->needs_transform = f->scaled || f->rotated;
-  f->parent = CurrentFrame;
+  f->parent = Frames.current;
   f->child = nullptr;
-  CurrentFrame->child = f;
-  CurrentFrame = f;
-  ++depth;
+  Frames.current->child = f;
+  Frames.current = f;
+  ++Frames.depth;
 }
 
 void PopInsertFrame() {
-  if (CurrentFrame == nullptr || CurrentFrame->parent == nullptr) return;
-  InsertFrame* parent = CurrentFrame->parent;
-  DeleteFrame(CurrentFrame);
+  if (Frames.current == nullptr || Frames.current->parent == nullptr) return;
+  InsertFrame* parent = Frames.current->parent;
+  DeleteFrame(Frames.current);
   parent->child = nullptr;
-  CurrentFrame = parent;
-  --depth;
+  Frames.current = parent;
+  --Frames.depth;
 }
 
 void SetInsertExtrusion(const Point3& direction) {
-  if (CurrentFrame == nullptr) return;
-  CurrentFrame->extrusion = direction;
-  CurrentFrame->has_extrusion = 1;
-  CurrentFrame->needs_transform = 1;
+  if (Frames.current == nullptr) return;
+  Frames.current->extrusion = direction;
+  Frames.current->has_extrusion = 1;
+  Frames.current->needs_transform = 1;
 }
 
 void SetBlockBase(double bx, double by, double bz) {
-  if (CurrentFrame == nullptr) return;
-  CurrentFrame->offset[0] -= bx;
-  CurrentFrame->offset[1] -= by;
-  CurrentFrame->offset[2] -= bz;
+  if (Frames.current == nullptr) return;
+  Frames.current->offset[0] -= bx;
+  Frames.current->offset[1] -= by;
+  Frames.current->offset[2] -= bz;
 }
 
 void BlockToWorld(double* x, double* y, double* z) {
-  const InsertFrame* f = CurrentFrame;
+  const InsertFrame* f = Frames.current;
   if (f == nullptr) return;
   *x += f->offset[0];
   *y += f->offset[1];
@@ -119,5 +120,7 @@ void BlockToWorld(double* x, double* y, double* z) {
 }
 
 int InsertDepth() {
-  return depth;
+  return Frames.depth;
 }
+
+}  // namespace vexloadi

@@ -6,6 +6,8 @@
 
 #include "vexloadi/geometry/vector.h"
 
+namespace vexloadi {
+
 struct InsertFrame {
   double offset[3] = {0.0, 0.0, 0.0};
   double scale_x = 1.0, scale_y = 1.0, scale_z = 1.0;
@@ -20,7 +22,17 @@ struct InsertFrame {
   InsertFrame* child = nullptr;
 };
 
-extern InsertFrame* CurrentFrame;
+// The chain: the frame being drawn in (its parents up to the root) and the
+// frames above the root.
+struct InsertFrames {
+  InsertFrame* current = nullptr;
+  int depth = 0;
+
+  // Forgets the chain without freeing it (tests, after a new boot).
+  void Reset() { *this = InsertFrames{}; }
+};
+
+extern InsertFrames Frames;
 
 void ResetInsertFrames();
 void FreeInsertFrames();
@@ -32,3 +44,5 @@ void SetBlockBase(double bx, double by, double bz);
 void BlockToWorld(double* x, double* y, double* z);
 // The frames above the root: the nesting of inserts, dimensions and texts.
 int InsertDepth();
+
+}  // namespace vexloadi

@@ -6,7 +6,9 @@
 #include "vexloadi/drawing/frames.h"
 #include "vexloadi/geometry/vector.h"
 #include "vexloadi/geometry/view.h"
-#include "vexloadi/viewer/viewport.h"
+#include "vexloadi/viewer/viewer_state.h"
+
+namespace vexloadi {
 
 namespace {
 
@@ -54,8 +56,8 @@ DevicePoint ChainPoint(double x, double y, double z, int mode, bool entity_coord
 }
 
 void EmitVector(const DevicePoint& a, const DevicePoint& b, int16_t c) {
-  if (Display.LineOutput == nullptr || VectorsLeft == 0) return;
-  --VectorsLeft;
+  if (Display.LineOutput == nullptr || Walk.vectors_left == 0) return;
+  --Walk.vectors_left;
   Display.LineOutput(TruncateToInt32(a.x), TruncateToInt32(a.y), TruncateToInt32(b.x),
                      TruncateToInt32(b.y), c);
 }
@@ -215,3 +217,5 @@ void DrawPolySegment(int16_t c, double x1, double y1, double x2, double y2, doub
   }
   DrawArc(c, x1 + r * std::cos(gamma), y1 + r * std::sin(gamma), r, start, 2.0 * a, mode);
 }
+
+}  // namespace vexloadi

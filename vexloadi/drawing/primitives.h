@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace vexloadi {
+
 void DrawSegment(int16_t c, double x1, double y1, double x2, double y2, int mode);
 void DrawViewSegment(int16_t c, double x1, double y1, double x2, double y2);
 void DrawArc(int16_t c, double cx, double cy, double r, double start, double sweep, int mode);
@@ -25,3 +27,5 @@ DevicePoint ChainPoint(double x, double y, double z, int mode, bool entity_coord
 DevicePoint MapViewPoint(double x, double y);
 // Hands a vector to the line output hook, each coordinate truncated.
 void EmitVector(const DevicePoint& a, const DevicePoint& b, int16_t c);
+
+}  // namespace vexloadi

@@ -2,7 +2,9 @@
 
 #include "pc/pc.h"
 #include "vexloadi/drawing/drawing.h"
-#include "vexloadi/shell/shell.h"
+#include "vexloadi/reactions.h"
+
+namespace vexloadi {
 
 ReadBuffers Buffers;
 
@@ -31,7 +33,7 @@ void SetupReadBuffers() {
   FreeReadBuffers();
   uint32_t b = pc::dos::FarFreeMemory() / 3;
   if (b > 8192) b = 8192;
-  int64_t section = int64_t(Drawing.entity_end) - Drawing.entity_start;
+  int64_t section = int64_t(Drawing.header.entity_end) - Drawing.header.entity_start;
   uint32_t entity_size = section <= 0 ? 0 : (section < b ? uint32_t(section) : b);
   Buffers.block_a.size = b;
   Buffers.block_b.size = b;
@@ -46,8 +48,8 @@ void SetupReadBuffers() {
     FatalOutOfMemory();
   }
   Buffers.allocated = true;
-  Fill(Buffers.entity, Drawing.entity_start);
-  Fill(Buffers.block_a, Drawing.block_start);
+  Fill(Buffers.entity, Drawing.header.entity_start);
+  Fill(Buffers.block_a, Drawing.header.block_start);
   Fill(Buffers.block_b, Buffers.block_a.end);
   Buffers.offset = Buffers.block_a.end;
   Buffers.a_used_last = true;
@@ -62,7 +64,7 @@ void FreeReadBuffers() {
 
 void SeekEntity(int32_t o) {
   if (!Buffers.allocated) return;
-  if (o < Drawing.block_start) {
+  if (o < Drawing.header.block_start) {
     ReadBuffer& e = Buffers.entity;
     if (InBuffer(e, o)) {
       e.position = uint32_t(o - e.start);
@@ -88,7 +90,8 @@ void ReadEntityBytes(void* destination, uint32_t count) {
     std::memset(out, 0, count);
     return;
   }
-  ReadBuffer& b = Buffers.offset < Drawing.block_start ? Buffers.entity : BlockBufferUsedLast();
+  ReadBuffer& b =
+      Buffers.offset < Drawing.header.block_start ? Buffers.entity : BlockBufferUsedLast();
   if (b.data == nullptr || count > b.size) {
     // A field longer than the buffer (a corrupt length, or a tiny buffer):
     // taken straight from the file, and the buffer starts again behind it.
@@ -102,3 +105,5 @@ void ReadEntityBytes(void* destination, uint32_t count) {
   b.position += count;
   Buffers.offset += count;
 }
+
+}  // namespace vexloadi

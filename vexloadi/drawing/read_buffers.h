@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vexloadi {
+
 struct ReadBuffer {
   uint8_t* data = nullptr;
   uint32_t size = 0;      // nominal size
@@ -19,6 +21,9 @@ struct ReadBuffers {
   bool a_used_last = true;
   int64_t offset = 0;  // the current file offset of the walk
   bool allocated = false;
+
+  // Forgets the buffers without freeing them (tests, after a new boot).
+  void Reset() { *this = ReadBuffers{}; }
 };
 
 extern ReadBuffers Buffers;
@@ -30,3 +35,5 @@ void ReadEntityBytes(void* destination, uint32_t count);
 inline int64_t EntityOffset() {
   return Buffers.offset;
 }
+
+}  // namespace vexloadi

@@ -9,6 +9,8 @@
 // advance as the gap to the next character.
 #include "vexloadi/drawing/stroke_font.h"
 
+namespace vexloadi {
+
 namespace {
 
 // Space and every code without a shape of its own.
@@ -205,3 +207,5 @@ const uint8_t* StrokeGlyph(int index) {
   if (index < 0 || index >= kStrokeGlyphCount) return kEmpty;
   return kGlyphs[index];
 }
+
+}  // namespace vexloadi

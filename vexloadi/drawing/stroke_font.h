@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+namespace vexloadi {
+
 constexpr uint8_t kGlyphEnd = 0;
 constexpr uint8_t kGlyphDrawTo = 1;
 // Our glyphs open with kGlyphStroke and use kGlyphLift for every later
@@ -27,3 +29,5 @@ constexpr int kBaseline = 4;
 
 // The glyph of index 0 to 125; any other index gives the space glyph.
 const uint8_t* StrokeGlyph(int index);
+
+}  // namespace vexloadi

@@ -7,6 +7,8 @@
 #include "vexloadi/drawing/stroke_font.h"
 #include "vexloadi/geometry/vector.h"
 
+namespace vexloadi {
+
 namespace {
 
 struct GlyphPen {
@@ -124,3 +126,5 @@ void DrawStrokeText(int16_t c, double x, double y, double z, double height, cons
   }
   PopInsertFrame();
 }
+
+}  // namespace vexloadi

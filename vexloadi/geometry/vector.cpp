@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace vexloadi {
+
 namespace {
 
 constexpr Point3 kWorldY{0.0, 1.0, 0.0};
@@ -98,3 +100,5 @@ void EntityToWorld(Point3& out, const Point3& p, const Point3& n) {
   out.y = t1;
   out.z = t2;
 }
+
+}  // namespace vexloadi

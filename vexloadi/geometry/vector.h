@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+namespace vexloadi {
+
 struct Point3 {
   double x = 0.0;
   double y = 0.0;
@@ -60,3 +62,5 @@ inline int32_t TruncateToInt32(double v) {
   if (!(v < 2147483647.0)) return INT32_MAX;
   return int32_t(v);
 }
+
+}  // namespace vexloadi

@@ -1,7 +1,9 @@
 #include "vexloadi/geometry/view.h"
 
 #include "pc/pc.h"
-#include "vexloadi/viewer/viewport.h"
+#include "vexloadi/viewer/viewer_state.h"
+
+namespace vexloadi {
 
 ViewState CurrentView;
 
@@ -151,3 +153,5 @@ void SetObliqueShear() {
     CurrentView.shear_y = q.y / q.z;
   }
 }
+
+}  // namespace vexloadi

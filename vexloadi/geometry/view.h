@@ -7,6 +7,8 @@
 
 #include "vexloadi/geometry/vector.h"
 
+namespace vexloadi {
+
 // Every test of the pipeline uses this one tolerance.
 constexpr double kViewTolerance = 0.000001;
 
@@ -24,6 +26,9 @@ struct ViewState {
   Point3 projection_in_view;  // the direction of projection after the rotation
   double shear_x = 0.0;
   double shear_y = 0.0;
+
+  // Back to the state before the first build (tests).
+  void Reset() { *this = ViewState{}; }
 };
 
 // The one pipeline state; it always describes the current viewport.
@@ -58,3 +63,5 @@ void RotateViewX(double s, double c);
 void RotateViewY(double s, double c);
 void RotateViewZ(double s, double c);
 void SetObliqueShear();
+
+}  // namespace vexloadi

@@ -7,30 +7,35 @@
 #include "vexloadi/startup/settings.h"
 #include "vexloadi/viewer/viewer.h"
 
-char ViewNames[4][13] = {};
-char CurrentPath[81] = "\\";
-bool DisplayNotStarted = true;
+namespace vexloadi {
+
+ShellState Shell;
 
 void FatalOutOfMemory() {
   GoText();
-  if (!DisplayNotStarted && !AcadMode) TermDisplay();
+  if (!Shell.DisplayNotStarted && !Startup.AcadMode) TermDisplay();
   RestoreTextScreen();
   pc::dos::Puts("\nFatal Error: Out of Memory");
   pc::dos::Exit(1);
 }
 
 void RestoreTextScreen() {
-  pc::dos::Free(StartDirectory);
-  StartDirectory = nullptr;
+  pc::dos::Free(Startup.StartDirectory);
+  Startup.StartDirectory = nullptr;
   pc::con::Window(1, 1, 80, 25);
   pc::con::TextAttr(7);
   SetCursorVisible(true);
   pc::con::ClrScr();
-  if (PointingDeviceKind == 1 && !AcadMode && !DisplayNotStarted) {
+  if (Startup.PointingDeviceKind == 1 && !Startup.AcadMode && !Shell.DisplayNotStarted) {
     EndDigitizer();
   } else {
     StopMouse();
   }
+}
+
+void ReportError(const char* message) {
+  pc::dos::Printf("\n %s \n press a key ", message);
+  pc::bios::ReadKey();
 }
 
 void Beep() {
@@ -44,7 +49,7 @@ void FlushKeys() {
 }
 
 void SetCursorVisible(bool on) {
-  pc::bios::SetCursorShape(on ? SavedCursorShape : 0x2000);
+  pc::bios::SetCursorShape(on ? Startup.saved_cursor_shape : 0x2000);
 }
 
 void ViewSelection(int count) {
@@ -52,11 +57,11 @@ void ViewSelection(int count) {
   auto* saved = static_cast<uint8_t*>(pc::dos::Alloc(80 * 25 * 2));
   if (saved == nullptr) FatalOutOfMemory();
   pc::con::GetText(1, 1, 80, 25, saved);
-  if (DisplayNotStarted) {
-    InitDisplay(AdiVector, ScreenConfig);
-    DisplayNotStarted = false;
+  if (Shell.DisplayNotStarted) {
+    InitDisplay(Startup.adi_vector, Startup.screen_config);
+    Shell.DisplayNotStarted = false;
   }
-  ViewFiles(ViewNames, count);
+  ViewFiles(Shell.ViewNames, count);
   pc::bios::IdleTurns(65535);
   pc::con::PutText(1, 1, 80, 25, saved);
   pc::dos::Free(saved);
@@ -106,3 +111,5 @@ int ShellCycle(const char* directory_argument) {
   pc::bios::ReadKey();
   return 0;
 }
+
+}  // namespace vexloadi

@@ -1,20 +1,28 @@
-// Shell services that the rest of VEXLOADI calls: the fatal out-of-memory
-// stop, giving back the text screen, the beep, the key flush, and viewing a
-// selection of files.
+// Shell services that the rest of VEXLOADI calls: giving back the text
+// screen, the key flush, and viewing a selection of files.
 #pragma once
 
 #include <cstdint>
 
-// The names handed to the viewer (up to four, 13 characters each) and the
-// directory they lie in (without drive; "\" for the root, "" for the
-// current directory).
-extern char ViewNames[4][13];
-extern char CurrentPath[81];
-extern bool DisplayNotStarted;
+#include "vexloadi/reactions.h"
 
-[[noreturn]] void FatalOutOfMemory();
+namespace vexloadi {
+
+struct ShellState {
+  // The names handed to the viewer (up to four, 13 characters each) and the
+  // directory they lie in (without drive; "\" for the root, "" for the
+  // current directory).
+  char ViewNames[4][13] = {};
+  char CurrentPath[81] = "\\";
+  bool DisplayNotStarted = true;
+
+  // Back to the state before start-up (tests).
+  void Reset() { *this = ShellState{}; }
+};
+
+extern ShellState Shell;
+
 void RestoreTextScreen();
-void Beep();
 void FlushKeys();
 void SetCursorVisible(bool on);
 void ViewSelection(int count);
@@ -26,3 +34,5 @@ void InstallCriticalErrorHandler();
 // One run of the file manager; 1 when it is to run again, 0 on eXit.
 int ShellCycle(const char* directory_argument);
 void TitleScreen();
+
+}  // namespace vexloadi

@@ -3,12 +3,11 @@
 #include "vexloadi/shell/tree.h"
 
 #include "pc/pc.h"
-#include "vexloadi/shell/shell.h"
+#include "vexloadi/reactions.h"
 
-DirNode* TreeRoot = nullptr;
-DirNode* AppendPoint = nullptr;
-DirNode* CurrentNode = nullptr;
-char PathPrefix[81] = "";
+namespace vexloadi {
+
+TreeState Tree;
 
 void NewTreeRoot() {
   void* memory = pc::dos::Alloc(sizeof(DirNode));
@@ -17,16 +16,18 @@ void NewTreeRoot() {
   std::memset(root->line, ' ', 30);
   root->line[30] = '\0';
   root->line[0] = '\\';
-  TreeRoot = AppendPoint = CurrentNode = root;
+  Tree.root = Tree.append_point = Tree.current_node = root;
 }
 
 void FreeTree() {
-  DirNode* node = TreeRoot;
+  DirNode* node = Tree.root;
   while (node != nullptr) {
     DirNode* next = node->next;
     node->~DirNode();
     pc::dos::Free(node);
     node = next;
   }
-  TreeRoot = AppendPoint = CurrentNode = nullptr;
+  Tree.root = Tree.append_point = Tree.current_node = nullptr;
 }
+
+}  // namespace vexloadi

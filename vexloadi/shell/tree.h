@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace vexloadi {
+
 struct FileEntry;
 
 struct DirNode {
@@ -14,10 +16,19 @@ struct DirNode {
   FileEntry* files = nullptr;
 };
 
-extern DirNode* TreeRoot;
-extern DirNode* AppendPoint;
-extern DirNode* CurrentNode;
-extern char PathPrefix[81];
+struct TreeState {
+  DirNode* root = nullptr;
+  DirNode* append_point = nullptr;
+  DirNode* current_node = nullptr;
+  char PathPrefix[81] = "";
+
+  // Forgets the tree without freeing it (tests, after a new boot).
+  void Reset() { *this = TreeState{}; }
+};
+
+extern TreeState Tree;
 
 void NewTreeRoot();
 void FreeTree();
+
+}  // namespace vexloadi

@@ -4,6 +4,8 @@
 #include "vexloadi/devices/detect.h"
 #include "vexloadi/startup/settings.h"
 
+namespace vexloadi {
+
 const DeviceSwitch PointerTable[] = {
     {"/M:0", -99, "No mouse installed", 0},
     {"/M:A", -98, "ADI digitizer installed", 0},
@@ -115,8 +117,8 @@ const DeviceSwitch* FindSwitch(const DeviceSwitch* table, const char* at) {
 }  // namespace
 
 void ReadDeviceSwitches() {
-  AdaptorCode = 0;
-  MouseCode = 0;
+  Startup.AdaptorCode = 0;
+  Startup.MouseCode = 0;
   char buffer[128];
   std::strncpy(buffer, pc::dos::CommandTail(), 127);
   buffer[127] = '\0';
@@ -133,8 +135,9 @@ void ReadDeviceSwitches() {
   *out = '\0';
   for (const char* at = std::strchr(buffer, '/'); at != nullptr; at = std::strchr(at + 1, '/')) {
     if (at[1] == '?') ShowSwitchHelp();
-    if (const DeviceSwitch* row = FindSwitch(AdaptorTable, at)) AdaptorCode = uint16_t(row->code);
-    if (const DeviceSwitch* row = FindSwitch(PointerTable, at)) MouseCode = row->code;
+    if (const DeviceSwitch* row = FindSwitch(AdaptorTable, at))
+      Startup.AdaptorCode = uint16_t(row->code);
+    if (const DeviceSwitch* row = FindSwitch(PointerTable, at)) Startup.MouseCode = row->code;
   }
 }
 
@@ -161,26 +164,26 @@ uint16_t AdaptorForDetection(uint16_t s) {
 }
 
 void ChooseDevices() {
-  uint16_t d = MouseCode == 0 ? DetectMouse() : 0;
-  if (AdaptorCode == 0) AdaptorCode = AdaptorForDetection(DetectDisplay());
-  if (MouseCode == 0) MouseCode = (d & 0x20) ? 32 : ((d & 0x10) ? 16 : 0);
-  switch (MouseCode) {
+  uint16_t d = Startup.MouseCode == 0 ? DetectMouse() : 0;
+  if (Startup.AdaptorCode == 0) Startup.AdaptorCode = AdaptorForDetection(DetectDisplay());
+  if (Startup.MouseCode == 0) Startup.MouseCode = (d & 0x20) ? 32 : ((d & 0x10) ? 16 : 0);
+  switch (Startup.MouseCode) {
     case -99:
-      MouseCode = 0;
+      Startup.MouseCode = 0;
       break;
     case -98:
-      PointingDeviceKind = 1;
+      Startup.PointingDeviceKind = 1;
       break;
     case -97:
-      PointingDeviceKind = 2;
+      Startup.PointingDeviceKind = 2;
       break;
     case -96:
-      PointingDeviceKind = 3;
+      Startup.PointingDeviceKind = 3;
       break;
     default:
       break;
   }
-  if (PointingDeviceKind != 0) MouseCode = 0;
+  if (Startup.PointingDeviceKind != 0) Startup.MouseCode = 0;
 }
 
 void ShowSwitchHelp() {
@@ -213,3 +216,5 @@ void ShowSwitchHelp() {
   }
   pc::dos::Exit(0);
 }
+
+}  // namespace vexloadi

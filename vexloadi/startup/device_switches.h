@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace vexloadi {
+
 struct DeviceSwitch {
   const char* text;
   int16_t code;
@@ -22,3 +24,5 @@ void ChooseDevices();
 // Maps a display detection result to an adaptor code (0: none found).
 uint16_t AdaptorForDetection(uint16_t s);
 [[noreturn]] void ShowSwitchHelp();
+
+}  // namespace vexloadi

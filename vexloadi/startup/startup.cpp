@@ -10,7 +10,7 @@
 #include "vexloadi/startup/settings.h"
 #include "vexloadi/viewer/layers.h"
 
-const char* StartDirectoryArgument = nullptr;
+namespace vexloadi {
 
 namespace {
 
@@ -45,53 +45,53 @@ bool IsBareDrive(const char* argument) {
 }
 
 void SetHighlightAttribute() {
-  HighlightAttr = 0x70;
+  Startup.HighlightAttr = 0x70;
   for (int i = 0; i < kAdaptorRows; ++i) {
-    if (uint16_t(AdaptorTable[i].code) == AdaptorCode) {
-      HighlightAttr = AdaptorTable[i].colours <= 2 ? 0x70 : 0x1E;
+    if (uint16_t(AdaptorTable[i].code) == Startup.AdaptorCode) {
+      Startup.HighlightAttr = AdaptorTable[i].colours <= 2 ? 0x70 : 0x1E;
       break;
     }
   }
 }
 
 void StartPointingDevice() {
-  switch (PointingDeviceKind) {
+  switch (Startup.PointingDeviceKind) {
     case 1:
       StartDigitizer();
       SetDigitizerStep(10, 10);
       break;
     case 2:
     case 3:
-      StartTablet(PointingDeviceKind - 1);
+      StartTablet(Startup.PointingDeviceKind - 1);
       SetDigitizerStep(10, 10);
       break;
     default:
-      StartMouse(MouseCode);
+      StartMouse(Startup.MouseCode);
       SetMouseRatio(24, 16);
       break;
   }
 }
 
 void KeepStartDirectory() {
-  StartDirectory = static_cast<char*>(pc::dos::Alloc(71));
-  if (StartDirectory == nullptr) FatalOutOfMemory();
+  Startup.StartDirectory = static_cast<char*>(pc::dos::Alloc(71));
+  if (Startup.StartDirectory == nullptr) FatalOutOfMemory();
   char current[68] = "";
   pc::dos::GetCurrentDirectory(0, current);
-  std::snprintf(StartDirectory, 71, "\\%s", current);
-  CurrentDrive = pc::dos::GetCurrentDrive();
+  std::snprintf(Startup.StartDirectory, 71, "\\%s", current);
+  Startup.CurrentDrive = pc::dos::GetCurrentDrive();
 }
 
 }  // namespace
 
 int VexloadiMain(int argc, char** argv) {
-  ProgramPath = argv[0];
-  PointingDeviceKind = 0;
-  SavedCursorShape = pc::bios::GetCursorShape();
+  Startup.program_path = argv[0];
+  Startup.PointingDeviceKind = 0;
+  Startup.saved_cursor_shape = pc::bios::GetCursorShape();
   ReadDeviceSwitches();
   ChooseDevices();
   for (int i = 1; i < argc; ++i) {
     UpperCase(argv[i]);
-    if (std::strcmp(argv[i], "/ACAD") == 0) AcadMode = 1;
+    if (std::strcmp(argv[i], "/ACAD") == 0) Startup.AcadMode = 1;
   }
   ReadDriverSwitches(argc, argv);
   Display.handler = 0;
@@ -110,8 +110,8 @@ int VexloadiMain(int argc, char** argv) {
     for (int i = 1; i < argc && directory_arg == 0; ++i) {
       if (argv[i][0] != '/' && IsExistingDirectory(argv[i])) directory_arg = i;
     }
-    StartDirectoryArgument = directory_arg ? argv[directory_arg] : nullptr;
-    while (ShellCycle(StartDirectoryArgument)) StartDirectoryArgument = nullptr;
+    Startup.start_directory_argument = directory_arg ? argv[directory_arg] : nullptr;
+    while (ShellCycle(Startup.start_directory_argument)) Startup.start_directory_argument = nullptr;
   }
   TermDisplay();
   RestoreTextScreen();
@@ -119,15 +119,15 @@ int VexloadiMain(int argc, char** argv) {
 }
 
 void ReadDriverSwitches(int argc, char** argv) {
-  AdiVector = 0x7A;
+  Startup.adi_vector = 0x7A;
   for (int i = 1; i < argc; ++i) {
     UpperCase(argv[i]);
     if (std::strncmp(argv[i], "/I", 2) == 0) {
-      AdiVector = ParseHexSwitch(argv[i] + 2);
-      if (AdiVector == 0) AdiVector = 0x7A;
+      Startup.adi_vector = ParseHexSwitch(argv[i] + 2);
+      if (Startup.adi_vector == 0) Startup.adi_vector = 0x7A;
     }
     if (std::strncmp(argv[i], "/N", 2) == 0)
-      ScreenConfig = ApplyScreenSwitch(argv[i], ScreenConfig);
+      Startup.screen_config = ApplyScreenSwitch(argv[i], Startup.screen_config);
   }
 }
 
@@ -168,19 +168,19 @@ int ViewNamedFile(int argc, char** argv) {
     pc::dos::Close(handle);
     const char* rest = path;
     if (path[0] != '\0' && path[1] == ':') {
-      CurrentDrive = uint8_t(path[0] - 'A' + 1);
-      pc::dos::SetCurrentDrive(CurrentDrive);
+      Startup.CurrentDrive = uint8_t(path[0] - 'A' + 1);
+      pc::dos::SetCurrentDrive(Startup.CurrentDrive);
       rest = path + 2;
     }
     const char* slash = std::strrchr(rest, '\\');
     const char* name = slash != nullptr ? slash + 1 : rest;
-    std::snprintf(ViewNames[0], sizeof ViewNames[0], "%s", name);
+    std::snprintf(Shell.ViewNames[0], sizeof Shell.ViewNames[0], "%s", name);
     if (slash == nullptr) {
-      CurrentPath[0] = '\0';
+      Shell.CurrentPath[0] = '\0';
     } else if (slash == rest) {
-      std::strcpy(CurrentPath, "\\");
+      std::strcpy(Shell.CurrentPath, "\\");
     } else {
-      std::snprintf(CurrentPath, sizeof CurrentPath, "%.*s", int(slash - rest), rest);
+      std::snprintf(Shell.CurrentPath, sizeof Shell.CurrentPath, "%.*s", int(slash - rest), rest);
     }
     ViewSelection(1);
     FreeTree();
@@ -198,8 +198,8 @@ int SelectStartDrive(char* argument) {
     return 0;
   char root[4] = {argument[0], ':', '\\', '\0'};
   if (!IsExistingDirectory(root)) return 0;
-  CurrentDrive = uint8_t(argument[0] - 'A' + 1);
-  pc::dos::SetCurrentDrive(CurrentDrive);
+  Startup.CurrentDrive = uint8_t(argument[0] - 'A' + 1);
+  pc::dos::SetCurrentDrive(Startup.CurrentDrive);
   return 1;
 }
 
@@ -208,7 +208,7 @@ int FindStartDirectory(const char* argument, char* path) {
   const char* a = argument;
   if (a[0] != '\0' && a[1] == ':') a += 2;
   if (a[0] == '\\') {
-    std::snprintf(CurrentPath, sizeof CurrentPath, "%s", a);
+    std::snprintf(Shell.CurrentPath, sizeof Shell.CurrentPath, "%s", a);
     if (std::strcmp(a, "\\") != 0) std::strncat(path, a, 79 - std::strlen(path));
   } else {
     char directory[68] = "";
@@ -218,11 +218,13 @@ int FindStartDirectory(const char* argument, char* path) {
                   a);
     // "X:" + the drive's directory (with its backslash unless at the root) + the argument.
     std::snprintf(path, 80, "%s", joined);
-    std::snprintf(CurrentPath, sizeof CurrentPath, "%s", path + 2);
+    std::snprintf(Shell.CurrentPath, sizeof Shell.CurrentPath, "%s", path + 2);
   }
   // The shell rebuilds everything after the last backslash.
-  const char* last = std::strrchr(CurrentPath, '\\');
-  size_t prefix = last != nullptr ? size_t(last - CurrentPath) : 0;
-  std::snprintf(PathPrefix, sizeof PathPrefix, "%.*s", int(prefix), CurrentPath);
+  const char* last = std::strrchr(Shell.CurrentPath, '\\');
+  size_t prefix = last != nullptr ? size_t(last - Shell.CurrentPath) : 0;
+  std::snprintf(Tree.PathPrefix, sizeof Tree.PathPrefix, "%.*s", int(prefix), Shell.CurrentPath);
   return 1;
 }
+
+}  // namespace vexloadi

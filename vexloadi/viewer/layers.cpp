@@ -1,14 +1,17 @@
 #include "vexloadi/viewer/layers.h"
 
 #include "pc/pc.h"
+#include "vexloadi/viewer/viewer_state.h"
 
-uint8_t* LayerSnapshots[4] = {};
+namespace vexloadi {
 
 void ClearLayerSnapshots() {
-  for (uint8_t*& slot : LayerSnapshots) slot = nullptr;
+  for (uint8_t*& slot : Viewer.layer_snapshots) slot = nullptr;
 }
 
 void FreeLayerSnapshot(int viewport) {
-  pc::dos::Free(LayerSnapshots[viewport]);
-  LayerSnapshots[viewport] = nullptr;
+  pc::dos::Free(Viewer.layer_snapshots[viewport]);
+  Viewer.layer_snapshots[viewport] = nullptr;
 }
+
+}  // namespace vexloadi

@@ -10,8 +10,9 @@
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/startup/settings.h"
 #include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/viewport.h"
 #include "vexloadi/viewer/zoom.h"
+
+namespace vexloadi {
 
 namespace {
 
@@ -30,26 +31,31 @@ void SetViewportFile(const char* name) {
 // Drive, colon and the file manager's directory, then the name.
 void ViewportPath(char* buffer, size_t size) {
   const Viewport& v = CurrentViewport();
-  char drive = char('A' + CurrentDrive - 1);
-  const char* separator = std::strlen(CurrentPath) > 1 ? "\\" : "";
-  std::snprintf(buffer, size, "%c:%s%s%s", drive, CurrentPath, separator, v.file_name);
+  char drive = char('A' + Startup.CurrentDrive - 1);
+  const char* separator = std::strlen(Shell.CurrentPath) > 1 ? "\\" : "";
+  std::snprintf(buffer, size, "%c:%s%s%s", drive, Shell.CurrentPath, separator, v.file_name);
 }
 
 }  // namespace
 
 void ShowMenuBar() {
   const Kinit& k = Display.kinit;
-  GraphicsWidth = k.pixdots;
-  GraphicsHeight = k.piydots;
-  PixelAspect = (k.pixwid > 0 && k.pixhgt > 0) ? double(k.pixwid) / double(k.pixhgt) : 1.0;
-  ScreenAspect =
-      GraphicsHeight > 0 ? double(GraphicsWidth) / double(GraphicsHeight) * PixelAspect : 1.0;
+  Viewer.graphics_width = k.pixdots;
+  Viewer.graphics_height = k.piydots;
+  Viewer.pixel_aspect = (k.pixwid > 0 && k.pixhgt > 0) ? double(k.pixwid) / double(k.pixhgt) : 1.0;
+  Viewer.screen_aspect =
+      Viewer.graphics_height > 0
+          ? double(Viewer.graphics_width) / double(Viewer.graphics_height) * Viewer.pixel_aspect
+          : 1.0;
+  Drawing.screen_aspect = Viewer.screen_aspect;
 }
 
 void LoadViewport(int index, const char* name) {
   char* path = static_cast<char*>(pc::dos::Alloc(80));
   if (path == nullptr) FatalOutOfMemory();
-  CurrentViewportIndex = index;
+  Viewer.current_index = index;
+  Viewer.block_view_position = 0;
+  Viewer.block_list_position = 0;
   SetViewportFile(name);
   ViewportPath(path, 80);
   FitView(0.0, 0.0, 1.0);
@@ -66,16 +72,18 @@ void LoadViewport(int index, const char* name) {
 void ViewFiles(char names[][13], int count) {
   GoGraphics();
   ShowMenuBar();
-  ViewportCount = 1;
-  CurrentViewportIndex = 0;
-  Viewport& v = Viewports[0];
+  Viewer.viewport_count = 1;
+  Viewer.current_index = 0;
+  Viewport& v = Viewer.viewports[0];
   v = Viewport{};
   v.x0 = 0;
   v.y0 = 0;
-  v.x1 = int16_t(GraphicsWidth);
-  v.y1 = int16_t(GraphicsHeight);
+  v.x1 = int16_t(Viewer.graphics_width);
+  v.y1 = int16_t(Viewer.graphics_height);
   LoadViewport(0, names[0]);
   pc::bios::ReadKey();
   CloseDrawing();
   GoText();
 }
+
+}  // namespace vexloadi

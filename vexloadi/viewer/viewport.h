@@ -1,10 +1,12 @@
-// The viewer's viewports: rectangles on the graphics area, the mapping of
-// view-plane coordinates to device dots, and the file each one shows.
+// A viewport of the viewer: a rectangle on the graphics area, the mapping of
+// view-plane coordinates to device dots, and the file it shows.
 #pragma once
 
 #include <cstdint>
 
 #include "vexloadi/geometry/vector.h"
+
+namespace vexloadi {
 
 struct Viewport {
   int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // device dots, origin lower left, y up
@@ -24,10 +26,4 @@ struct Viewport {
 
 constexpr int kViewportCount = 4;
 
-// The four viewports and the index of the current one.
-extern Viewport Viewports[kViewportCount];
-extern int CurrentViewportIndex;
-
-inline Viewport& CurrentViewport() {
-  return Viewports[CurrentViewportIndex];
-}
+}  // namespace vexloadi

@@ -4,13 +4,10 @@
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/geometry/view.h"
-#include "vexloadi/shell/shell.h"
+#include "vexloadi/reactions.h"
 #include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/viewport.h"
 
-int GraphicsWidth = 0;
-int GraphicsHeight = 0;
-int ViewportCount = 1;
+namespace vexloadi {
 
 void FitView(double dx, double dy, double dz) {
   Viewport& v = CurrentViewport();
@@ -26,12 +23,12 @@ void FitView(double dx, double dy, double dz) {
   v.is_3d = (dx == 0.0 && dy == 0.0) ? 0 : 1;
   SetupView();
 
-  const Point3 saved_min = Drawing.extents_min, saved_max = Drawing.extents_max;
+  const Point3 saved_min = Drawing.header.extents_min, saved_max = Drawing.header.extents_max;
   double min_x = 1e20, min_y = 1e20, max_x = -1e20, max_y = -1e20;
   for (int corner = 0; corner < 8; ++corner) {
-    double x = (corner & 1) ? Drawing.extents_max.x : Drawing.extents_min.x;
-    double y = (corner & 2) ? Drawing.extents_max.y : Drawing.extents_min.y;
-    double z = (corner & 4) ? Drawing.extents_max.z : Drawing.extents_min.z;
+    double x = (corner & 1) ? Drawing.header.extents_max.x : Drawing.header.extents_min.x;
+    double y = (corner & 2) ? Drawing.header.extents_max.y : Drawing.header.extents_min.y;
+    double z = (corner & 4) ? Drawing.header.extents_max.z : Drawing.header.extents_min.z;
     ProjectPoint(x, y, z);
     min_x = std::min(min_x, x);
     min_y = std::min(min_y, y);
@@ -39,14 +36,14 @@ void FitView(double dx, double dy, double dz) {
     max_y = std::max(max_y, y);
   }
   FitExtents(min_x, min_y, max_x, max_y);
-  Drawing.extents_min = saved_min;
-  Drawing.extents_max = saved_max;
+  Drawing.header.extents_min = saved_min;
+  Drawing.header.extents_max = saved_max;
 }
 
 void FitExtents(double min_x, double min_y, double max_x, double max_y) {
   Viewport& v = CurrentViewport();
   double w = v.x1 - v.x0 - 2, h = v.y1 - v.y0 - 2;
-  double a = PixelAspect;
+  double a = Viewer.pixel_aspect;
   double p = max_x == min_x ? 1.0 : w / (max_x - min_x) * a;
   double q = max_y == min_y ? 1.0 : h / (max_y - min_y);
   if (!std::isfinite(p) || p <= 0.0) p = 1.0;
@@ -82,9 +79,9 @@ bool ZoomWindow(int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
 void ZoomStoredView() {
   Viewport& v = CurrentViewport();
   double r = double(v.x1 - v.x0) / double(v.y1 - v.y0);
-  double sx0 = v.scale_x * Drawing.view_centre_x - v.offset_x;
-  double sy0 = v.scale_y * Drawing.view_centre_y - v.offset_y;
-  double hh = v.scale_y * Drawing.view_height / 2.0;
+  double sx0 = v.scale_x * Drawing.header.view_centre_x - v.offset_x;
+  double sy0 = v.scale_y * Drawing.header.view_centre_y - v.offset_y;
+  double hh = v.scale_y * Drawing.header.view_height / 2.0;
   double hw = r >= 1.0 ? hh * r : hh / r;
   if (!std::isfinite(sx0 + sy0 + hh + hw)) return;
   int32_t xa = TruncateToInt32(std::trunc(sx0 - hw) - 1.0),
@@ -98,14 +95,16 @@ void ZoomStoredView() {
 }
 
 void ClearViewport(int index) {
-  if (ViewportCount <= 1) {
+  if (Viewer.viewport_count <= 1) {
     ClearGraphics();
     return;
   }
-  const Viewport& v = Viewports[index];
+  const Viewport& v = Viewer.viewports[index];
   // Screen layout y runs down from the top: the menu bar row and the rows
   // left to AutoCAD lie above the graphics area.
   const int ch = Display.kinit.pnuybpc;
-  const int ht = GraphicsHeight + ch + Display.AcadTopRows * ch;
+  const int ht = Viewer.graphics_height + ch + Display.AcadTopRows * ch;
   FillBox(v.x0, ht - v.y1, v.x1, ht - v.y0, 0);
 }
+
+}  // namespace vexloadi

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace vexloadi {
+
 // Sets the current viewport's view direction and fits the drawing's
 // extents into it.
 void FitView(double dx, double dy, double dz);
@@ -17,8 +19,4 @@ void ZoomStoredView();
 // Clears the current viewport's rectangle on the screen.
 void ClearViewport(int index);
 
-// The graphics area in device dots (pixdots, piydots) and the number of
-// viewports in use.
-extern int GraphicsWidth;
-extern int GraphicsHeight;
-extern int ViewportCount;
+}  // namespace vexloadi

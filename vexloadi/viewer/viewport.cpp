@@ -1,4 +1,0 @@
-#include "vexloadi/viewer/viewport.h"
-
-Viewport Viewports[kViewportCount];
-int CurrentViewportIndex = 0;
