@@ -1,5 +1,6 @@
 #include "pc/core/screenshot.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -9,6 +10,7 @@
 
 #ifdef VEXLO_HAVE_PNG
 #include <png.h>
+#include <zlib.h>
 #endif
 
 namespace pc {
@@ -29,6 +31,21 @@ void CaptureScreen(const std::string& path_without_extension) {
 
 bool WritePng(const std::string& path, const GraphicsSurface& surface, std::string* error) {
 #ifdef VEXLO_HAVE_PNG
+  if (surface.width <= 0 || surface.height <= 0 || surface.pixels == nullptr ||
+      surface.palette == nullptr) {
+    *error = "there is no picture to write to " + path;
+    return false;
+  }
+  const size_t width = size_t(surface.width);
+  const size_t dots = width * size_t(surface.height);
+  // The palette is cut after the highest entry the picture uses.
+  const uint8_t* pixels = surface.pixels;
+  int entries = int(*std::max_element(pixels, pixels + dots)) + 1;
+  png_color palette[256];
+  for (int i = 0; i < entries; ++i) {
+    uint32_t rgb = surface.palette[i];
+    palette[i] = png_color{png_byte(rgb >> 16), png_byte(rgb >> 8), png_byte(rgb)};
+  }
   FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     *error = "cannot write " + path;
@@ -43,20 +60,17 @@ bool WritePng(const std::string& path, const GraphicsSurface& surface, std::stri
     return false;
   }
   png_init_io(png, file);
+  // Screens are large areas of one colour: rows unfiltered and a fast
+  // compression level give a small file at a fraction of the default cost.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, Z_BEST_SPEED);
   png_set_IHDR(png, info, png_uint_32(surface.width), png_uint_32(surface.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  png_set_PLTE(png, info, palette, entries);
   png_write_info(png, info);
-  std::vector<png_byte> row(size_t(surface.width) * 3);
   for (int y = 0; y < surface.height; ++y) {
-    const uint8_t* src = surface.pixels + size_t(y) * size_t(surface.width);
-    for (int x = 0; x < surface.width; ++x) {
-      uint32_t rgb = surface.palette[src[x]];
-      row[size_t(x) * 3] = png_byte(rgb >> 16);
-      row[size_t(x) * 3 + 1] = png_byte(rgb >> 8);
-      row[size_t(x) * 3 + 2] = png_byte(rgb);
-    }
-    png_write_row(png, row.data());
+    png_write_row(png, pixels + size_t(y) * width);
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);

@@ -10,7 +10,8 @@ namespace pc {
 // Writes NAME.txt in text mode, NAME.png in graphics mode.
 void CaptureScreen(const std::string& path_without_extension);
 
-// Writes an indexed surface as an RGB PNG; false with a message on failure.
+// Writes an indexed surface as an indexed-colour PNG with its palette;
+// false with a message on failure.
 bool WritePng(const std::string& path, const GraphicsSurface& surface, std::string* error);
 
 }  // namespace pc
