@@ -1,7 +1,7 @@
 // How fast a drawing is walked and drawn: into a counting line output (the
 // reader and the point chain alone) and into the display driver's
-// framebuffer, for the largest real drawing and a generated one of more than
-// 100,000 entities with nested blocks and text.
+// framebuffer, for the largest real drawing and a generated one of 142,500
+// entities with nested blocks and text; and a capture of the frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -9,8 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "pc/core/screenshot.h"
 #include "pc/core/testing.h"
-#include "tools/lib/dwg_writer.h"
+#include "tools/lib/generated_drawing.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
@@ -23,9 +24,6 @@
 using namespace vexloadi;
 
 namespace {
-
-using vexlo_tools::DwgPoint;
-using vexlo_tools::DwgWriter;
 
 uint64_t vectors = 0;
 void CountVector(int32_t, int32_t, int32_t, int32_t, int16_t) {
@@ -46,31 +44,10 @@ std::vector<uint8_t> LargestRealDrawing() {
   return {b.begin(), b.end()};
 }
 
+// The generated drawing of the tools at 142,500 entities, with its nested
+// blocks and text.
 std::vector<uint8_t> GeneratedDrawing() {
-  DwgWriter w("AC1009");
-  int walls = w.AddLayer("WALLS", 1);
-  int text = w.AddLayer("TEXT", 3);
-  int pane = w.BeginBlock("PANE", {0, 0});
-  w.Line({0, 0}, {1, 0});
-  w.Line({1, 0}, {1, 1});
-  w.Arc({0.5, 0.5}, 0.4, 0.0, 3.0);
-  w.EndBlock();
-  int window = w.BeginBlock("WINDOW", {0, 0});
-  w.Insert(pane, {0, 0});
-  w.Insert(pane, {1, 0}, {}, {.rotation = 0.5});
-  w.Text({0, -0.5}, 0.2, "W-12 %%c30", {.layer = text});
-  w.EndBlock();
-  for (int i = 0; i < 30000; ++i) {
-    double x = (i % 250) * 4.0, y = (i / 250) * 4.0;
-    w.Line({x, y}, {x + 3, y}, {.layer = walls});
-    w.Circle({x + 1, y + 1}, 0.5 + (i % 7) * 0.1);
-    w.Arc({x + 2, y + 2}, 1.0, 0.0, 2.0);
-    if (i % 2 == 0) w.Text({x, y + 3}, 0.3, "ROOM 101", {.layer = text});
-    if (i % 4 == 0) w.Insert(window, {x + 0.5, y + 0.5}, {}, {.x_scale = 0.8, .y_scale = 0.8});
-  }
-  w.SetExtents({0, 0, 0}, {1000, 480, 0});
-  w.SetView(500, 200, 400, 2.5);
-  return w.Build();
+  return vexlo_tools::BuildGeneratedDrawing(142500);
 }
 
 // One viewport on a 1024 x 768 driver; drawn either into the counter or
@@ -132,9 +109,47 @@ void BM_GeneratedDrawingToFramebuffer(benchmark::State& state) {
   Draw(state, bytes, true);
 }
 
+// A screen capture of a 1024 x 768 frame as the viewer shows a drawing.
+void Capture(benchmark::State& state, const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) {
+    state.SkipWithError("the drawing is not there");
+    return;
+  }
+  Prepare(true);
+  if (!OpenDrawingFromMemory(bytes.data(), uint32_t(bytes.size()), 1)) {
+    state.SkipWithError("the drawing does not open");
+    return;
+  }
+  ZoomStoredView();
+  DrawDrawing();
+  CloseDrawing();
+  std::string path = (std::filesystem::temp_directory_path() / "vexlo_bench_capture.png").string();
+  std::string error;
+  for (auto _ : state) {
+    if (!pc::WritePng(path, pc::TheMachine().graphics, &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+  std::error_code ignored;
+  state.counters["file bytes"] = double(std::filesystem::file_size(path, ignored));
+  std::filesystem::remove(path, ignored);
+}
+
+void BM_CaptureRealFrame(benchmark::State& state) {
+  static const auto bytes = LargestRealDrawing();
+  Capture(state, bytes);
+}
+void BM_CaptureGeneratedFrame(benchmark::State& state) {
+  static const auto bytes = GeneratedDrawing();
+  Capture(state, bytes);
+}
+
 BENCHMARK(BM_RealDrawingToCounter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RealDrawingToFramebuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneratedDrawingToCounter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneratedDrawingToFramebuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureRealFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CaptureGeneratedFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
