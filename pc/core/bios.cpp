@@ -2,9 +2,6 @@
 // services, and the program-side wrappers over them.
 #include "pc/core/bios.h"
 
-#include <chrono>
-#include <ctime>
-
 #include "pc/core/machine.h"
 #include "pc/core/regs.h"
 #include "pc/core/text_screen.h"
@@ -116,21 +113,9 @@ void VideoService(Regs& r) {
   }
 }
 
-uint32_t TicksSinceMidnight() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
-  double fraction =
-      double(std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count() % 1000) /
-      1000.0;
-  double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
-  return uint32_t(seconds * 1193180.0 / 65536.0);
-}
-
 void TimeService(Regs& r) {
   if (r.ah() == 0x00) {
-    uint32_t ticks = TicksSinceMidnight();
+    uint32_t ticks = detail::TimerTickCount();
     r.cx = uint16_t(ticks >> 16);
     r.dx = uint16_t(ticks);
     r.set_al(0);

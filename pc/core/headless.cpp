@@ -141,6 +141,8 @@ class HeadlessFrontEnd : public FrontEnd {
     if (write_last_) CaptureScreen(screen_dir_ + "/last");
   }
 
+  bool RealTime() const override { return false; }
+
  private:
   void HandOver(const Item& item) {
     Machine& m = TheMachine();

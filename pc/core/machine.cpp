@@ -35,6 +35,7 @@ void BootMachine(const Settings& settings, std::unique_ptr<FrontEnd> front) {
     for (auto& cell : row) cell = 0x0720;
   }
   detail::ResetInterruptTables();
+  detail::ResetTimer();
   detail::InstallBios();
   m.front = front ? std::move(front) : MakeHeadlessFrontEnd(settings);
   detail::InstallAdiDriver();
@@ -57,6 +58,7 @@ void Machine::SafePoint() {
 }
 
 void Machine::PollInput() {
+  detail::CountPoll();
   SafePoint();
   if (!keys.empty()) {
     empty_polls_ = 0;

@@ -107,6 +107,10 @@ class FrontEnd {
   virtual void Beep() {}
   // The last program ends: leave the last screen where the user sees it.
   virtual void Finish() {}
+  // Whether the machine's clock follows the host's. A scripted front end
+  // says no: its timer ticks advance with the program's polls, so that a
+  // script gives the same screens on every run.
+  virtual bool RealTime() const { return true; }
 };
 
 // Thrown through program code when the PC is switched off (the window was
@@ -127,6 +131,12 @@ namespace detail {
 void ResetInterruptTables();
 void InstallBios();
 void InstallMouseDriver();
+// The BIOS data area and the timer tick count.
+void ResetTimer();
+// An input poll of the program: time passes on a machine without a real
+// clock.
+void CountPoll();
+uint32_t TimerTickCount();
 // The resident ADI display driver, at VEXLO_ADI_VECTOR unless "none".
 void InstallAdiDriver();
 // DOS standard output (handles 1 and 2): on the screen and to the front end.

@@ -61,6 +61,12 @@ void CallFar(FarPtr code, std::span<const uint16_t> stack);
 FarPtr GetVector(uint8_t number);
 void SetVector(uint8_t number, FarPtr handler);
 
+// Reads of the PC's low memory that programs make directly: the BIOS data
+// area at segment 0x40 (the serial port addresses, the timer tick count at
+// 0040:006C). Other addresses read 0.
+uint8_t PeekByte(FarPtr address);
+uint16_t PeekWord(FarPtr address);
+
 // Raises software interrupt `number` with the registers in and out.
 void Int86(uint8_t number, Regs& regs);
 

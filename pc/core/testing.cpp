@@ -8,6 +8,7 @@ class AnsweringFrontEnd : public FrontEnd {
   void Idle() override {
     if (TheMachine().blocked_on_input) TheMachine().PushKey(0x011B);
   }
+  bool RealTime() const override { return false; }
 };
 
 }  // namespace

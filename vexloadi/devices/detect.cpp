@@ -1,11 +1,10 @@
-// Device detection and the mouse drivers, in the least form start-up needs:
-// the DOS mouse driver is found and reset, and the display is recognised by
-// the video BIOS. The serial and bus mouse probes and drivers, and the ROM and
-// memory probes of the display detection, are not built yet.
+// Device detection in the least form start-up needs: the DOS mouse driver
+// is found and reset, and the display is recognised by the video BIOS. The
+// serial and bus mouse probes, and the ROM and memory probes of the display
+// detection, are not built yet.
 #include "vexloadi/devices/detect.h"
 
 #include "pc/pc.h"
-#include "vexloadi/devices/pointer.h"
 
 namespace vexloadi {
 
@@ -39,25 +38,6 @@ uint16_t DetectDisplay() {
     }
   }
   return 0;
-}
-
-void StartMouse(int16_t code) {
-  Pointer.mouse_mode = 0;
-  if (code == 0x20) {
-    Pointer.mouse_mode = 0xFF;
-    pc::Regs r;
-    r.ax = 0;
-    pc::Int86(0x33, r);
-  }
-}
-
-void StopMouse() {
-  if (Pointer.mouse_mode == 0xFF) {
-    pc::Regs r;
-    r.ax = 0;
-    pc::Int86(0x33, r);
-  }
-  Pointer.mouse_mode = 0;
 }
 
 }  // namespace vexloadi

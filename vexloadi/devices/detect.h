@@ -1,5 +1,4 @@
-// The probes start-up makes when no switch names the devices, and the
-// program's mouse drivers below the pointer.
+// The probes start-up makes when no switch names the devices.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +10,5 @@ uint16_t DetectMouse();
 // A flag word that start-up maps to an adaptor code; 0 when nothing is
 // recognised.
 uint16_t DetectDisplay();
-void StartMouse(int16_t code);
-void StopMouse();
 
 }  // namespace vexloadi

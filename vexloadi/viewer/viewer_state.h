@@ -26,6 +26,10 @@ struct ViewerState {
   int block_list_position = 0;
   // One slot per viewport: a copy of the layers' on flags, or null.
   uint8_t* layer_snapshots[kViewportCount] = {};
+  // 1 while a list dialog or a pull-down is open (97 and 98: the previous
+  // or next page asked for); the pointer may then go left of the graphics
+  // area.
+  uint8_t list_mode = 0;
 
   // Back to the state before the viewer first ran (tests).
   void Reset() { *this = ViewerState{}; }

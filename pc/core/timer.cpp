@@ -1,0 +1,92 @@
+// The BIOS data area and the timer tick count (18.2 ticks a second, counted
+// from midnight). With a real-time front end the count follows the host's
+// clock; otherwise it advances by one every kPollsPerTick polls (reads of
+// the count, input polls), so that scripted runs are the same every time.
+#include <chrono>
+#include <ctime>
+
+#include "pc/core/machine.h"
+#include "pc/core/regs.h"
+
+namespace pc {
+namespace {
+
+constexpr uint32_t kPollsPerTick = 1000;
+constexpr uint32_t kTicksPerDay = 0x1800B0;
+
+struct Timer {
+  uint64_t polls = 0;
+  uint8_t data_area[256] = {};  // segment 0x40
+};
+
+Timer& TheTimer() {
+  static Timer timer;
+  return timer;
+}
+
+uint32_t HostTicksSinceMidnight() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  double fraction =
+      double(std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count() % 1000) /
+      1000.0;
+  double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+  return uint32_t(seconds * 1193180.0 / 65536.0) % kTicksPerDay;
+}
+
+bool RealTime() {
+  const Machine& m = TheMachine();
+  return m.front != nullptr && m.front->RealTime();
+}
+
+void PutWord(uint16_t offset, uint16_t value) {
+  TheTimer().data_area[offset] = uint8_t(value);
+  TheTimer().data_area[offset + 1] = uint8_t(value >> 8);
+}
+
+}  // namespace
+
+namespace detail {
+
+void ResetTimer() {
+  Timer& t = TheTimer();
+  t = Timer{};
+  PutWord(0x00, 0x3F8);   // COM1
+  PutWord(0x02, 0x2F8);   // COM2
+  PutWord(0x10, 0x0427);  // two serial ports, colour 80 x 25, a coprocessor, diskettes
+  t.data_area[0x49] = 3;  // text mode 3
+  PutWord(0x4A, 80);
+}
+
+void CountPoll() {
+  ++TheTimer().polls;
+}
+
+uint32_t TimerTickCount() {
+  if (RealTime()) return HostTicksSinceMidnight();
+  CountPoll();
+  return uint32_t(TheTimer().polls / kPollsPerTick % kTicksPerDay);
+}
+
+}  // namespace detail
+
+uint8_t PeekByte(FarPtr address) {
+  const uint32_t linear = (uint32_t(FarSegment(address)) << 4) + FarOffset(address);
+  if (linear < 0x400 || linear >= 0x500) return 0;
+  const uint32_t offset = linear - 0x400;
+  if (offset >= 0x6C && offset < 0x70) {
+    const uint32_t ticks = detail::TimerTickCount();
+    return uint8_t(ticks >> (8 * (offset - 0x6C)));
+  }
+  return TheTimer().data_area[offset];
+}
+
+uint16_t PeekWord(FarPtr address) {
+  const uint16_t low = PeekByte(address);
+  return uint16_t(low |
+                  (PeekByte(MakeFar(FarSegment(address), uint16_t(FarOffset(address) + 1))) << 8));
+}
+
+}  // namespace pc

@@ -1,0 +1,127 @@
+// The mouse drivers below the pointer: the state their interrupt side
+// changes (ApplyMouseReport) and ReadMouse takes, and the DOS mouse driver's
+// event routine. The program's own serial and bus mouse drivers are not
+// built yet: their codes install nothing.
+#include "pc/pc.h"
+#include "vexloadi/devices/pointer.h"
+
+namespace vexloadi {
+
+namespace {
+
+constexpr uint16_t kAlreadyRead = 0x8000;
+constexpr uint8_t kDosDriverMode = 0xFF;
+constexpr int16_t kDosMouseCode = 0x20;
+
+// One axis of a report: count d (a signed byte), ratio r in sixteenths, the
+// remainder m carried in sixteenths.
+void Scale(int d, uint8_t r, int16_t* remainder, int16_t* position, int16_t* gathered) {
+  const int8_t count = int8_t(d);
+  if (count > 0) {
+    const int16_t v = int16_t(count * r + *remainder);
+    *position = int16_t(*position + (v >> 4));
+    *gathered = int16_t(*gathered + (v >> 4));
+    *remainder = int16_t(v & 15);
+  } else if (count < 0) {
+    const int16_t v = int16_t(-count * r - *remainder);
+    *position = int16_t(*position - (v >> 4));
+    *gathered = int16_t(*gathered - (v >> 4));
+    *remainder = int16_t(-(v & 15));
+  }
+}
+
+int16_t Within(int v, int16_t lo, int16_t hi) {
+  return v < lo ? lo : (v > hi ? hi : int16_t(v));
+}
+
+// Called by the DOS mouse driver with its button state in BX.
+void DosMouseHandler(pc::Regs& event) {
+  pc::Regs r;
+  r.ax = 0x0B;
+  pc::Int86(0x33, r);
+  const uint8_t low = uint8_t(event.bx), high = uint8_t(event.bx >> 8);
+  int buttons = 0;
+  if (low == 0xFF) {
+    buttons = high == 0xFF ? 5 : 4;
+  } else if (high == 0xFF) {
+    buttons = 1;
+  } else {
+    if (low & 2) buttons |= 1;
+    if (low & 1) buttons |= 4;
+    if (low & 4) buttons |= 2;
+  }
+  MouseState& m = Pointer.mouse;
+  if (buttons == m.last_buttons && r.cx == 0 && r.dx == 0) return;
+  m.last_buttons = uint16_t(buttons);
+  ApplyMouseReport(int16_t(r.cx), -int16_t(r.dx), buttons);
+}
+
+}  // namespace
+
+void ApplyMouseReport(int dx, int dy, int buttons) {
+  MouseState& m = Pointer.mouse;
+  Scale(dx, m.ratio_x, &m.remainder_x, &m.x, &m.gathered_x);
+  Scale(dy, m.ratio_y, &m.remainder_y, &m.y, &m.gathered_y);
+  m.report = uint16_t(buttons & 7);
+}
+
+void StartMouse(int16_t code) {
+  MouseState& m = Pointer.mouse;
+  m.mode = 0;
+  if (code != kDosMouseCode) return;
+  m.mode = kDosDriverMode;
+  pc::Regs r;
+  r.ax = 0;
+  pc::Int86(0x33, r);
+  if (m.event_routine == 0) {
+    m.event_routine = pc::RegisterRoutine(
+        [](pc::Regs& regs, std::span<const uint16_t>) { DosMouseHandler(regs); });
+  }
+  r = pc::Regs{};
+  r.ax = 0x0C;
+  r.cx = 0xFFFF;  // every event
+  r.es = pc::FarSegment(m.event_routine);
+  r.dx = pc::FarOffset(m.event_routine);
+  pc::Int86(0x33, r);
+}
+
+void StopMouse() {
+  MouseState& m = Pointer.mouse;
+  if (m.mode == kDosDriverMode) {
+    // The reset makes the driver drop our event routine.
+    pc::Regs r;
+    r.ax = 0;
+    pc::Int86(0x33, r);
+  }
+  m.mode = 0;
+}
+
+void SetMouseRange(int x0, int y0, int x1, int y1) {
+  MouseState& m = Pointer.mouse;
+  m.min_x = int16_t(x0 < x1 ? x0 : x1);
+  m.max_x = int16_t(x0 < x1 ? x1 : x0);
+  m.min_y = int16_t(y0 < y1 ? y0 : y1);
+  m.max_y = int16_t(y0 < y1 ? y1 : y0);
+}
+
+void SetMouseRatio(int rx, int ry) {
+  Pointer.mouse.ratio_x = uint8_t(rx);
+  Pointer.mouse.ratio_y = uint8_t(ry);
+}
+
+void ReadMouse(int16_t* x, int16_t* y, int16_t* buttons) {
+  MouseState& m = Pointer.mouse;
+  // A report arriving meanwhile is applied wholly before or wholly after.
+  pc::DisableInterrupts();
+  *buttons = int16_t(m.report);
+  if ((m.report & kAlreadyRead) == 0) {
+    // Added before the bounds are applied, so a long move does not wrap.
+    *x = Within(*x + m.gathered_x, m.min_x, m.max_x);
+    *y = Within(*y + m.gathered_y, m.min_y, m.max_y);
+    m.gathered_x = m.gathered_y = 0;
+    m.report |= kAlreadyRead;
+  }
+  pc::EnableInterrupts();
+}
+
+}  // namespace vexloadi
