@@ -147,8 +147,8 @@ bool ParseSlide(const std::vector<uint8_t>& b, SldHeader& header, std::vector<Sl
     uint16_t test = lsb16(29);
     msb = test != kTestNumber;
     header.test_number = test;
-    header.aspect_e7 = int32_t(uint32_t(b[23]) | (uint32_t(b[24]) << 8) |
-                               (uint32_t(b[25]) << 16) | (uint32_t(b[26]) << 24));
+    header.aspect_e7 = int32_t(uint32_t(b[23]) | (uint32_t(b[24]) << 8) | (uint32_t(b[25]) << 16) |
+                               (uint32_t(b[26]) << 24));
     uint16_t fill = lsb16(27);
     header.fill = int16_t(msb ? uint16_t((fill >> 8) | (fill << 8)) : fill);
   }
@@ -165,10 +165,11 @@ bool ParseSlide(const std::vector<uint8_t>& b, SldHeader& header, std::vector<Sl
     SldRecord r;
     r.word = word(p);
     r.kind = uint8_t(r.word >> 8);
-    size_t size = r.kind == 0xFB ? 5 : r.kind == 0xFC || r.kind == 0xFF ? 2
-                                   : r.kind == 0xFD                     ? 6
-                                   : r.kind == 0xFE                     ? 3
-                                                                        : 8;
+    size_t size = r.kind == 0xFB                     ? 5
+                  : r.kind == 0xFC || r.kind == 0xFF ? 2
+                  : r.kind == 0xFD                   ? 6
+                  : r.kind == 0xFE                   ? 3
+                                                     : 8;
     if (p + size > b.size()) break;
     if (r.kind == 0xFB || r.kind == 0xFE) {
       for (size_t i = 2; i < size; ++i) r.values[i - 2] = int8_t(b[p + i]);
@@ -224,8 +225,8 @@ std::vector<SlbMember> SlideLibraryMembers(const std::vector<uint8_t>& library) 
     m.name.assign(reinterpret_cast<const char*>(&library[at]),
                   strnlen(reinterpret_cast<const char*>(&library[at]), 32));
     const uint8_t* o = &library[at + 32];
-    m.offset = uint32_t(o[0]) | (uint32_t(o[1]) << 8) | (uint32_t(o[2]) << 16) |
-               (uint32_t(o[3]) << 24);
+    m.offset =
+        uint32_t(o[0]) | (uint32_t(o[1]) << 8) | (uint32_t(o[2]) << 16) | (uint32_t(o[3]) << 24);
     members.push_back(m);
   }
   return members;

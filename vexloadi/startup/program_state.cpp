@@ -10,6 +10,7 @@
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/shell/tree.h"
 #include "vexloadi/startup/settings.h"
+#include "vexloadi/viewer/slide.h"
 #include "vexloadi/viewer/viewer_state.h"
 
 namespace vexloadi {
@@ -27,6 +28,7 @@ void ResetProgramState() {
   Frames.Reset();
   CurrentView.Reset();
   Viewer.Reset();
+  Slide.Reset();
 }
 
 }  // namespace vexloadi

@@ -6,8 +6,8 @@
 #include "vexloadi/drawing/frames.h"
 #include "vexloadi/geometry/vector.h"
 #include "vexloadi/geometry/view.h"
+#include "vexloadi/reactions.h"
 #include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/viewport.h"
 #include "vexloadi/viewer/zoom.h"
 
 namespace vexloadi {
@@ -104,8 +104,8 @@ double DoubleAt(const uint8_t* p, bool reversed) {
 }
 
 void SetExtents(double max_x, double max_y) {
-  Drawing.extents_min = {0.0, 0.0, 0.0};
-  Drawing.extents_max = {max_x, max_y, 0.0};
+  Drawing.header.extents_min = {0.0, 0.0, 0.0};
+  Drawing.header.extents_max = {max_x, max_y, 0.0};
 }
 
 bool Open(int fit) {
@@ -143,9 +143,9 @@ void Remember(const SlidePoint& start) {
 
 // A vector between two points in slide pixels; the last point becomes the
 // start.
-void DrawRecordVector(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  Slide.last_x = int16_t(x1);
-  Slide.last_y = int16_t(y1);
+void DrawRecordVector(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  Slide.last_x = x1;
+  Slide.last_y = y1;
   SlidePoint a = ScaleSlidePoint(x1, y1), b = ScaleSlidePoint(x2, y2);
   SlideVector(a.x, a.y, b.x, b.y);
   Remember(a);
@@ -283,7 +283,8 @@ void ReadSlideHeader() {
 void FitSlide() {
   Viewport& v = CurrentViewport();
   double w = v.x1 - v.x0 - 2, h = v.y1 - v.y0 - 2;
-  double a = PixelAspect > 0.0 && std::isfinite(PixelAspect) ? PixelAspect : 1.0;
+  double a =
+      Viewer.pixel_aspect > 0.0 && std::isfinite(Viewer.pixel_aspect) ? Viewer.pixel_aspect : 1.0;
   // An unused viewport, or a slide without a pixel grid: the plain fit
   // stays.
   if (!(w > 0.0) || !(h > 0.0) || Slide.high_x <= 0 || Slide.high_y <= 0) return;
@@ -342,7 +343,7 @@ void SlidePolygon(const SlidePolygonBuffer& buffer) {
 
 void DrawSlideViewport() {
   if (!Slide.source.open) return;
-  ClearViewport(CurrentViewportIndex);
+  ClearViewport(Viewer.current_index);
   DrawSlide();
 }
 
@@ -364,7 +365,8 @@ void DrawSlide() {
         int32_t dy1 = ReadSlideByte(), dx2 = ReadSlideByte(), dy2 = ReadSlideByte();
         if (Slide.stop) break;
         int32_t x = Slide.last_x, y = Slide.last_y;
-        DrawRecordVector(x + low, y + dy1, x + dx2, y + dy2);
+        // Slide pixels are 16-bit: a broken file's sums wrap as they would.
+        DrawRecordVector(int16_t(x + low), int16_t(y + dy1), int16_t(x + dx2), int16_t(y + dy2));
         break;
       }
       case uint8_t(SlideRecord::kEnd):
