@@ -119,13 +119,10 @@ struct ProgramEnd {
   int exit_code = 0;
 };
 
-// The front end the settings and the host call for.
+// The front end the settings and the host call for; null, with a message on
+// standard error, when the one VEXLO_HOST names cannot be opened.
 std::unique_ptr<FrontEnd> MakeFrontEnd(const Settings& settings);
 std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Settings& settings);
-#ifdef VEXLO_HAVE_SDL2
-std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Settings& settings);
-bool WindowAvailable();
-#endif
 
 namespace detail {
 void ResetInterruptTables();

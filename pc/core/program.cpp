@@ -64,26 +64,13 @@ std::vector<std::string> SplitTail(const std::string& tail) {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> MakeFrontEnd(const Settings& settings) {
-  std::string host = settings.host;
-#ifdef VEXLO_HAVE_SDL2
-  if (host.empty() && WindowAvailable()) host = "window";
-  if (host == "window") {
-    if (WindowAvailable()) return MakeWindowFrontEnd(settings);
-    std::cerr << "vexlo: no display for a window; running headless\n";
-  }
-#else
-  if (host == "window")
-    std::cerr << "vexlo: this build has no window front end; running headless\n";
-#endif
-  if (host == "terminal")
-    std::cerr << "vexlo: the terminal front end is not built yet; running headless\n";
-  return MakeHeadlessFrontEnd(settings);
-}
-
 int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMain program_main) {
   Settings settings = Settings::FromEnvironment(ExecutableFolder(host_argv[0]));
-  BootMachine(settings, MakeFrontEnd(settings));
+  std::unique_ptr<FrontEnd> front = MakeFrontEnd(settings);
+  // The front end asked for cannot serve: said, as for any device that
+  // cannot be started.
+  if (front == nullptr) return 1;
+  BootMachine(settings, std::move(front));
   dos::InitDrives(settings);
 
   ProgramStart& start = Start();

@@ -2,6 +2,7 @@
 // and mouse as the PC's. Everything runs on the program's thread: the
 // machine calls Pump at its safe points and Idle when the program waits.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/core/front_end_module.h"
 #include "pc/core/machine.h"
 #include "pc/core/pointer.h"
 #include "pc/core/regs.h"
@@ -46,8 +48,86 @@ constexpr int16_t kBeepLevel = 4000;
 // The test hook: a PNG of what the window shows when the program ends.
 constexpr const char* kShotVariable = "VEXLO_WINDOW_SHOT";
 
-bool StartVideo() {
-  return SDL_WasInit(SDL_INIT_VIDEO) != 0 || SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+const char* Variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// SDL's video drivers that show a window on a screen. The others (offscreen,
+// dummy, evdev) draw nowhere: a program waiting for a key there would wait
+// for ever.
+bool ShowsOnScreen(const char* driver) {
+  return driver != nullptr &&
+         (SDL_strcasecmp(driver, "x11") == 0 || SDL_strcasecmp(driver, "wayland") == 0 ||
+          SDL_strcasecmp(driver, "kmsdrm") == 0);
+}
+
+// Starts SDL's video with `driver`, or with the user's SDL_VIDEODRIVER when
+// null; true only when the driver started shows on a screen.
+bool StartDriver(const char* driver) {
+  if (driver != nullptr) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const char* started = SDL_GetCurrentVideoDriver();
+  if (ShowsOnScreen(started) && (driver == nullptr || SDL_strcasecmp(started, driver) == 0))
+    return true;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return false;
+}
+
+// A Wayland display names a socket; without it the library would only say
+// so on standard error.
+bool WaylandSocketExists(const char* display, std::string* why_not) {
+  std::string socket = display;
+  if (socket[0] != '/') {
+    const char* runtime = Variable("XDG_RUNTIME_DIR");
+    if (runtime == nullptr) {
+      *why_not = "WAYLAND_DISPLAY=" + socket + " but XDG_RUNTIME_DIR is not set";
+      return false;
+    }
+    socket = std::string(runtime) + "/" + socket;
+  }
+  if (access(socket.c_str(), F_OK) != 0) {
+    *why_not = "no Wayland compositor at " + socket;
+    return false;
+  }
+  return true;
+}
+
+// Starts SDL's video on the display the environment names, with that
+// display's own driver: left to itself SDL falls back to a driver with no
+// screen when the display does not answer. A driver the user chose with
+// SDL_VIDEODRIVER is used as it is, if it shows on a screen.
+bool StartVideo(std::string* why_not) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+  if (const char* chosen = Variable("SDL_VIDEODRIVER")) {
+    if (StartDriver(nullptr)) return true;
+    *why_not = std::string("SDL_VIDEODRIVER=") + chosen +
+               (ShowsOnScreen(chosen) ? std::string(": ") + SDL_GetError()
+                                      : std::string(" shows nothing on a screen"));
+    return false;
+  }
+  const char* x_display = Variable("DISPLAY");
+  const char* wayland_display = Variable("WAYLAND_DISPLAY");
+  if (x_display == nullptr && wayland_display == nullptr) {
+    *why_not = "neither DISPLAY nor WAYLAND_DISPLAY names a display";
+    return false;
+  }
+  std::string reasons;
+  if (x_display != nullptr) {
+    if (StartDriver("x11")) return true;
+    reasons = std::string("no X server answers at DISPLAY=") + x_display;
+  }
+  if (wayland_display != nullptr) {
+    std::string why;
+    if (WaylandSocketExists(wayland_display, &why)) {
+      if (StartDriver("wayland")) return true;
+      why = std::string("the Wayland compositor at WAYLAND_DISPLAY=") + wayland_display +
+            " refuses: " + SDL_GetError();
+    }
+    reasons += (reasons.empty() ? "" : ", ") + why;
+  }
+  *why_not = reasons;
+  return false;
 }
 
 class WindowFrontEnd : public FrontEnd {
@@ -65,10 +145,7 @@ class WindowFrontEnd : public FrontEnd {
   }
 
   bool Open(std::string* error) {
-    if (!StartVideo()) {
-      *error = SDL_GetError();
-      return false;
-    }
+    if (!StartVideo(error)) return false;
     // Twice the text screen's size when the desktop has room for it.
     int scale = 1;
     SDL_Rect usable;
@@ -82,6 +159,10 @@ class WindowFrontEnd : public FrontEnd {
                          SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) {
       *error = SDL_GetError();
+      return false;
+    }
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) == 0) {
+      *error = "the window is not shown";
       return false;
     }
     SDL_SetWindowMinimumSize(window_, window::kTextPictureWidth / 2,
@@ -466,20 +547,10 @@ class WindowFrontEnd : public FrontEnd {
 
 }  // namespace
 
-bool WindowAvailable() {
-  const char* x_display = std::getenv("DISPLAY");
-  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
-  bool named = (x_display != nullptr && *x_display != '\0') ||
-               (wayland_display != nullptr && *wayland_display != '\0');
-  return named && StartVideo();
-}
-
-std::unique_ptr<FrontEnd> MakeWindowFrontEnd(const Settings& settings) {
-  auto front = std::make_unique<WindowFrontEnd>();
-  std::string error;
-  if (front->Open(&error)) return front;
-  std::cerr << "vexlo: cannot open a window (" << error << "); running headless\n";
-  return MakeHeadlessFrontEnd(settings);
-}
-
 }  // namespace pc
+
+extern "C" pc::FrontEnd* VexloOpenFrontEnd(const pc::Settings& settings, std::string* why_not) {
+  auto front = std::make_unique<pc::WindowFrontEnd>();
+  if (!front->Open(why_not)) return nullptr;
+  return front.release();
+}
