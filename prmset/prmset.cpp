@@ -1,5 +1,7 @@
 #include "prmset/prmset.h"
 
+#include "common/program_file.h"
+
 namespace prmset {
 
 PrmsetState State;
@@ -90,14 +92,10 @@ void GoText() {
 }
 
 int WriteKinit() {
-  char file_name[128];
-  const char* slash = std::strrchr(State.path, '\\');
-  size_t dir_length = slash != nullptr ? size_t(slash - State.path) + 1 : 0;
-  if (dir_length > sizeof file_name - 13) dir_length = 0;
-  std::memcpy(file_name, State.path, dir_length);
-  std::strcpy(file_name + dir_length, "VEXLOADI.PRM");
+  char file_name[kBesideProgramBytes];
   uint16_t handle = 0;
-  if (pc::dos::Create(file_name, 0, &handle) != pc::dos::kOk) {
+  if (!FileBesideProgram(State.path, "VEXLOADI.PRM", file_name, sizeof file_name) ||
+      pc::dos::Create(file_name, 0, &handle) != pc::dos::kOk) {
     pc::dos::Puts("\nError creating VEXLOADI.PRM");
     pc::dos::Exit(1);
   }

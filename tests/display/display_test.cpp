@@ -1,5 +1,7 @@
 // The display client against the machine's ADI driver: the packets it sends
 // byte for byte, the start-up failures, and VEXLOADI.PRM inside AutoCAD.
+#include "vexloadi/devices/display.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,11 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/display/machine_fixture.h"
-// Program headers last: they forbid host calls from here on.
 #include "common/clip.h"
 #include "pc/core/memory.h"
-#include "vexloadi/devices/display.h"
+#include "tests/display/machine_fixture.h"
 #include "vexloadi/startup/program_state.h"
 #include "vexloadi/startup/settings.h"
 #include "vexloadi/startup/startup.h"
@@ -84,7 +84,7 @@ TEST_F(DisplayTest, InitialisesWithTheWholeRecord) {
   EXPECT_GT(Display.kinit.pixdots, 0);
   EXPECT_GT(Display.kinit.pnuybpc, 0);
   EXPECT_NE(Display.kinit.pefmodes & kAdiUserInterface, 0);
-  EXPECT_EQ(Display.GraphicsActive, 1);
+  EXPECT_TRUE(Display.GraphicsActive);
   EXPECT_EQ(Display.AcadTopRows, 0);
   EXPECT_EQ(Display.LineOutput, &DrawLine);
   EXPECT_TRUE(DisplayStarted());
@@ -148,7 +148,7 @@ TEST_F(DisplayTest, ClearGraphicsClearsTheWholeScreen) {
   GoGraphics();
   EXPECT_THAT(TakePackets(), ElementsAre(Packet({3, 0, 0}), Packet({18}), Packet({19, 0}),
                                          Packet({3, 0, 0}), Packet({3, 0, 0})));
-  EXPECT_EQ(Display.GraphicsActive, 1);
+  EXPECT_TRUE(Display.GraphicsActive);
 }
 
 TEST_F(DisplayTest, InsideAutoCadTheParameterFileStandsInForInitialisation) {
@@ -165,12 +165,12 @@ TEST_F(DisplayTest, InsideAutoCadTheParameterFileStandsInForInitialisation) {
     Kinit saved = SavedRecord();
     saved.ybias = c.ybias;
     WritePrm(RecordBytes(saved));
-    Startup.AcadMode = 1;
+    Startup.AcadMode = true;
     InitDisplay(0x7A, kConfig);
     EXPECT_THAT(TakePackets(), ElementsAre(Packet({19, 0}), Packet({3, 0, 0})));
     EXPECT_EQ(Display.AcadTopRows, 1);
     EXPECT_EQ(Display.kinit.piydots, 349 - 14);
-    EXPECT_EQ(Display.GraphicsActive, 1);
+    EXPECT_TRUE(Display.GraphicsActive);
 
     ClearGraphics();
     EXPECT_THAT(TakePackets(), ElementsAre(Packet({27, 0, 28, 639, c.bottom, 0})));
@@ -181,7 +181,7 @@ TEST_F(DisplayTest, InsideAutoCadTheParameterFileStandsInForInitialisation) {
 }
 
 TEST_F(DisplayTest, InsideAutoCadWithoutParameterFileAsksForPrmset) {
-  Startup.AcadMode = 1;
+  Startup.AcadMode = true;
   EXPECT_EQ(ExitCodeOf([] { InitDisplay(0x7A, kConfig); }), 1);
   const std::string screen = Screen();
   EXPECT_NE(screen.find("You must run PRMSET.EXE once before using Vexlo! inside AutoCAD."),
@@ -205,7 +205,7 @@ TEST_F(DisplayTest, ParameterFileOfAnotherSizeFillsWhatItHolds) {
       ASSERT_EQ(record[i], i < file_size ? i + 1 : 0xAA) << "byte " << i;
     }
     // Nothing beyond the record is read: the state after it is untouched.
-    EXPECT_EQ(Display.GraphicsActive, 0);
+    EXPECT_FALSE(Display.GraphicsActive);
     EXPECT_EQ(Display.AcadTopRows, 0);
   }
 }
@@ -216,7 +216,7 @@ TEST_F(DisplayTest, TermDisplayEndsTheDriverOnlyWhenStarted) {
   StartDisplay();
   TermDisplay();
   EXPECT_THAT(TakePackets(), ElementsAre(Packet({18}), Packet({2})));
-  EXPECT_EQ(Display.GraphicsActive, 0);
+  EXPECT_FALSE(Display.GraphicsActive);
 }
 
 TEST_F(DisplayTest, DrawLineSendsOnlyWhatIsInsideTheCurrentViewport) {

@@ -1,5 +1,7 @@
 // PRMSET: its switches, its usage text, the file it writes, and VEXLOADI
 // reading that file back inside AutoCAD.
+#include "prmset/prmset.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,8 +10,6 @@
 #include <vector>
 
 #include "tests/display/machine_fixture.h"
-// Program headers last: they forbid host calls from here on.
-#include "prmset/prmset.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/startup/settings.h"
 

@@ -128,7 +128,7 @@ TEST_F(Header, StoredViewDirection) {
   w.SetViewDirection({1, -1, 1});
   ASSERT_TRUE(Open(w.Build(), 1));
   EXPECT_NEAR(Viewer.viewports[0].view_direction.x, 0.57735, 1e-5);
-  EXPECT_EQ(Viewer.viewports[0].is_3d, 1);
+  EXPECT_TRUE(Viewer.viewports[0].is_3d);
   // Reopened for a viewport that has its own direction: not read.
   Viewer.viewports[0].view_direction = {0, 0, 1};
   ASSERT_TRUE(Open(w.Build(), 0));

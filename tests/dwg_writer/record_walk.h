@@ -1,7 +1,7 @@
 // A small decoder of DWG entity records for the writer's tests. It reads the
-// records the way the drawing reader is specified to (plus what release 11
-// files add), so a test can tell whether what the writer wrote is what a
-// reader will find.
+// records by the layout of the entity stream (with what release 11 files
+// add), on its own code, so a test can tell whether what the writer wrote is
+// what a reader will find.
 #pragma once
 
 #include <cstdint>

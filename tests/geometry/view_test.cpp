@@ -38,7 +38,7 @@ class ViewTest : public testing::Test {
   void TearDown() override { pc::ShutdownMachine(); }
 
   // Builds the view of direction d through the current viewport.
-  static void Look(const Point3& d, uint8_t is_3d = 1) {
+  static void Look(const Point3& d, bool is_3d = true) {
     CurrentViewport().view_direction = d;
     CurrentViewport().is_3d = is_3d;
     SetupView();
@@ -92,7 +92,7 @@ TEST_F(ViewTest, WorkedViewDirections) {
     // Column 2 is the unit vector towards the viewer.
     const double length = VectorLength(c.d);
     ExpectNear(Column(2), {c.d.x / length, c.d.y / length, c.d.z / length}, 1e-6);
-    EXPECT_EQ(CurrentView.View3DActive, 1);
+    EXPECT_TRUE(CurrentView.View3DActive);
   }
   EXPECT_EQ(output_, "");
 }
@@ -123,7 +123,7 @@ TEST_F(ViewTest, NoDirectionIsThePlanViewWithout3D) {
   for (const auto& d : degenerate) {
     SCOPED_TRACE(testing::Message() << "d = " << d.x << ", " << d.y << ", " << d.z);
     Look(d, 1);
-    EXPECT_EQ(CurrentView.View3DActive, 0);
+    EXPECT_FALSE(CurrentView.View3DActive);
     for (int r = 0; r < 4; ++r) {
       for (int c = 0; c < 3; ++c) EXPECT_EQ(CurrentView.ViewMatrix[r][c], plan.ViewMatrix[r][c]);
     }
@@ -137,9 +137,9 @@ TEST_F(ViewTest, NoDirectionIsThePlanViewWithout3D) {
 
 TEST_F(ViewTest, The3DFlagIsCopiedFromTheViewport) {
   Look({1, 2, 3}, 1);
-  EXPECT_EQ(CurrentView.View3DActive, 1);
+  EXPECT_TRUE(CurrentView.View3DActive);
   Look({0, 0, 1}, 0);
-  EXPECT_EQ(CurrentView.View3DActive, 0);
+  EXPECT_FALSE(CurrentView.View3DActive);
 }
 
 // Directions all over the sphere, and the ones close to the axes where the

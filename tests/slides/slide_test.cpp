@@ -267,7 +267,7 @@ TEST_F(Slides, ASlideSeenFromTheSideIsTurnedIn3D) {
   std::vector<Vec> plan = Vectors(w.Build());
   Viewport& v = CurrentViewport();
   v.view_direction = {std::sqrt(0.5), 0.0, std::sqrt(0.5)};
-  v.is_3d = 1;
+  v.is_3d = true;
   SetupView();
   Display.LineOutput = Capture;
   Captured().clear();

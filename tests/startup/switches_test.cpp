@@ -32,7 +32,7 @@ TEST_P(Switches, ReadDeviceSwitches) {
   pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", c.tail, env);
   ReadDeviceSwitches();
   EXPECT_EQ(Startup.AdaptorCode, c.adaptor);
-  EXPECT_EQ(Startup.MouseCode, c.mouse);
+  EXPECT_EQ(int(Startup.MouseCode), c.mouse);
 }
 
 const std::string kLongMetaparm = std::string(125, 'X') + "/E:7";
@@ -71,8 +71,8 @@ TEST_P(Choose, ChooseDevices) {
   ResetProgramState();
   ReadDeviceSwitches();
   ChooseDevices();
-  EXPECT_EQ(Startup.MouseCode, c.mouse);
-  EXPECT_EQ(Startup.PointingDeviceKind, c.kind);
+  EXPECT_EQ(int(Startup.MouseCode), c.mouse);
+  EXPECT_EQ(int(Startup.PointingDeviceKind), c.kind);
   EXPECT_EQ(Startup.AdaptorCode, c.adaptor);
 }
 

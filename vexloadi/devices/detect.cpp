@@ -14,7 +14,7 @@ uint16_t DetectMouse() {
     pc::Regs r;
     r.ax = 0;
     pc::Int86(0x33, r);
-    if (r.ax != 0) return 0x20;
+    if (r.ax != 0) return kDetectedDosDriver;
   }
   return 0;
 }

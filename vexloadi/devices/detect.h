@@ -3,9 +3,14 @@
 
 #include <cstdint>
 
+#include "vexloadi/startup/settings.h"
+
 namespace vexloadi {
 
-// 0x20: a DOS mouse driver answers.
+// What DetectMouse finds, as bits.
+constexpr uint16_t kDetectedBusMouse = 0x10;
+constexpr uint16_t kDetectedDosDriver = 0x20;
+
 uint16_t DetectMouse();
 // A flag word that start-up maps to an adaptor code; 0 when nothing is
 // recognised.

@@ -1,6 +1,7 @@
 #include "vexloadi/devices/display.h"
 
 #include "common/clip.h"
+#include "common/program_file.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/startup/settings.h"
 #include "vexloadi/viewer/viewer_state.h"
@@ -151,7 +152,7 @@ void InitDisplay(uint16_t vector, uint16_t config) {
     pc::dos::Puts("\nADI driver doesn't support AUI");
     pc::dos::Exit(1);
   }
-  Display.GraphicsActive = 1;
+  Display.GraphicsActive = true;
 }
 
 void TermDisplay() {
@@ -170,7 +171,7 @@ bool DisplayStarted() {
 void GoText() {
   Pkfonly packet{kAdiTextMode};
   Send(packet);
-  Display.GraphicsActive = 0;
+  Display.GraphicsActive = false;
 }
 
 void GoGraphics() {
@@ -178,7 +179,7 @@ void GoGraphics() {
     ModePacket packet;
     Send(packet);
   }
-  Display.GraphicsActive = 1;
+  Display.GraphicsActive = true;
   ClearGraphics();
 }
 
@@ -308,14 +309,9 @@ void HidePointer() {
 
 void ReadKinit() {
   // VEXLOADI.PRM lies beside the program, where PRMSET wrote it.
-  const char* program = pc::dos::ProgramPath();
-  const char* backslash = std::strrchr(program, '\\');
-  const int directory_length = backslash != nullptr ? int(backslash - program) + 1 : 0;
-  char file_name[160];
-  const int length =
-      std::snprintf(file_name, sizeof file_name, "%.*sVEXLOADI.PRM", directory_length, program);
+  char file_name[kBesideProgramBytes];
   uint16_t handle = 0;
-  if (length < 0 || length >= int(sizeof file_name) ||
+  if (!FileBesideProgram(pc::dos::ProgramPath(), "VEXLOADI.PRM", file_name, sizeof file_name) ||
       pc::dos::Open(file_name, pc::dos::kOpenRead, &handle) != pc::dos::kOk) {
     RestoreTextScreen();
     pc::dos::Puts("\nYou must run PRMSET.EXE once before using Vexlo! inside AutoCAD.");

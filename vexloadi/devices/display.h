@@ -40,7 +40,7 @@ struct DisplayDriver {
   uint16_t vector = 0x7A;  // the driver's interrupt
   pc::FarPtr handler = 0;  // the packet handler; null until initialised
   Kinit kinit;
-  uint8_t GraphicsActive = 0;
+  bool GraphicsActive = false;
   // Text rows at the top left to AutoCAD: 1 after initialisation inside it.
   int16_t AcadTopRows = 0;
   AreaPacket SaveAreaPacket;

@@ -11,7 +11,6 @@ namespace {
 
 constexpr uint16_t kAlreadyRead = 0x8000;
 constexpr uint8_t kDosDriverMode = 0xFF;
-constexpr int16_t kDosMouseCode = 0x20;
 
 // One axis of a report: count d (a signed byte), ratio r in sixteenths, the
 // remainder m carried in sixteenths.
@@ -65,10 +64,10 @@ void ApplyMouseReport(int dx, int dy, int buttons) {
   m.report = uint16_t(buttons & 7);
 }
 
-void StartMouse(int16_t code) {
+void StartMouse(Mouse code) {
   MouseState& m = Pointer.mouse;
   m.mode = 0;
-  if (code != kDosMouseCode) return;
+  if (code != Mouse::kDosDriver) return;
   m.mode = kDosDriverMode;
   pc::Regs r;
   r.ax = 0;

@@ -64,7 +64,7 @@ bool WaitForByte(const TabletPorts& ports, int polls, uint8_t* status) {
 }  // namespace
 
 void StartDigitizer() {
-  Startup.PointingDeviceKind = 0;
+  Startup.PointingDeviceKind = PointingDevice::kMouse;
   if (pc::GetVector(kDigitizerVector) == 0)
     DigitizerFailure("\nADI digitizer driver not found at interrupt 0x%X");
   pc::Regs r;
@@ -72,7 +72,7 @@ void StartDigitizer() {
   r.bx = 1;
   pc::Int86(kDigitizerVector, r);
   if (r.ax == 0) DigitizerFailure("\nUnsuccessful ADI digitizer initialization");
-  Startup.PointingDeviceKind = 1;
+  Startup.PointingDeviceKind = PointingDevice::kAdiDigitizer;
 }
 
 void ReadDigitizer(int16_t* x, int16_t* y, int16_t* buttons, bool clamp) {

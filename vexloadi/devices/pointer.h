@@ -15,6 +15,7 @@
 
 #include "pc/pc.h"
 #include "vexloadi/devices/rect.h"
+#include "vexloadi/startup/settings.h"
 
 namespace vexloadi {
 
@@ -83,10 +84,10 @@ void SetDigitizerStep(int sx, int sy);
 void StartTablet(int port);
 void ReadTablet(int16_t* x, int16_t* y, int16_t* buttons, bool clamp);
 
-// The mouse drivers, installed for a mouse code of start-up (0x20 the DOS
-// mouse driver; codes without a driver install nothing, and ReadMouse then
+// The mouse drivers, installed for a mouse code of start-up (kDosDriver the
+// DOS mouse driver; codes without a driver install nothing, and ReadMouse then
 // never reports anything).
-void StartMouse(int16_t code);
+void StartMouse(Mouse code);
 void StopMouse();
 // The position is kept within these bounds; each pair is put in order.
 void SetMouseRange(int x0, int y0, int x1, int y1);

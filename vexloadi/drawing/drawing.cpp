@@ -70,7 +70,7 @@ int64_t EntryPosition(int32_t table_start, int i, int16_t entry_size) {
 // Release 11/12 table entries hold a 2-byte use count after the name, before
 // the colour of a layer and the offset of a block.
 int TableFieldShift() {
-  return Drawing.header.AC1009Records ? 2 : 0;
+  return Drawing.header.ac1009_records ? 2 : 0;
 }
 
 bool Open(int useStoredView) {
@@ -97,7 +97,7 @@ bool Open(int useStoredView) {
   // Release 11/12 put a 32-byte sentinel after the entity section: their
   // block table starts where its own descriptor says.
   Drawing.header.block_table_start =
-      Drawing.header.AC1009Records ? Int32At(h + 30) : Drawing.header.entity_end;
+      Drawing.header.ac1009_records ? Int32At(h + 30) : Drawing.header.entity_end;
   Drawing.block_table_size =
       UsableEntries(Drawing.header.block_table_start, Drawing.header.block_entry_size,
                     Drawing.header.block_count);
@@ -201,9 +201,8 @@ bool CheckVersion() {
   // header and a wider linetype field.
   bool release_10_or_later =
       std::memcmp(first, "AC10", 4) == 0 && std::memcmp(first, "AC1006", 6) >= 0;
-  Drawing.header.AC1006Layout = release_10_or_later ? 1 : 0;
-  Drawing.header.AC1009Records =
-      release_10_or_later && std::memcmp(first, "AC1009", 6) >= 0 ? 1 : 0;
+  Drawing.header.AC1006Layout = release_10_or_later;
+  Drawing.header.ac1009_records = release_10_or_later && std::memcmp(first, "AC1009", 6) >= 0;
   return true;
 }
 

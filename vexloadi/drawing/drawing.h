@@ -27,10 +27,10 @@ struct DrawingHeader {
   double view_centre_x = 0.0;
   double view_centre_y = 0.0;
   double view_height = 0.0;
-  uint8_t AC1006Layout = 0;
+  bool AC1006Layout = false;
   // Release 11/12 records carry a byte more after the header and a 2-byte
   // linetype field.
-  uint8_t AC1009Records = 0;
+  bool ac1009_records = false;
   char version[7] = {};
 };
 

@@ -4,6 +4,7 @@
 
 #include "pc/pc.h"
 #include "vexloadi/drawing/drawing.h"
+#include "vexloadi/drawing/entity_codes.h"
 #include "vexloadi/drawing/frames.h"
 #include "vexloadi/drawing/primitives.h"
 #include "vexloadi/drawing/read_buffers.h"
@@ -29,10 +30,27 @@ struct RecordHeader {
   uint16_t length = 0;
   int16_t layer = 0;
   uint16_t options = 0;
+
+  EntityType entity_type() const { return EntityType(type); }
+};
+
+// A record past its common fields: what every entity's drawing needs.
+struct Record {
+  RecordHeader h;
+  int16_t layer = 0;  // the layer drawn on (a block's entities on layer 0 take the insert's)
+  int16_t c = 0;      // the colour drawn in
+  bool colour_given = false;
+  bool points_3d = false;
 };
 
 struct MeshPoint {
   double x = 0.0, y = 0.0;
+};
+
+enum class PolylineState {
+  kHidden,         // on a layer that is off, or a mesh that cannot be drawn
+  kAwaitingFirst,  // visible, before its first vertex
+  kDrawing,        // from the first vertex on
 };
 
 struct WalkState {
@@ -40,7 +58,7 @@ struct WalkState {
   bool go_on = true;
   bool attributes_pending = false;
   int16_t insert_layer = 0;
-  int polyline_state = 0;  // 0 invisible, 1 waiting for the first vertex, 2 drawing
+  PolylineState polyline_state = PolylineState::kHidden;
   bool closed_1 = false, closed_2 = false;
   bool mesh = false;
   int m = 0, n = 0;
@@ -110,7 +128,7 @@ const BlockEntry* BlockAt(int16_t index) {
 }
 
 void KeyCheck(WalkState& w) {
-  Entity.has_extrusion = 0;
+  Entity.has_extrusion = false;
   if (pc::bios::KeyWaiting()) w.go_on = false;
 }
 
@@ -130,11 +148,10 @@ void FreeMesh(WalkState& w) {
 
 void WalkBlock(const BlockEntry* block, int16_t layer, int16_t colour) {
   if (block == nullptr || Walk.nesting >= kMaxInsertNesting) return;
-  WalkEntities(block->entity_start, 1, layer, colour);
+  WalkEntities(block->entity_start, WalkMode::kInsertedBlock, layer, colour);
 }
 
-void Insert(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool colour_given,
-            int mode) {
+void Insert(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool colour_given) {
   if (h.flags & 0x80) {
     w.attributes_pending = true;
     w.insert_layer = layer;
@@ -189,7 +206,7 @@ void Insert(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool 
     y += row_spacing;
   }
   SeekEntity(w.next);
-  Entity.has_extrusion = 0;
+  Entity.has_extrusion = false;
 }
 
 void Dimension(WalkState& w, const RecordHeader& h, int16_t layer) {
@@ -229,13 +246,13 @@ void Dimension(WalkState& w, const RecordHeader& h, int16_t layer) {
     PopInsertFrame();
   }
   SeekEntity(w.next);
-  Entity.has_extrusion = 0;
+  Entity.has_extrusion = false;
 }
 
 // Attributes and attribute definitions: the value or the tag as text.
-void Attribute(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, int mode) {
+void Attribute(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, WalkMode mode) {
   if (w.attributes_pending && layer == 0) layer = w.insert_layer;
-  const bool definition = h.type == 15;
+  const bool definition = h.entity_type() == EntityType::kAttributeDefinition;
   double x = ReadDouble(), y = ReadDouble(), height = ReadDouble();
   char* value = ReadString();
   char* shown = value;
@@ -258,7 +275,7 @@ void Attribute(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, in
   if (o & 0x10) Skip(1);
   if (o & 0x20) generation = ReadByte();
   if (o & 0xC0) Skip(17);
-  bool drawn = definition ? mode == 0 : (attribute_flags & 0x01) == 0;
+  bool drawn = definition ? mode == WalkMode::kDrawing : (attribute_flags & 0x01) == 0;
   if (drawn && LayerOn(layer)) {
     DrawStrokeText(c, x, y, Entity.elevation, height, shown, rotation, width_factor, generation);
   }
@@ -312,14 +329,14 @@ void Polyline(WalkState& w, const RecordHeader& h, int16_t layer) {
   w.closed_2 = flags & 0x20;
   w.polyline_thickness = Entity.has_thickness ? Entity.thickness : 0.0;
   w.prev_bulge = 0.0;
-  w.polyline_state = LayerOn(layer) ? 1 : 0;
+  w.polyline_state = LayerOn(layer) ? PolylineState::kAwaitingFirst : PolylineState::kHidden;
   FreeMesh(w);
   w.mesh = mesh;
   w.m = m;
   w.n = n;
   if (mesh) {
     if (!MeshRowsSane(n)) {
-      w.polyline_state = 0;
+      w.polyline_state = PolylineState::kHidden;
     } else {
       w.row_1 = static_cast<MeshPoint*>(pc::dos::AllocZeroed(size_t(n), sizeof(MeshPoint)));
       if (w.row_1 == nullptr) FatalOutOfMemory();
@@ -334,7 +351,7 @@ void Polyline(WalkState& w, const RecordHeader& h, int16_t layer) {
   w.first_row = w.closed_1;
 }
 
-void Vertex(WalkState& w, const RecordHeader& h, int16_t c, int mode) {
+void Vertex(WalkState& w, const RecordHeader& h, int16_t c, WalkMode mode) {
   double x = ReadDouble(), y = ReadDouble();
   const uint16_t o = h.options;
   uint8_t vertex_flags = 0;
@@ -348,11 +365,11 @@ void Vertex(WalkState& w, const RecordHeader& h, int16_t c, int mode) {
     if (o & 0x08) vertex_flags = ReadByte();
     if (o & 0x10) Skip(8);
   }
-  if (w.polyline_state == 0 || (vertex_flags & 0x10)) return;
+  if (w.polyline_state == PolylineState::kHidden || (vertex_flags & 0x10)) return;
   if (w.mesh) {
     if (w.row_1 == nullptr) return;
     double z = Entity.elevation;
-    if (mode != 0) BlockToWorld(&x, &y, &z);
+    if (mode != WalkMode::kDrawing) BlockToWorld(&x, &y, &z);
     if (CurrentView.View3DActive) ProjectPoint(x, y, z);
     int k = w.column;
     if (w.has_left) DrawViewSegment(c, w.row_1[k - 1].x, w.row_1[k - 1].y, x, y);
@@ -372,8 +389,8 @@ void Vertex(WalkState& w, const RecordHeader& h, int16_t c, int mode) {
     }
     return;
   }
-  if (w.polyline_state == 1) {
-    w.polyline_state = 2;
+  if (w.polyline_state == PolylineState::kAwaitingFirst) {
+    w.polyline_state = PolylineState::kDrawing;
     w.first_x = w.prev_x = x;
     w.first_y = w.prev_y = y;
     w.prev_bulge = bulge;
@@ -391,15 +408,15 @@ void Vertex(WalkState& w, const RecordHeader& h, int16_t c, int mode) {
   Entity.z1 = Entity.elevation;
 }
 
-void SequenceEnd(WalkState& w, int16_t layer, int16_t c, int mode) {
+void SequenceEnd(WalkState& w, int16_t layer, int16_t c, WalkMode mode) {
   Skip(4);
-  if (w.closed_1 && w.polyline_state != 0 && LayerOn(layer)) {
+  if (w.closed_1 && w.polyline_state != PolylineState::kHidden && LayerOn(layer)) {
     if (w.mesh) {
       if (w.row_1 != nullptr && w.row_2 != nullptr) {
         for (int k = 0; k < w.n; ++k)
           DrawViewSegment(c, w.row_1[k].x, w.row_1[k].y, w.row_2[k].x, w.row_2[k].y);
       }
-    } else if (w.polyline_state == 2) {
+    } else if (w.polyline_state == PolylineState::kDrawing) {
       Entity.z2 = w.first_z;
       Entity.thickness = w.polyline_thickness;
       Entity.has_thickness = w.polyline_thickness != 0.0;
@@ -410,16 +427,17 @@ void SequenceEnd(WalkState& w, int16_t layer, int16_t c, int mode) {
   FreeMesh(w);
   w.mesh = false;
   w.attributes_pending = false;
-  w.polyline_state = 0;
+  w.polyline_state = PolylineState::kHidden;
   w.closed_1 = w.closed_2 = false;
-  Entity.has_extrusion = 0;
+  Entity.has_extrusion = false;
   w.prev_bulge = 0.0;
   w.prev_x = w.prev_y = w.first_x = w.first_y = 0.0;
 }
 
 // 3D lines and 3D faces: corners with their own z.
-void Face(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool points_3d, int mode) {
-  const int corners = h.type == 21 ? 2 : 4;
+void Face(const RecordHeader& h, int16_t layer, int16_t c, bool points_3d, WalkMode mode) {
+  const bool face = h.entity_type() == EntityType::kFace3D;
+  const int corners = face ? 4 : 2;
   double x[4] = {}, y[4] = {}, z[4];
   for (int i = 0; i < 4; ++i) z[i] = Entity.elevation;
   for (int i = 0; i < corners; ++i) {
@@ -429,7 +447,7 @@ void Face(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool po
   }
   if (!LayerOn(layer)) return;
   uint8_t edges = 0;
-  if (h.type == 22 && Drawing.header.AC1006Layout && (h.options & 0x01)) {
+  if (face && Drawing.header.AC1006Layout && (h.options & 0x01)) {
     edges = ReadByte();
     Skip(1);
   }
@@ -438,12 +456,225 @@ void Face(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool po
     Entity.z2 = z[b];
     DrawSegment(c, x[a], y[a], x[b], y[b], mode);
   };
-  if (h.type == 22) {
+  if (face) {
     if (!(edges & 0x02)) edge(1, 2);
     if (!(edges & 0x04)) edge(2, 3);
     if (!(edges & 0x08)) edge(3, 0);
   }
   if (!(edges & 0x01)) edge(0, 1);
+}
+
+void Line(WalkState& w, const Record& r, WalkMode mode) {
+  double x1 = ReadDouble(), y1 = ReadDouble(), x2 = ReadDouble(), y2 = ReadDouble();
+  if (!LayerOn(r.layer)) {
+    KeyCheck(w);
+    return;
+  }
+  if (r.points_3d) {
+    // The record holds x1, y1, z1, x2, y2, z2: the four doubles read so far
+    // are x1, y1, z1, x2.
+    double z1 = x2;
+    x2 = y2;
+    y2 = ReadDouble();
+    double z2 = ReadDouble();
+    Entity.z1 = z1;
+    Entity.z2 = z2;
+  } else {
+    Entity.z1 = Entity.z2 = Entity.elevation;
+  }
+  if (r.h.options & 0x01) ReadExtrusion();
+  DrawSegment(r.c, x1, y1, x2, y2, mode);
+  KeyCheck(w);
+}
+
+void Point(const Record& r, WalkMode mode) {
+  double x = ReadDouble(), y = ReadDouble();
+  if (r.points_3d) Entity.elevation = ReadDouble();
+  Entity.z1 = Entity.z2 = Entity.elevation;
+  if (r.h.options & 0x01) ReadExtrusion();
+  if (LayerOn(r.layer)) DrawSegment(r.c, x, y, x, y, mode);
+}
+
+void Circle(const Record& r, WalkMode mode) {
+  double cx = ReadDouble(), cy = ReadDouble(), radius = ReadDouble();
+  if (!LayerOn(r.layer)) return;
+  if (r.h.options & 0x01) ReadExtrusion();
+  DrawArc(r.c, cx, cy, radius, 0.0, kTwoPi, mode);
+}
+
+void Arc(WalkState& w, const Record& r, WalkMode mode) {
+  double cx = ReadDouble(), cy = ReadDouble(), radius = ReadDouble();
+  double s = ReadDouble(), e = ReadDouble();
+  if (s < 0.0) s += kTwoPi;
+  if (s > e) e += kTwoPi;
+  double sweep = e - s;
+  if (!LayerOn(r.layer)) {
+    KeyCheck(w);
+    return;
+  }
+  if (r.h.options & 0x01) ReadExtrusion();
+  DrawArc(r.c, cx, cy, radius, s, sweep, mode);
+  KeyCheck(w);
+}
+
+// Traces and solids: four corners, drawn as their outline.
+void Quad(WalkState& w, const Record& r, WalkMode mode) {
+  double v[8];
+  for (double& d : v) d = ReadDouble();
+  Entity.z1 = Entity.z2 = Entity.elevation;
+  if (!LayerOn(r.layer)) {
+    KeyCheck(w);
+    return;
+  }
+  if (r.h.options & 0x01) ReadExtrusion();
+  DrawQuad(r.c, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], mode);
+  KeyCheck(w);
+}
+
+void BlockStart() {
+  double bx = ReadDouble(), by = ReadDouble();
+  SetBlockBase(bx, by, Entity.elevation);
+}
+
+// The target lies in the header's layer and options words; bit 15 makes it
+// an offset into the extra section.
+void Jump(WalkState& w, const RecordHeader& h) {
+  int64_t target = uint16_t(h.layer) + 65536 * int64_t(h.options & 0xFF);
+  if (h.options & 0x8000) target += Drawing.header.extra_start;
+  w.next = int32_t(target);
+}
+
+// What reading a record's head found.
+enum class Head {
+  kEntity,   // an entity to draw: its data comes next
+  kSkipped,  // a deleted or unknown record, passed over
+  kEnd,      // the walk of this level ends
+};
+
+// Reads the record header and the common fields its flags announce.
+Head ReadRecordHead(WalkState& w, WalkMode mode, int16_t inherited_layer, int16_t inherited_colour,
+                    Record& r) {
+  const int64_t record_start = EntityOffset();
+  uint8_t head[8];
+  ReadEntityBytes(head, 8);
+  RecordHeader& h = r.h;
+  h.type = int8_t(head[0]);
+  h.flags = head[1];
+  h.length = uint16_t(head[2] | (head[3] << 8));
+  h.layer = int16_t(head[4] | (head[5] << 8));
+  h.options = uint16_t(head[6] | (head[7] << 8));
+  w.next = int32_t(record_start + h.length);
+  if (h.length < 8) return Head::kEnd;
+  if (h.type < 0) {
+    SeekEntity(w.next);
+    return Head::kSkipped;
+  }
+  // Types past the table are passed over as long as the length stays inside
+  // the file.
+  if (h.type > kLastEntityType) {
+    if (w.next > int64_t(DrawingFileSize())) return Head::kEnd;
+    SeekEntity(w.next);
+    return Head::kSkipped;
+  }
+  const bool release_12 = Drawing.header.ac1009_records != 0;
+  Entity.elevation = 0.0;
+  r.layer = h.layer;
+  if (mode == WalkMode::kInsertedBlock && r.layer == 0) r.layer = inherited_layer;
+  r.c = inherited_colour != 0 ? inherited_colour : LayerColour(r.layer);
+
+  // Release 11/12 paper-space records carry one byte more, announcing
+  // extended data (skipped) and a viewport index after the handle.
+  uint8_t space_flags = 0;
+  if (release_12 && (h.flags & 0x40)) {
+    space_flags = ReadByte();
+    if (space_flags & 0x02) Skip(uint16_t(ReadInt16()));
+  }
+  if (h.flags & 0x01) {
+    uint8_t colour = ReadByte();
+    if (colour != 0) {
+      r.c = colour;
+      r.colour_given = true;
+    } else if (mode == WalkMode::kDrawing) {
+      r.c = 7;
+    }
+  }
+  if (h.flags & 0x02) Skip(release_12 ? 2 : 1);
+  const bool carries_z = Drawing.header.AC1006Layout && (h.type % 20 == 1 || h.type % 20 == 2);
+  if (carries_z) {
+    r.points_3d = (h.flags & 0x04) == 0;
+  } else if (h.flags & 0x04) {
+    Entity.elevation = ReadDouble();
+  }
+  if (h.flags & 0x08) {
+    Entity.thickness = ReadDouble();
+    Entity.has_thickness = true;
+  } else {
+    Entity.has_thickness = false;
+  }
+  if (h.flags & 0x20) Skip(ReadByte());
+  if (space_flags & 0x04) Skip(2);
+  return Head::kEntity;
+}
+
+// Reads and draws the entity's data; true when the entity has placed the
+// walk at the next record itself.
+bool DrawEntity(WalkState& w, const Record& r, WalkMode mode) {
+  switch (r.h.entity_type()) {
+    case EntityType::kLine:
+      Line(w, r, mode);
+      return false;
+    case EntityType::kPoint:
+      Point(r, mode);
+      return false;
+    case EntityType::kCircle:
+      Circle(r, mode);
+      return false;
+    case EntityType::kShape:
+      return false;
+    case EntityType::kText:
+      Text(w, r.h, r.layer, r.c);
+      return false;
+    case EntityType::kArc:
+      Arc(w, r, mode);
+      return false;
+    case EntityType::kTrace:
+    case EntityType::kSolid:
+      Quad(w, r, mode);
+      return false;
+    case EntityType::kBlockStart:
+      BlockStart();
+      return false;
+    case EntityType::kInsert:
+      Insert(w, r.h, r.layer, r.c, r.colour_given);
+      return true;
+    case EntityType::kAttributeDefinition:
+    case EntityType::kAttribute:
+      Attribute(w, r.h, r.layer, r.c, mode);
+      return false;
+    case EntityType::kSequenceEnd:
+      SequenceEnd(w, r.layer, r.c, mode);
+      return false;
+    case EntityType::kJump:
+      Jump(w, r.h);
+      return false;
+    case EntityType::kPolyline:
+      Polyline(w, r.h, r.layer);
+      return false;
+    case EntityType::kVertex:
+      Vertex(w, r.h, r.c, mode);
+      return false;
+    case EntityType::kLine3D:
+    case EntityType::kFace3D:
+      Face(r.h, r.layer, r.c, r.points_3d, mode);
+      return false;
+    case EntityType::kDimension:
+      Dimension(w, r.h, r.layer);
+      return true;
+    case EntityType::kBlockEnd:
+    default:
+      w.go_on = false;
+      return false;
+  }
 }
 
 }  // namespace
@@ -457,13 +688,13 @@ void ReadExtrusion() {
   Entity.extrusion.x = ReadDouble();
   Entity.extrusion.y = ReadDouble();
   Entity.extrusion.z = ReadDouble();
-  Entity.has_extrusion = 1;
+  Entity.has_extrusion = true;
 }
 
-void WalkEntities(int32_t start, int mode, int16_t inheritedLayer, int16_t inheritedColour) {
+void WalkEntities(int32_t start, WalkMode mode, int16_t inheritedLayer, int16_t inheritedColour) {
   if (!DrawingIsOpen() || !Buffers.allocated) return;
   WalkState w;
-  Entity.has_extrusion = 0;
+  Entity.has_extrusion = false;
   if (Walk.nesting == 0) {
     Walk.records_left = Walk.record_budget;
     Walk.vectors_left = Walk.vector_budget;
@@ -473,190 +704,18 @@ void WalkEntities(int32_t start, int mode, int16_t inheritedLayer, int16_t inher
   // No walk of one level visits more records than the file can hold; one
   // that does is going round a loop of jumps.
   uint64_t level_records_left = DrawingFileSize() / 8 + 1;
-  const bool release_12 = Drawing.header.AC1009Records != 0;
   while (w.go_on) {
     if (Walk.records_left == 0 || level_records_left == 0 || Walk.vectors_left == 0) break;
     --Walk.records_left;
     ++Walk.records_walked;
     --level_records_left;
-    const int64_t record_start = EntityOffset();
-    uint8_t head[8];
-    ReadEntityBytes(head, 8);
-    RecordHeader h;
-    h.type = int8_t(head[0]);
-    h.flags = head[1];
-    h.length = uint16_t(head[2] | (head[3] << 8));
-    h.layer = int16_t(head[4] | (head[5] << 8));
-    h.options = uint16_t(head[6] | (head[7] << 8));
-    w.next = int32_t(record_start + h.length);
-    if (h.length < 8) break;
-    if (h.type < 0) {
-      SeekEntity(w.next);
-      if (EntityOffset() == Drawing.header.entity_end) break;
-      continue;
+    Record r;
+    const Head head = ReadRecordHead(w, mode, inheritedLayer, inheritedColour, r);
+    if (head == Head::kEnd) break;
+    if (head == Head::kEntity) {
+      const bool positioned = DrawEntity(w, r, mode);
+      if (!positioned && EntityOffset() != w.next) SeekEntity(w.next);
     }
-    // Entity types past the table (release 11's viewports among them) are
-    // passed over by their length, as long as it stays inside the file.
-    if (h.type > 23) {
-      if (w.next > int64_t(DrawingFileSize())) break;
-      SeekEntity(w.next);
-      if (EntityOffset() == Drawing.header.entity_end) break;
-      continue;
-    }
-    Entity.elevation = 0.0;
-    int16_t layer = h.layer;
-    if (mode == 1 && layer == 0) layer = inheritedLayer;
-    int16_t c = inheritedColour != 0 ? inheritedColour : LayerColour(layer);
-
-    // Release 11/12 paper-space records carry one byte more, announcing
-    // extended data (skipped) and a viewport index after the handle.
-    uint8_t space_flags = 0;
-    if (release_12 && (h.flags & 0x40)) {
-      space_flags = ReadByte();
-      if (space_flags & 0x02) Skip(uint16_t(ReadInt16()));
-    }
-    bool colour_given = false;
-    if (h.flags & 0x01) {
-      uint8_t colour = ReadByte();
-      if (colour != 0) {
-        c = colour;
-        colour_given = true;
-      } else if (mode == 0) {
-        c = 7;
-      }
-    }
-    if (h.flags & 0x02) Skip(release_12 ? 2 : 1);
-    bool points_3d = false;
-    const bool carries_z = Drawing.header.AC1006Layout && (h.type % 20 == 1 || h.type % 20 == 2);
-    if (carries_z) {
-      points_3d = (h.flags & 0x04) == 0;
-    } else if (h.flags & 0x04) {
-      Entity.elevation = ReadDouble();
-    }
-    if (h.flags & 0x08) {
-      Entity.thickness = ReadDouble();
-      Entity.has_thickness = 1;
-    } else {
-      Entity.has_thickness = 0;
-    }
-    if (h.flags & 0x20) Skip(ReadByte());
-    if (space_flags & 0x04) Skip(2);
-
-    bool positioned = false;
-    switch (h.type) {
-      case 1: {
-        double x1 = ReadDouble(), y1 = ReadDouble(), x2 = ReadDouble(), y2 = ReadDouble();
-        if (!LayerOn(layer)) {
-          KeyCheck(w);
-          break;
-        }
-        if (points_3d) {
-          // The record holds x1, y1, z1, x2, y2, z2: the four doubles read so
-          // far are x1, y1, z1, x2.
-          double z1 = x2;
-          x2 = y2;
-          y2 = ReadDouble();
-          double z2 = ReadDouble();
-          Entity.z1 = z1;
-          Entity.z2 = z2;
-        } else {
-          Entity.z1 = Entity.z2 = Entity.elevation;
-        }
-        if (h.options & 0x01) ReadExtrusion();
-        DrawSegment(c, x1, y1, x2, y2, mode);
-        KeyCheck(w);
-        break;
-      }
-      case 2: {
-        double x = ReadDouble(), y = ReadDouble();
-        if (points_3d) Entity.elevation = ReadDouble();
-        Entity.z1 = Entity.z2 = Entity.elevation;
-        if (h.options & 0x01) ReadExtrusion();
-        if (LayerOn(layer)) DrawSegment(c, x, y, x, y, mode);
-        break;
-      }
-      case 3: {
-        double cx = ReadDouble(), cy = ReadDouble(), r = ReadDouble();
-        if (!LayerOn(layer)) break;
-        if (h.options & 0x01) ReadExtrusion();
-        DrawArc(c, cx, cy, r, 0.0, kTwoPi, mode);
-        break;
-      }
-      case 4:
-        break;
-      case 7:
-        Text(w, h, layer, c);
-        break;
-      case 8: {
-        double cx = ReadDouble(), cy = ReadDouble(), r = ReadDouble();
-        double s = ReadDouble(), e = ReadDouble();
-        if (s < 0.0) s += kTwoPi;
-        if (s > e) e += kTwoPi;
-        double sweep = e - s;
-        if (!LayerOn(layer)) {
-          KeyCheck(w);
-          break;
-        }
-        if (h.options & 0x01) ReadExtrusion();
-        DrawArc(c, cx, cy, r, s, sweep, mode);
-        KeyCheck(w);
-        break;
-      }
-      case 9:
-      case 11: {
-        double v[8];
-        for (double& d : v) d = ReadDouble();
-        Entity.z1 = Entity.z2 = Entity.elevation;
-        if (!LayerOn(layer)) {
-          KeyCheck(w);
-          break;
-        }
-        if (h.options & 0x01) ReadExtrusion();
-        DrawQuad(c, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], mode);
-        KeyCheck(w);
-        break;
-      }
-      case 12: {
-        double bx = ReadDouble(), by = ReadDouble();
-        SetBlockBase(bx, by, Entity.elevation);
-        break;
-      }
-      case 14:
-        Insert(w, h, layer, c, colour_given, mode);
-        positioned = true;
-        break;
-      case 15:
-      case 16:
-        Attribute(w, h, layer, c, mode);
-        break;
-      case 17:
-        SequenceEnd(w, layer, c, mode);
-        break;
-      case 18: {
-        int64_t target = uint16_t(h.layer) + 65536 * int64_t(h.options & 0xFF);
-        if (h.options & 0x8000) target += Drawing.header.extra_start;
-        w.next = int32_t(target);
-        break;
-      }
-      case 19:
-        Polyline(w, h, layer);
-        break;
-      case 20:
-        Vertex(w, h, c, mode);
-        break;
-      case 21:
-      case 22:
-        Face(w, h, layer, c, points_3d, mode);
-        break;
-      case 23:
-        Dimension(w, h, layer);
-        positioned = true;
-        break;
-      default:  // 0, 5, 6, 10, 13
-        w.go_on = false;
-        break;
-    }
-    if (!positioned && EntityOffset() != w.next) SeekEntity(w.next);
     if (EntityOffset() == Drawing.header.entity_end) break;
   }
   FreeMesh(w);
@@ -669,7 +728,7 @@ void DrawDrawing() {
   FreeInsertFrames();
   ResetInsertFrames();
   Walk.nesting = 0;
-  WalkEntities(Drawing.header.entity_start, 0, 0, 0);
+  WalkEntities(Drawing.header.entity_start, WalkMode::kDrawing, 0, 0);
 }
 
 }  // namespace vexloadi

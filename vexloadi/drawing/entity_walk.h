@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "vexloadi/drawing/entity_codes.h"
 #include "vexloadi/geometry/vector.h"
 
 namespace vexloadi {
@@ -12,9 +13,9 @@ namespace vexloadi {
 struct EntityContext {
   double elevation = 0.0;
   double thickness = 0.0;
-  uint8_t has_thickness = 0;
+  bool has_thickness = false;
   Point3 extrusion{0.0, 0.0, 1.0};
-  uint8_t has_extrusion = 0;
+  bool has_extrusion = false;
   double z1 = 0.0;
   double z2 = 0.0;
 
@@ -46,9 +47,7 @@ struct WalkProgress {
 
 extern WalkProgress Walk;
 
-// mode 0: the drawing's own entities; 1: a block under an insert or
-// dimension; 2: a block definition drawn on its own.
-void WalkEntities(int32_t start, int mode, int16_t inheritedLayer, int16_t inheritedColour);
+void WalkEntities(int32_t start, WalkMode mode, int16_t inheritedLayer, int16_t inheritedColour);
 void ReadExtrusion();
 void DrawDrawing();
 

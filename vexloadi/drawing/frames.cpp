@@ -49,9 +49,9 @@ void PushInsertFrame(double x, double y, double z, double sx, double sy, double 
   f->scale_x = sx;
   f->scale_y = sy;
   f->scale_z = sz;
-  f->scaled = (sx == 1.0 && sy == 1.0 && sz == 1.0) ? 0 : 1;
-  f->has_extrusion = 0;
-  f->rotated = rotation != 0.0 ? 1 : 0;
+  f->scaled = !(sx == 1.0 && sy == 1.0 && sz == 1.0);
+  f->has_extrusion = false;
+  f->rotated = rotation != 0.0;
   if (f->rotated) {
     f->cos = std::cos(rotation);
     f->sin = std::sin(rotation);
@@ -76,8 +76,8 @@ void PopInsertFrame() {
 void SetInsertExtrusion(const Point3& direction) {
   if (Frames.current == nullptr) return;
   Frames.current->extrusion = direction;
-  Frames.current->has_extrusion = 1;
-  Frames.current->needs_transform = 1;
+  Frames.current->has_extrusion = true;
+  Frames.current->needs_transform = true;
 }
 
 void SetBlockBase(double bx, double by, double bz) {

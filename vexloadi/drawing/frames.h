@@ -11,13 +11,13 @@ namespace vexloadi {
 struct InsertFrame {
   double offset[3] = {0.0, 0.0, 0.0};
   double scale_x = 1.0, scale_y = 1.0, scale_z = 1.0;
-  uint8_t scaled = 0;
+  bool scaled = false;
   double origin[3] = {0.0, 0.0, 0.0};
   Point3 extrusion{0.0, 0.0, 1.0};
-  uint8_t has_extrusion = 0;
-  uint8_t rotated = 0;
+  bool has_extrusion = false;
+  bool rotated = false;
   double cos = 1.0, sin = 0.0;
-  uint8_t needs_transform = 0;
+  bool needs_transform = false;
   InsertFrame* parent = nullptr;
   InsertFrame* child = nullptr;
 };

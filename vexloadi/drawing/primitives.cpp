@@ -42,7 +42,7 @@ DevicePoint MapViewPoint(double x, double y) {
   return {v.scale_x * x - v.offset_x, v.scale_y * y - v.offset_y};
 }
 
-DevicePoint ChainPoint(double x, double y, double z, int mode, bool entity_coords) {
+DevicePoint ChainPoint(double x, double y, double z, WalkMode mode, bool entity_coords) {
   if (entity_coords && Entity.has_extrusion) {
     Point3 p{x, y, z};
     EntityToWorld(p, p, Entity.extrusion);
@@ -50,7 +50,7 @@ DevicePoint ChainPoint(double x, double y, double z, int mode, bool entity_coord
     y = p.y;
     z = p.z;
   }
-  if (mode != 0) BlockToWorld(&x, &y, &z);
+  if (mode != WalkMode::kDrawing) BlockToWorld(&x, &y, &z);
   if (CurrentView.View3DActive) ProjectPoint(x, y, z);
   return MapViewPoint(x, y);
 }
@@ -62,7 +62,7 @@ void EmitVector(const DevicePoint& a, const DevicePoint& b, int16_t c) {
                      TruncateToInt32(b.y), c);
 }
 
-void DrawSegment(int16_t c, double x1, double y1, double x2, double y2, int mode) {
+void DrawSegment(int16_t c, double x1, double y1, double x2, double y2, WalkMode mode) {
   double tx = x1, ty = y1, tz = Entity.z1;
   if (Entity.has_thickness) {
     if (Entity.has_extrusion) {
@@ -75,7 +75,7 @@ void DrawSegment(int16_t c, double x1, double y1, double x2, double y2, int mode
       tz = Entity.z1 + Entity.thickness;
     }
   }
-  if (mode != 0) {
+  if (mode != WalkMode::kDrawing) {
     BlockToWorld(&x1, &y1, &Entity.z1);
     BlockToWorld(&x2, &y2, &Entity.z2);
   }
@@ -99,7 +99,7 @@ void DrawViewSegment(int16_t c, double x1, double y1, double x2, double y2) {
   EmitVector(MapViewPoint(x1, y1), MapViewPoint(x2, y2), c);
 }
 
-void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, int mode) {
+void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, WalkMode mode) {
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || !std::isfinite(s) ||
       !std::isfinite(w)) {
     return;
@@ -157,7 +157,7 @@ void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, int 
 }
 
 void DrawQuad(int16_t c, double x1, double y1, double x2, double y2, double x3, double y3,
-              double x4, double y4, int mode) {
+              double x4, double y4, WalkMode mode) {
   const double z = Entity.elevation;
   DevicePoint p1 = ChainPoint(x1, y1, z, mode, true);
   DevicePoint p2 = ChainPoint(x2, y2, z, mode, true);
@@ -184,7 +184,8 @@ void DrawQuad(int16_t c, double x1, double y1, double x2, double y2, double x3, 
   }
 }
 
-void DrawPolySegment(int16_t c, double x1, double y1, double x2, double y2, double b, int mode) {
+void DrawPolySegment(int16_t c, double x1, double y1, double x2, double y2, double b,
+                     WalkMode mode) {
   if (b == 0.0 || !std::isfinite(b)) {
     if (Entity.has_extrusion) {
       Point3 a{x1, y1, Entity.z1}, e{x2, y2, Entity.z2};

@@ -5,14 +5,17 @@
 
 #include <cstdint>
 
+#include "vexloadi/drawing/entity_codes.h"
+
 namespace vexloadi {
 
-void DrawSegment(int16_t c, double x1, double y1, double x2, double y2, int mode);
+void DrawSegment(int16_t c, double x1, double y1, double x2, double y2, WalkMode mode);
 void DrawViewSegment(int16_t c, double x1, double y1, double x2, double y2);
-void DrawArc(int16_t c, double cx, double cy, double r, double start, double sweep, int mode);
+void DrawArc(int16_t c, double cx, double cy, double r, double start, double sweep, WalkMode mode);
 void DrawQuad(int16_t c, double x1, double y1, double x2, double y2, double x3, double y3,
-              double x4, double y4, int mode);
-void DrawPolySegment(int16_t c, double x1, double y1, double x2, double y2, double bulge, int mode);
+              double x4, double y4, WalkMode mode);
+void DrawPolySegment(int16_t c, double x1, double y1, double x2, double y2, double bulge,
+                     WalkMode mode);
 
 // A device point as doubles, before the conversion to integers.
 struct DevicePoint {
@@ -22,7 +25,7 @@ struct DevicePoint {
 
 // The point chain. entity_coords: the point is in the entity's own system
 // (its extrusion applies).
-DevicePoint ChainPoint(double x, double y, double z, int mode, bool entity_coords);
+DevicePoint ChainPoint(double x, double y, double z, WalkMode mode, bool entity_coords);
 // Steps 2 to 4 only: a world or block point.
 DevicePoint MapViewPoint(double x, double y);
 // Hands a vector to the line output hook, each coordinate truncated.

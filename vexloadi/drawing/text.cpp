@@ -26,7 +26,7 @@ DevicePoint GlyphPoint(const GlyphPen& pen, int gx, int gy, bool top) {
   double u = pen.mirror_x ? pen.u0 - gx : pen.u0 + gx;
   // Upside-down text is mirrored about the baseline.
   double v = pen.mirror_y ? -(gy - kBaseline) : gy - kBaseline;
-  return ChainPoint(u, v, top ? pen.thickness : 0.0, 1, false);
+  return ChainPoint(u, v, top ? pen.thickness : 0.0, WalkMode::kInsertedBlock, false);
 }
 
 // Walks one glyph's records; returns its advance byte.

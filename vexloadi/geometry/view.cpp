@@ -25,7 +25,7 @@ void SetupView() {
   const double size = AbsSum(d.x, d.y, d.z);
   if (!(size >= kViewTolerance) || !std::isfinite(size)) {
     d = Point3{0.0, 0.0, 1.0};
-    CurrentView.View3DActive = 0;
+    CurrentView.View3DActive = false;
   }
   // World Z is up on the screen, except when looking straight along Z, where
   // it would be parallel to the line of sight.

@@ -15,7 +15,7 @@ constexpr double kViewTolerance = 0.000001;
 struct ViewState {
   // Set while the current viewport is drawn through the 3D transform; the
   // drawing code calls ProjectPoint only then.
-  uint8_t View3DActive = 0;
+  bool View3DActive = false;
   Point3 reference_point;  // always the world origin
   Point3 view_up;          // as set, not normalised
   Point3 normal;           // view plane normal, unit length

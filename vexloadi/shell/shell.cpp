@@ -26,7 +26,8 @@ void RestoreTextScreen() {
   pc::con::TextAttr(7);
   SetCursorVisible(true);
   pc::con::ClrScr();
-  if (Startup.PointingDeviceKind == 1 && !Startup.AcadMode && !Shell.DisplayNotStarted) {
+  if (Startup.PointingDeviceKind == PointingDevice::kAdiDigitizer && !Startup.AcadMode &&
+      !Shell.DisplayNotStarted) {
     EndDigitizer();
   } else {
     StopMouse();
@@ -105,8 +106,7 @@ void TitleScreen() {
 }
 
 int ShellCycle(const char* directory_argument) {
-  // The file manager is not built yet: the cycle shows its title, waits for
-  // a key and leaves as eXit does.
+  // The cycle shows the title, waits for a key and leaves as eXit does.
   TitleScreen();
   pc::bios::ReadKey();
   return 0;

@@ -1,5 +1,4 @@
-// The tree root and its release. The scan of a drive into the tree comes
-// with the file manager.
+// The tree root and its release.
 #include "vexloadi/shell/tree.h"
 
 #include "pc/pc.h"

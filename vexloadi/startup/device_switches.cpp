@@ -6,17 +6,25 @@
 
 namespace vexloadi {
 
+namespace {
+
+constexpr int16_t Code(Mouse m) {
+  return int16_t(m);
+}
+
+}  // namespace
+
 const DeviceSwitch PointerTable[] = {
-    {"/M:0", -99, "No mouse installed", 0},
-    {"/M:A", -98, "ADI digitizer installed", 0},
-    {"/M:B", 16, "Microsoft bus mouse", 0},
-    {"/M:1", 17, "Microsoft serial mouse, COM1", 0},
-    {"/M:2", 18, "Microsoft serial mouse, COM2", 0},
-    {"/M:D", 32, "DOS driver for mouse", 0},
-    {"/M:S1", -97, "Summagraphics MM series, COM1", 0},
-    {"/M:S2", -96, "Summagraphics MM series, COM2", 0},
-    {"/1", 1, "Mouse Systems serial mouse, COM1", 0},
-    {"/2", 2, "Mouse Systems serial mouse, COM2", 0},
+    {"/M:0", Code(Mouse::kSwitchNone), "No mouse installed", 0},
+    {"/M:A", Code(Mouse::kSwitchAdiDigitizer), "ADI digitizer installed", 0},
+    {"/M:B", Code(Mouse::kBus), "Microsoft bus mouse", 0},
+    {"/M:1", Code(Mouse::kMicrosoftCom1), "Microsoft serial mouse, COM1", 0},
+    {"/M:2", Code(Mouse::kMicrosoftCom2), "Microsoft serial mouse, COM2", 0},
+    {"/M:D", Code(Mouse::kDosDriver), "DOS driver for mouse", 0},
+    {"/M:S1", Code(Mouse::kSwitchTabletCom1), "Summagraphics MM series, COM1", 0},
+    {"/M:S2", Code(Mouse::kSwitchTabletCom2), "Summagraphics MM series, COM2", 0},
+    {"/1", Code(Mouse::kMouseSystemsCom1), "Mouse Systems serial mouse, COM1", 0},
+    {"/2", Code(Mouse::kMouseSystemsCom2), "Mouse Systems serial mouse, COM2", 0},
     {"", 0, "*** No input devices or serial ports located ***", 0},
 };
 
@@ -118,7 +126,7 @@ const DeviceSwitch* FindSwitch(const DeviceSwitch* table, const char* at) {
 
 void ReadDeviceSwitches() {
   Startup.AdaptorCode = 0;
-  Startup.MouseCode = 0;
+  Startup.MouseCode = Mouse::kNone;
   char buffer[128];
   std::strncpy(buffer, pc::dos::CommandTail(), 127);
   buffer[127] = '\0';
@@ -137,7 +145,8 @@ void ReadDeviceSwitches() {
     if (at[1] == '?') ShowSwitchHelp();
     if (const DeviceSwitch* row = FindSwitch(AdaptorTable, at))
       Startup.AdaptorCode = uint16_t(row->code);
-    if (const DeviceSwitch* row = FindSwitch(PointerTable, at)) Startup.MouseCode = row->code;
+    if (const DeviceSwitch* row = FindSwitch(PointerTable, at))
+      Startup.MouseCode = Mouse(row->code);
   }
 }
 
@@ -164,26 +173,30 @@ uint16_t AdaptorForDetection(uint16_t s) {
 }
 
 void ChooseDevices() {
-  uint16_t d = Startup.MouseCode == 0 ? DetectMouse() : 0;
+  uint16_t d = Startup.MouseCode == Mouse::kNone ? DetectMouse() : 0;
   if (Startup.AdaptorCode == 0) Startup.AdaptorCode = AdaptorForDetection(DetectDisplay());
-  if (Startup.MouseCode == 0) Startup.MouseCode = (d & 0x20) ? 32 : ((d & 0x10) ? 16 : 0);
+  if (Startup.MouseCode == Mouse::kNone) {
+    Startup.MouseCode = (d & kDetectedDosDriver)  ? Mouse::kDosDriver
+                        : (d & kDetectedBusMouse) ? Mouse::kBus
+                                                  : Mouse::kNone;
+  }
   switch (Startup.MouseCode) {
-    case -99:
-      Startup.MouseCode = 0;
+    case Mouse::kSwitchNone:
+      Startup.MouseCode = Mouse::kNone;
       break;
-    case -98:
-      Startup.PointingDeviceKind = 1;
+    case Mouse::kSwitchAdiDigitizer:
+      Startup.PointingDeviceKind = PointingDevice::kAdiDigitizer;
       break;
-    case -97:
-      Startup.PointingDeviceKind = 2;
+    case Mouse::kSwitchTabletCom1:
+      Startup.PointingDeviceKind = PointingDevice::kTabletCom1;
       break;
-    case -96:
-      Startup.PointingDeviceKind = 3;
+    case Mouse::kSwitchTabletCom2:
+      Startup.PointingDeviceKind = PointingDevice::kTabletCom2;
       break;
     default:
       break;
   }
-  if (Startup.PointingDeviceKind != 0) Startup.MouseCode = 0;
+  if (Startup.PointingDeviceKind != PointingDevice::kMouse) Startup.MouseCode = Mouse::kNone;
 }
 
 void ShowSwitchHelp() {

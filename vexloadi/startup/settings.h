@@ -5,12 +5,36 @@
 
 namespace vexloadi {
 
+// The pointing device the program reads.
+enum class PointingDevice : uint8_t {
+  kMouse = 0,  // one of the program's mouse drivers, by the mouse code
+  kAdiDigitizer = 1,
+  kTabletCom1 = 2,
+  kTabletCom2 = 3,
+};
+
+// Mouse codes. A positive code names one of the program's mouse drivers;
+// the negative ones, from the pointer switches only, say which other device
+// was chosen, and become kNone once the choice is made.
+enum class Mouse : int16_t {
+  kNone = 0,
+  kMouseSystemsCom1 = 1,
+  kMouseSystemsCom2 = 2,
+  kBus = 16,
+  kMicrosoftCom1 = 17,
+  kMicrosoftCom2 = 18,
+  kDosDriver = 32,
+  kSwitchNone = -99,
+  kSwitchAdiDigitizer = -98,
+  kSwitchTabletCom1 = -97,
+  kSwitchTabletCom2 = -96,
+};
+
 struct StartupSettings {
-  const char* program_path = nullptr;  // argv[0]
   uint16_t AdaptorCode = 0;
-  int16_t MouseCode = 0;
-  uint8_t PointingDeviceKind = 0;
-  uint8_t AcadMode = 0;
+  Mouse MouseCode = Mouse::kNone;
+  PointingDevice PointingDeviceKind = PointingDevice::kMouse;
+  bool AcadMode = false;
   uint16_t adi_vector = 0x7A;       // unless /I says otherwise
   uint16_t screen_config = 0x8077;  // less what /N removes
   uint16_t HighlightAttr = 0x1E;    // or 0x70 on monochrome adaptors

@@ -56,16 +56,16 @@ void SetHighlightAttribute() {
 
 void StartPointingDevice() {
   switch (Startup.PointingDeviceKind) {
-    case 1:
+    case PointingDevice::kAdiDigitizer:
       StartDigitizer();
       SetDigitizerStep(10, 10);
       break;
-    case 2:
-    case 3:
-      StartTablet(Startup.PointingDeviceKind - 1);
+    case PointingDevice::kTabletCom1:
+    case PointingDevice::kTabletCom2:
+      StartTablet(int(Startup.PointingDeviceKind) - 1);  // COM1 or COM2
       SetDigitizerStep(10, 10);
       break;
-    default:
+    case PointingDevice::kMouse:
       StartMouse(Startup.MouseCode);
       SetMouseRatio(24, 16);
       break;
@@ -84,14 +84,13 @@ void KeepStartDirectory() {
 }  // namespace
 
 int VexloadiMain(int argc, char** argv) {
-  Startup.program_path = argv[0];
-  Startup.PointingDeviceKind = 0;
+  Startup.PointingDeviceKind = PointingDevice::kMouse;
   Startup.saved_cursor_shape = pc::bios::GetCursorShape();
   ReadDeviceSwitches();
   ChooseDevices();
   for (int i = 1; i < argc; ++i) {
     UpperCase(argv[i]);
-    if (std::strcmp(argv[i], "/ACAD") == 0) Startup.AcadMode = 1;
+    if (std::strcmp(argv[i], "/ACAD") == 0) Startup.AcadMode = true;
   }
   ReadDriverSwitches(argc, argv);
   Display.handler = 0;

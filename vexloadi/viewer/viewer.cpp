@@ -1,6 +1,5 @@
-// The viewer in its first form: the first file is shown in one viewport
-// that fills the graphics area, at its stored view, until a key is pressed.
-// The command loop, the menu bar, the layouts and slides come later.
+// The viewer: the first file is shown in one viewport that fills the
+// graphics area, at its stored view, until a key is pressed.
 #include "vexloadi/viewer/viewer.h"
 
 #include "pc/pc.h"
@@ -16,16 +15,20 @@ namespace vexloadi {
 
 namespace {
 
+// The names handed to the viewer are upper-case DOS names of drawings and
+// slides, "*NONE*" for an empty viewport: the last letter tells a slide
+// (.SLD) from a drawing (.DWG).
+FileKind KindOfName(const char* name) {
+  size_t length = std::strlen(name);
+  if (name[0] == '*') return FileKind::kNone;
+  if (length > 0 && name[length - 1] == 'D') return FileKind::kSlide;
+  return FileKind::kDrawing;
+}
+
 void SetViewportFile(const char* name) {
   Viewport& v = CurrentViewport();
   std::snprintf(v.file_name, sizeof v.file_name, "%s", name);
-  size_t length = std::strlen(name);
-  if (name[0] == '*')
-    v.file_type = -1;
-  else if (length > 0 && name[length - 1] == 'D')
-    v.file_type = 0;
-  else
-    v.file_type = 1;
+  v.file_type = KindOfName(name);
 }
 
 // Drive, colon and the file manager's directory, then the name.
@@ -60,7 +63,7 @@ void LoadViewport(int index, const char* name) {
   ViewportPath(path, 80);
   FitView(0.0, 0.0, 1.0);
   Viewport& v = CurrentViewport();
-  if (v.x0 + v.x1 != 0 && v.file_type == 1) {
+  if (v.x0 + v.x1 != 0 && v.file_type == FileKind::kDrawing) {
     if (OpenDrawing(path, 1)) {
       ZoomStoredView();
       DrawDrawing();

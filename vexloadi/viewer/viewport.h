@@ -8,6 +8,13 @@
 
 namespace vexloadi {
 
+// What a viewport shows, as the viewport record stores it.
+enum class FileKind : int8_t {
+  kNone = -1,
+  kSlide = 0,
+  kDrawing = 1,
+};
+
 struct Viewport {
   int16_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // device dots, origin lower left, y up
   double scale_x = 1.0;
@@ -18,10 +25,10 @@ struct Viewport {
   int32_t offset_y = 0;
   int32_t initial_offset_x = 0;
   int32_t initial_offset_y = 0;
-  uint8_t is_3d = 0;  // the 3D flag: the view direction is not the plan view
+  bool is_3d = false;  // the view direction is not the plan view
   Point3 view_direction{0.0, 0.0, 1.0};
   char file_name[13] = "*NONE*";
-  int8_t file_type = -1;  // 1 drawing, 0 slide, -1 no file
+  FileKind file_type = FileKind::kNone;
 };
 
 constexpr int kViewportCount = 4;

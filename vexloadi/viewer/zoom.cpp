@@ -20,7 +20,7 @@ void FitView(double dx, double dy, double dz) {
     length = 1.0;
   }
   v.view_direction = {dx / length, dy / length, dz / length};
-  v.is_3d = (dx == 0.0 && dy == 0.0) ? 0 : 1;
+  v.is_3d = !(dx == 0.0 && dy == 0.0);
   SetupView();
 
   const Point3 saved_min = Drawing.header.extents_min, saved_max = Drawing.header.extents_max;
