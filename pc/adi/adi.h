@@ -107,6 +107,8 @@ class Screen {
   // `r` must lie within the screen; `area` holds r.Area() dots row by row.
   void CopyOut(const Rect& r, uint8_t* area) const;
   void CopyIn(const Rect& r, const uint8_t* area);
+  // Moves the whole screen up by `dots` rows, filling the rows freed below.
+  void ScrollUp(int dots, Ink fill);
 
  private:
   int width_ = 0;
@@ -216,6 +218,9 @@ struct Driver {
   Pointer pointer;
   SavedArea saved;
   PacketLog log;
+  // The cursor of DOS and BIOS text in graphics mode, in character cells.
+  int text_column = 0;
+  int text_row = 0;
 };
 
 // The one driver of the machine; null when the machine has none.
@@ -223,5 +228,9 @@ Driver* TheDriver();
 
 // The packet handler: stack words {packet offset, packet segment, length}.
 void HandlePacket(Driver& driver, std::span<const uint16_t> stack);
+
+// One character of DOS or BIOS text output while the framebuffer is shown
+// (teletype.cpp).
+void Teletype(Driver& driver, char c);
 
 }  // namespace pc::adi

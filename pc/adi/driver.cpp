@@ -175,6 +175,9 @@ void InstallAdiDriver() {
   m.graphics.height = d->screen.height();
   m.graphics.pixels = d->screen.pixels();
   m.graphics.palette = d->palette.data();
+  m.graphics_teletype = [driver](char c) {
+    if (TheDriver() == driver) Teletype(*driver, c);
+  };
   Instance() = std::move(d);
 }
 

@@ -156,6 +156,9 @@ void Initialise(Driver& d, Packet& p) {
   d.pointer.Hide(d.screen);
   d.saved = SavedArea{};
   d.screen.Fill(d.screen.Bounds(), Ink{});
+  // Setting the graphics mode puts the BIOS cursor home.
+  d.text_column = 0;
+  d.text_row = 0;
   Changed();
   SetGraphicsMode(true);
 }

@@ -129,4 +129,11 @@ void Screen::CopyIn(const Rect& r, const uint8_t* area) {
   }
 }
 
+void Screen::ScrollUp(int dots, Ink fill) {
+  dots = std::clamp(dots, 0, height_);
+  size_t kept = size_t(height_ - dots) * size_t(width_);
+  std::memmove(pixels_.data(), pixels_.data() + size_t(dots) * size_t(width_), kept);
+  Fill(Rect{0, height_ - dots, width_ - 1, height_ - 1}, fill);
+}
+
 }  // namespace pc::adi

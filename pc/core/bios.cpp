@@ -92,7 +92,7 @@ void VideoService(Regs& r) {
       m.ScreenChanged();
       break;
     case 0x0E:
-      TeletypeWrite(s, char(r.al()));
+      ScreenTeletype(m, char(r.al()));
       m.ScreenChanged();
       break;
     case 0x0F:

@@ -178,7 +178,7 @@ void DosStdoutWrite(const char* bytes, size_t count) {
   Machine& m = TheMachine();
   for (size_t i = 0; i < count; ++i) {
     if (bytes[i] == '\a' && m.front) m.front->Beep();
-    TeletypeWrite(m.screen, bytes[i]);
+    ScreenTeletype(m, bytes[i]);
   }
   if (m.front) m.front->StandardOutput(bytes, count);
   m.ScreenChanged();

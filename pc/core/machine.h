@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +53,9 @@ class Machine {
   std::deque<uint16_t> keys;   // the BIOS keyboard buffer
   bool graphics_mode = false;  // the display driver shows its framebuffer
   GraphicsSurface graphics;    // filled in by the display driver
+  // Draws a character of DOS or BIOS text output while graphics_mode is on:
+  // the display driver's, which writes it on its framebuffer.
+  std::function<void(char)> graphics_teletype;
   std::unique_ptr<FrontEnd> front;
   bool interrupts_enabled = true;
   // Set while the program is blocked in a key read (as opposed to polling):

@@ -52,6 +52,14 @@ void TeletypeWrite(TextScreen& s, char c) {
   }
 }
 
+void ScreenTeletype(Machine& m, char c) {
+  if (m.graphics_mode && m.graphics_teletype) {
+    m.graphics_teletype(c);
+  } else {
+    TeletypeWrite(m.screen, c);
+  }
+}
+
 char32_t Cp437ToUnicode(uint8_t c) {
   static const char32_t kLow[32] = {0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
                                     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,

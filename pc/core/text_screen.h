@@ -17,6 +17,11 @@ void ScrollRect(TextScreen& s, int left, int top, int right, int bottom, int lin
 // screen (CR, LF, BS, BEL handled), scrolling at the bottom.
 void TeletypeWrite(TextScreen& s, char c);
 
+// One character of DOS or BIOS text output at the cursor of the screen the
+// machine shows: the text screen, or the display driver's framebuffer while
+// it is in graphics mode.
+void ScreenTeletype(Machine& m, char c);
+
 // The Unicode character of a code page 437 byte.
 char32_t Cp437ToUnicode(uint8_t c);
 void AppendUtf8(std::string& out, char32_t c);
