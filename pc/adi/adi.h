@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <span>
 #include <string>
@@ -94,7 +95,7 @@ class Screen {
   void Reset(int width, int height);
   int width() const { return width_; }
   int height() const { return height_; }
-  const uint8_t* pixels() const { return pixels_.data(); }
+  const uint8_t* pixels() const { return pixels_.get(); }
   Rect Bounds() const { return Rect{0, 0, width_ - 1, height_ - 1}; }
   uint8_t At(int x, int y) const { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
 
@@ -113,7 +114,12 @@ class Screen {
  private:
   int width_ = 0;
   int height_ = 0;
-  std::vector<uint8_t> pixels_;
+  // Zeroed by the host as it is first touched: a run that never shows
+  // graphics never pays for the framebuffer.
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t[], Free> pixels_;
 };
 
 // ---- The driver's own pointer (pointer.cpp) ----

@@ -1,7 +1,9 @@
 // The driver's 8-bit framebuffer and the few ways of drawing into it.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "pc/adi/adi.h"
@@ -58,7 +60,8 @@ Rect Intersect(const Rect& a, const Rect& b) {
 void Screen::Reset(int width, int height) {
   width_ = width;
   height_ = height;
-  pixels_.assign(size_t(width) * size_t(height), 0);
+  pixels_.reset(static_cast<uint8_t*>(std::calloc(size_t(width) * size_t(height), 1)));
+  if (pixels_ == nullptr) throw std::bad_alloc();
 }
 
 void Screen::Plot(int x, int y, Ink ink) {
@@ -132,7 +135,7 @@ void Screen::CopyIn(const Rect& r, const uint8_t* area) {
 void Screen::ScrollUp(int dots, Ink fill) {
   dots = std::clamp(dots, 0, height_);
   size_t kept = size_t(height_ - dots) * size_t(width_);
-  std::memmove(pixels_.data(), pixels_.data() + size_t(dots) * size_t(width_), kept);
+  std::memmove(pixels_.get(), pixels_.get() + size_t(dots) * size_t(width_), kept);
   Fill(Rect{0, height_ - dots, width_ - 1, height_ - 1}, fill);
 }
 
