@@ -1,5 +1,6 @@
 // Broken drawings that once held the program or went past what its numbers
 // can hold (found by fuzzing); each must draw what it can and end.
+#include "pc/core/machine.h"
 #include "tests/walk/walk_fixture.h"
 
 namespace walk_test {
@@ -21,6 +22,66 @@ TEST_F(Walk, InsertsThatMultiplyWithoutEndStop) {
   SetDrawingBudget(20'000'000, 50'000'000);
   EXPECT_GT(v.size(), 0u);
   EXPECT_LE(v.size(), 1'000'000u);
+}
+
+// Block S holds a line and an insert of itself as an array; the drawing
+// inserts S once. Below the nesting limit every copy is drawn; at the limit
+// the copies are not, and once cost nothing, so the array one level up ran
+// through all its cells for every vector drawn above it.
+std::vector<uint8_t> SelfInsertingArray(int16_t count) {
+  DwgWriter w("AC1009");
+  int s = w.BeginBlock("S", {0, 0});
+  w.Line({0, 0}, {1, 1});
+  w.Insert(s, {0, 0}, {},
+           {.columns = vexlo_tools::DwgArray{count, 1}, .rows = vexlo_tools::DwgArray{count, 1}});
+  w.EndBlock();
+  w.Insert(s, {0, 0});
+  return w.Build();
+}
+
+TEST_F(Walk, EveryCopyOfASelfInsertingArrayCostsTheBudget) {
+  for (int16_t count : {int16_t(100), int16_t(32767)}) {
+    SCOPED_TRACE(count);
+    SetDrawingBudget(1'000'000, 50'000'000);
+    const uint64_t before = vexloadi::Walk.records_walked;
+    auto v = Draw(SelfInsertingArray(count));
+    // The budget ran out: the records read and the copies made together
+    // took all of it, and every walk of S (the first dive reaches the
+    // nesting limit) drew its line.
+    EXPECT_EQ(vexloadi::Walk.records_left, 0u);
+    const uint64_t records = vexloadi::Walk.records_walked - before;
+    EXPECT_LT(records, 1'000'000u);
+    EXPECT_GE(v.size(), size_t(kMaxInsertNesting - 1));
+    EXPECT_LE(v.size(), records);
+  }
+  SetDrawingBudget(20'000'000, 50'000'000);
+}
+
+// Types Esc at the thousandth look at the keyboard, then counts the looks.
+class KeyAfterPolls : public pc::FrontEnd {
+ public:
+  void Pump() override {
+    if (++polls == 1000) pc::TheMachine().PushKey(0x011B);
+  }
+  void Idle() override {}
+  bool RealTime() const override { return false; }
+  int polls = 0;
+};
+
+TEST_F(Walk, AKeyStopsASelfInsertingArrayAtOnce) {
+  for (int16_t count : {int16_t(100), int16_t(32767)}) {
+    SCOPED_TRACE(count);
+    auto front = std::make_unique<KeyAfterPolls>();
+    KeyAfterPolls* keys = front.get();
+    pc::TheMachine().front = std::move(front);
+    const uint64_t before = vexloadi::Walk.records_walked;
+    Draw(SelfInsertingArray(count));
+    // Every level gives up at its next look at the keyboard.
+    EXPECT_GE(keys->polls, 1000);
+    EXPECT_LE(keys->polls, 1000 + 2 * kMaxInsertNesting);
+    EXPECT_LT(vexloadi::Walk.records_walked - before, 10'000u);
+    pc::TheMachine().keys.clear();
+  }
 }
 
 TEST_F(Walk, AStoredViewAtTheEndOfTheRangeStillZooms) {

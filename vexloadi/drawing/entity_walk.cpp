@@ -146,9 +146,36 @@ void FreeMesh(WalkState& w) {
   w.row_1 = w.row_2 = nullptr;
 }
 
-void WalkBlock(const BlockEntry* block, int16_t layer, int16_t colour) {
-  if (block == nullptr || Walk.nesting >= kMaxInsertNesting) return;
-  WalkEntities(block->entity_start, WalkMode::kInsertedBlock, layer, colour);
+// Where and how a block is placed: one copy of an insert's array, or a
+// dimension's block.
+struct BlockPlacement {
+  double x = 0.0, y = 0.0, z = 0.0;
+  double sx = 1.0, sy = 1.0, sz = 1.0;
+  double rotation = 0.0;
+  bool extruded = false;
+  Point3 extrusion{0.0, 0.0, 1.0};
+};
+
+// Draws one copy of a block. Every copy costs the walk a record whether or
+// not its block is drawn (past the nesting limit it is not), and looks for a
+// key: an array of copies of a block that inserts itself must stop within
+// the budget, and at once on a key, as any long drawing does. False when the
+// walk is to stop.
+bool WalkBlockCopy(WalkState& w, const BlockEntry* block, const BlockPlacement& at, int16_t layer,
+                   int16_t colour) {
+  if (Walk.records_left == 0 || Walk.vectors_left == 0) return false;
+  --Walk.records_left;
+  if (Walk.nesting < kMaxInsertNesting) {
+    PushInsertFrame(at.x, at.y, at.z, at.sx, at.sy, at.sz, at.rotation);
+    if (at.extruded) SetInsertExtrusion(at.extrusion);
+    WalkEntities(block->entity_start, WalkMode::kInsertedBlock, layer, colour);
+    PopInsertFrame();
+  }
+  if (pc::bios::KeyWaiting()) {
+    w.go_on = false;
+    return false;
+  }
+  return true;
 }
 
 void Insert(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool colour_given) {
@@ -191,19 +218,15 @@ void Insert(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool 
   }
   if (!colour_given) c = 0;
   const BlockEntry* block = BlockAt(block_index);
-  const bool extruded = Entity.has_extrusion != 0;
-  const Point3 extrusion = Entity.extrusion;
-  for (int r = 0; r < rows && block != nullptr; ++r) {
-    double cx = x;
-    for (int col = 0; col < columns; ++col) {
-      if (Walk.records_left == 0 || Walk.vectors_left == 0) break;
-      PushInsertFrame(cx, y, z, sx, sy, sz, rotation);
-      if (extruded) SetInsertExtrusion(extrusion);
-      WalkBlock(block, layer, c);
-      PopInsertFrame();
-      cx += column_spacing;
+  BlockPlacement at{x, y, z, sx, sy, sz, rotation, Entity.has_extrusion, Entity.extrusion};
+  bool go_on = block != nullptr;
+  for (int r = 0; r < rows && go_on; ++r) {
+    at.x = x;
+    for (int col = 0; col < columns && go_on; ++col) {
+      go_on = WalkBlockCopy(w, block, at, layer, c);
+      at.x += column_spacing;
     }
-    y += row_spacing;
+    at.y += row_spacing;
   }
   SeekEntity(w.next);
   Entity.has_extrusion = false;
@@ -237,13 +260,9 @@ void Dimension(WalkState& w, const RecordHeader& h, int16_t layer) {
     x = p.x, y = p.y, z = p.z;
   }
   const BlockEntry* block = BlockAt(block_index);
-  if (block != nullptr && Walk.records_left > 0) {
-    const bool extruded = Entity.has_extrusion != 0;
-    const Point3 extrusion = Entity.extrusion;
-    PushInsertFrame(x, y, z, sx, sy, sz, 0.0);
-    if (extruded) SetInsertExtrusion(extrusion);
-    WalkBlock(block, layer, 0);
-    PopInsertFrame();
+  if (block != nullptr) {
+    const BlockPlacement at{x, y, z, sx, sy, sz, 0.0, Entity.has_extrusion, Entity.extrusion};
+    WalkBlockCopy(w, block, at, layer, 0);
   }
   SeekEntity(w.next);
   Entity.has_extrusion = false;
