@@ -113,6 +113,11 @@ class HeadlessFrontEnd : public FrontEnd {
         write_last_(settings.screen_dir_given) {}
 
   void Idle() override {
+    if (release_ >= 0) {
+      PointerButton(release_, false);
+      release_ = -1;
+      return;
+    }
     if (next_ < items_.size()) {
       HandOver(items_[next_++]);
       return;
@@ -165,12 +170,10 @@ class HeadlessFrontEnd : public FrontEnd {
         PointerMoveTo(item.a, item.b);
         break;
       case Item::kButton:
-        if (item.click) {
-          PointerButton(item.a, true);
-          PointerButton(item.a, false);
-        } else {
-          PointerButton(item.a, item.down);
-        }
+        PointerButton(item.a, item.click || item.down);
+        // A click lets go at the next idle: a program that reads the
+        // buttons' state between two polls sees the press as a person's.
+        if (item.click) release_ = item.a;
         break;
       case Item::kShot:
         CaptureScreen(screen_dir_ + "/" + item.name);
@@ -182,6 +185,7 @@ class HeadlessFrontEnd : public FrontEnd {
 
   std::vector<Item> items_;
   size_t next_ = 0;
+  int release_ = -1;  // the button of a click, let go at the next idle
   int idle_exit_ = 20;
   int exhausted_idles_ = 0;
   int forced_escapes_ = 0;

@@ -1,5 +1,8 @@
 #include "pc/core/machine.h"
 
+#include "pc/core/pic.h"
+#include "pc/core/pointer.h"
+#include "pc/devices/devices.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
 
@@ -35,15 +38,18 @@ void BootMachine(const Settings& settings, std::unique_ptr<FrontEnd> front) {
     for (auto& cell : row) cell = 0x0720;
   }
   detail::ResetInterruptTables();
+  detail::ResetPointer();
+  detail::InstallInterruptControllers();
   detail::ResetTimer();
   detail::InstallBios();
   m.front = front ? std::move(front) : MakeHeadlessFrontEnd(settings);
   detail::InstallAdiDriver();
+  devices::InstallDevices();
   // The DOS mouse driver is resident when the host has a pointer.
-  if (settings.mouse != "none") {
-    m.pointer.present = true;
-    detail::InstallMouseDriver();
-  }
+  if (settings.mouse != "none") detail::InstallMouseDriver();
+  // The host pointer drives whichever pointing devices there are.
+  m.pointer.present = settings.mouse != "none" || settings.digitizer || settings.com1 == "tablet" ||
+                      settings.com2 == "tablet";
 }
 
 void ShutdownMachine() {
@@ -55,6 +61,7 @@ void ShutdownMachine() {
 
 void Machine::SafePoint() {
   if (front) front->Pump();
+  detail::DispatchInterrupts();
 }
 
 void Machine::PollInput() {

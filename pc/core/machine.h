@@ -33,14 +33,14 @@ struct GraphicsSurface {
   const uint32_t* palette = nullptr;  // 256 entries
 };
 
-// The pointer as the host sees it: position in screen pixels of the current
-// mode, and the buttons held (bit 0 left, bit 1 right, bit 2 middle).
+// The pointer as the host sees it: its position on the PC's screen (pixels
+// of the current mode from the top left) and the buttons held (bit 0 left,
+// bit 1 right, bit 2 middle). Present when the machine has a pointing device
+// for it to drive.
 struct PointerState {
   bool present = false;
-  int x = 0, y = 0;
-  int mickeys_x = 0, mickeys_y = 0;  // motion not yet read (counts across, down)
+  int screen_x = 0, screen_y = 0;
   uint8_t buttons = 0;
-  uint32_t presses[3] = {};
 };
 
 class FrontEnd;

@@ -1,16 +1,40 @@
-// The resident DOS mouse driver (interrupt 33h), fed by the host pointer.
+// The resident DOS mouse driver (interrupt 33h) with its mouse on IRQ 12.
+// The host pointer becomes mouse packets of at most 127 counts an axis, as
+// a real mouse sends them; each packet is one hardware interrupt, so that
+// the program's event routine runs only while interrupts are enabled and
+// never sees more than one packet's motion at a time.
+#include <deque>
+
 #include "pc/core/machine.h"
+#include "pc/core/pic.h"
 #include "pc/core/pointer.h"
 #include "pc/core/regs.h"
 
 namespace pc {
 namespace {
 
+constexpr int kMouseLine = 12;
+constexpr int kMaxCount = 127;
+// Packets beyond this wait as one: a program that keeps interrupts off for
+// long loses the pieces of the motion, never its sum.
+constexpr size_t kMaxPackets = 256;
+
+struct Packet {
+  int dx = 0, dy = 0;      // counts across and down
+  uint8_t buttons = 0;     // held after the packet
+  uint16_t condition = 0;  // the event mask bits it raises
+};
+
 struct MouseDriver {
+  int x = 0, y = 0;
   int min_x = 0, max_x = 639, min_y = 0, max_y = 199;
+  int mickeys_x = 0, mickeys_y = 0;  // motion not yet read
+  uint8_t buttons = 0;               // as the packets so far say
+  uint16_t presses[3] = {};
+  uint16_t releases[3] = {};
   uint16_t event_mask = 0;
   FarPtr event_routine = 0;
-  uint16_t releases[3] = {};
+  std::deque<Packet> packets;
 };
 
 MouseDriver& Driver() {
@@ -22,56 +46,105 @@ int Clamp(int v, int lo, int hi) {
   return v < lo ? lo : (v > hi ? hi : v);
 }
 
-uint16_t ButtonBits() {
-  return TheMachine().pointer.buttons & 7;
+void Queue(const Packet& packet) {
+  std::deque<Packet>& packets = Driver().packets;
+  if (packets.size() >= kMaxPackets && packet.condition == 0x01 &&
+      packets.back().condition == 0x01) {
+    packets.back().dx += packet.dx;
+    packets.back().dy += packet.dy;
+  } else {
+    packets.push_back(packet);
+  }
+  detail::DispatchInterrupts();
 }
 
-// Calls the program's event routine with the condition that happened.
-void Notify(uint16_t condition) {
+void OnPointer(const PointerChange& change) {
+  if (change.kind == PointerChange::kMove) {
+    int dx = change.dx, dy = change.dy;
+    while (dx != 0 || dy != 0) {
+      Packet packet;
+      packet.dx = Clamp(dx, -kMaxCount, kMaxCount);
+      packet.dy = Clamp(dy, -kMaxCount, kMaxCount);
+      packet.buttons = TheMachine().pointer.buttons & 7;
+      packet.condition = 0x01;
+      dx -= packet.dx;
+      dy -= packet.dy;
+      Queue(packet);
+    }
+    return;
+  }
+  static const uint16_t kPress[3] = {0x02, 0x08, 0x20};
+  static const uint16_t kRelease[3] = {0x04, 0x10, 0x40};
+  Packet packet;
+  packet.buttons = TheMachine().pointer.buttons & 7;
+  packet.condition =
+      change.kind == PointerChange::kPress ? kPress[change.button] : kRelease[change.button];
+  Queue(packet);
+}
+
+// The interrupt handler of the mouse: one packet, then the program's event
+// routine when the packet raises one of the events it asked for.
+void MouseInterrupt() {
   MouseDriver& d = Driver();
-  if (d.event_routine == 0 || (d.event_mask & condition) == 0) return;
-  PointerState& p = TheMachine().pointer;
-  Regs r;
-  r.ax = condition;
-  r.bx = ButtonBits();
-  r.cx = uint16_t(p.x);
-  r.dx = uint16_t(p.y);
-  r.si = uint16_t(p.mickeys_x);
-  r.di = uint16_t(p.mickeys_y);
-  CallFar(d.event_routine, r, {});
+  if (!d.packets.empty()) {
+    const Packet packet = d.packets.front();
+    d.packets.pop_front();
+    d.mickeys_x += packet.dx;
+    d.mickeys_y += packet.dy;
+    d.x = Clamp(d.x + packet.dx, d.min_x, d.max_x);
+    d.y = Clamp(d.y + packet.dy, d.min_y, d.max_y);
+    for (int b = 0; b < 3; ++b) {
+      const uint8_t bit = uint8_t(1 << b);
+      if ((packet.buttons & bit) && !(d.buttons & bit)) ++d.presses[b];
+      if (!(packet.buttons & bit) && (d.buttons & bit)) ++d.releases[b];
+    }
+    d.buttons = packet.buttons;
+    if (d.event_routine != 0 && (d.event_mask & packet.condition) != 0) {
+      Regs r;
+      r.ax = packet.condition;
+      r.bx = d.buttons;
+      r.cx = uint16_t(d.x);
+      r.dx = uint16_t(d.y);
+      r.si = uint16_t(d.mickeys_x);
+      r.di = uint16_t(d.mickeys_y);
+      CallFar(d.event_routine, r, {});
+    }
+  }
+  Out(0xA0, 0x20);
+  Out(0x20, 0x20);
 }
 
 void MouseService(Regs& r) {
   MouseDriver& d = Driver();
-  PointerState& p = TheMachine().pointer;
   switch (r.ax) {
-    case 0x0000:  // reset: installed, two buttons
+    case 0x0000: {  // reset: installed, two buttons
+      std::deque<Packet> pending = std::move(d.packets);
+      const uint8_t buttons = d.buttons;
       d = MouseDriver{};
-      p.mickeys_x = p.mickeys_y = 0;
-      r.ax = p.present ? 0xFFFF : 0;
+      d.buttons = buttons;
+      d.packets = std::move(pending);
+      r.ax = TheMachine().pointer.present ? 0xFFFF : 0;
       r.bx = 2;
       break;
+    }
     case 0x0003:
-      r.bx = ButtonBits();
-      r.cx = uint16_t(p.x);
-      r.dx = uint16_t(p.y);
+      r.bx = d.buttons;
+      r.cx = uint16_t(d.x);
+      r.dx = uint16_t(d.y);
       break;
     case 0x0004:
-      p.x = Clamp(int16_t(r.cx), d.min_x, d.max_x);
-      p.y = Clamp(int16_t(r.dx), d.min_y, d.max_y);
+      d.x = Clamp(int16_t(r.cx), d.min_x, d.max_x);
+      d.y = Clamp(int16_t(r.dx), d.min_y, d.max_y);
       break;
     case 0x0005:
     case 0x0006: {
-      int b = r.bx < 3 ? r.bx : 0;
-      uint16_t* counts = r.ax == 5 ? nullptr : d.releases;
-      r.ax = ButtonBits();
-      r.bx = counts ? counts[b] : uint16_t(p.presses[b]);
-      if (counts)
-        counts[b] = 0;
-      else
-        p.presses[b] = 0;
-      r.cx = uint16_t(p.x);
-      r.dx = uint16_t(p.y);
+      const int b = r.bx < 3 ? r.bx : 0;
+      uint16_t* counts = r.ax == 5 ? d.presses : d.releases;
+      r.ax = d.buttons;
+      r.bx = counts[b];
+      counts[b] = 0;
+      r.cx = uint16_t(d.x);
+      r.dx = uint16_t(d.y);
       break;
     }
     case 0x0007:
@@ -83,9 +156,9 @@ void MouseService(Regs& r) {
       d.max_y = int16_t(r.dx);
       break;
     case 0x000B:
-      r.cx = uint16_t(p.mickeys_x);
-      r.dx = uint16_t(p.mickeys_y);
-      p.mickeys_x = p.mickeys_y = 0;
+      r.cx = uint16_t(d.mickeys_x);
+      r.dx = uint16_t(d.mickeys_y);
+      d.mickeys_x = d.mickeys_y = 0;
       break;
     case 0x000C:
       d.event_mask = r.cx;
@@ -103,54 +176,10 @@ namespace detail {
 void InstallMouseDriver() {
   Driver() = MouseDriver{};
   SetVector(0x33, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { MouseService(r); }));
+  SetVector(0x74, RegisterRoutine([](Regs&, std::span<const uint16_t>) { MouseInterrupt(); }));
+  ConnectIrq(kMouseLine, [] { return !Driver().packets.empty(); });
+  AddPointerListener(OnPointer);
 }
 
 }  // namespace detail
-
-void ScreenPixels(int* width, int* height) {
-  Machine& m = TheMachine();
-  if (m.graphics_mode && m.graphics.pixels != nullptr) {
-    *width = m.graphics.width;
-    *height = m.graphics.height;
-  } else {
-    *width = 640;
-    *height = 200;
-  }
-}
-
-void PointerMove(int dx, int dy) {
-  Machine& m = TheMachine();
-  PointerState& p = m.pointer;
-  MouseDriver& d = Driver();
-  p.mickeys_x += dx;
-  p.mickeys_y += dy;
-  p.x = Clamp(p.x + dx, d.min_x, d.max_x);
-  p.y = Clamp(p.y + dy, d.min_y, d.max_y);
-  m.NoteActivity();
-  Notify(0x01);
-}
-
-void PointerMoveTo(int x, int y) {
-  PointerState& p = TheMachine().pointer;
-  PointerMove(x - p.x, y - p.y);
-}
-
-void PointerButton(int button, bool down) {
-  Machine& m = TheMachine();
-  PointerState& p = m.pointer;
-  if (button < 0 || button > 2) return;
-  uint8_t bit = uint8_t(1 << button);
-  if (down) {
-    p.buttons |= bit;
-    ++p.presses[button];
-  } else {
-    p.buttons &= uint8_t(~bit);
-    ++Driver().releases[button];
-  }
-  m.NoteActivity();
-  static const uint16_t kPress[3] = {0x02, 0x08, 0x20};
-  static const uint16_t kRelease[3] = {0x04, 0x10, 0x40};
-  Notify(down ? kPress[button] : kRelease[button]);
-}
-
 }  // namespace pc

@@ -1,6 +1,9 @@
-// The host pointer as it reaches the machine: motion, position and buttons,
-// passed on to the resident DOS mouse driver.
+// The host pointer as it reaches the machine: motion, position and buttons.
+// It drives every pointing device the machine has: the resident DOS mouse
+// driver, the ADI digitizer driver, a tablet or mouse on a serial port.
 #pragma once
+
+#include <functional>
 
 namespace pc {
 
@@ -14,5 +17,20 @@ void PointerButton(int button, bool down);
 // The screen size in pixels of the current mode (text mode: 640 x 200, the
 // DOS mouse driver's virtual screen).
 void ScreenPixels(int* width, int* height);
+
+// What a pointing device is told of the host pointer. The position after
+// the change is in the machine's pointer state (screen_x, screen_y).
+struct PointerChange {
+  enum Kind { kMove, kPress, kRelease } kind = kMove;
+  int dx = 0, dy = 0;  // host pixels, for kMove
+  int button = 0;      // 0 left, 1 right, 2 middle, for kPress and kRelease
+};
+using PointerListener = std::function<void(const PointerChange& change)>;
+// Devices listen from their installation until the machine is rebuilt.
+void AddPointerListener(PointerListener listener);
+
+namespace detail {
+void ResetPointer();
+}  // namespace detail
 
 }  // namespace pc

@@ -60,6 +60,10 @@ Settings Settings::FromEnvironment(const std::string& program_dir) {
   Env("VEXLO_ADI_LOG", &s.adi_log);
   Env("VEXLO_ADI_ANSWER", &s.adi_answer);
   Env("VEXLO_MOUSE", &s.mouse);
+  std::string digitizer;
+  if (Env("VEXLO_DIGITIZER", &digitizer)) s.digitizer = digitizer == "1";
+  Env("VEXLO_COM1", &s.com1);
+  Env("VEXLO_COM2", &s.com2);
   Env("VEXLO_MACHINE", &s.profile);
   return s;
 }

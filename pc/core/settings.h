@@ -22,6 +22,8 @@ struct Settings {
   std::string adi_log;                // VEXLO_ADI_LOG
   std::string adi_answer;             // VEXLO_ADI_ANSWER: test switches of the driver
   std::string mouse = "auto";         // VEXLO_MOUSE: auto, none
+  bool digitizer = false;             // VEXLO_DIGITIZER=1: the ADI digitizer driver at 79h
+  std::string com1, com2;             // VEXLO_COM1, VEXLO_COM2: tablet, none
   std::string profile = "vga";        // VEXLO_MACHINE: the machine profile
 
   // Reads the host environment; `program_dir` is the executable's folder.

@@ -157,7 +157,7 @@ TEST(Interrupts, VectorsRoutinesAndFarAddresses) {
   EXPECT_EQ(pc::HostAddress(far), block);
   EXPECT_EQ(pc::HostAddress(pc::MakeFar(pc::FarSegment(far), 2)), block + 2);
   EXPECT_EQ(pc::HostAddress(pc::MakeFar(0x0040, 0)), nullptr);
-  EXPECT_EQ(pc::In(0x3F9), 0xFF);  // no device: the bus floats high
+  EXPECT_EQ(pc::In(0x3E9), 0xFF);  // no device (COM3): the bus floats high
 }
 
 TEST(FarHeap, AllocationsAreCountedAgainstTheMachinesMemory) {

@@ -1,0 +1,133 @@
+#include "pc/core/pic.h"
+
+#include <array>
+
+#include "pc/core/machine.h"
+#include "pc/core/regs.h"
+
+namespace pc::detail {
+namespace {
+
+constexpr uint8_t kCascadeLine = 2;
+// Served before the lines that follow them; the second controller's lines
+// sit at the first one's line 2.
+constexpr int kPriority[15] = {0, 1, 8, 9, 10, 11, 12, 13, 14, 15, 3, 4, 5, 6, 7};
+// Interrupts served at one safe point at most, so that a handler that never
+// quiets its device cannot hold the program.
+constexpr int kMaxPerSafePoint = 64;
+
+struct Controllers {
+  uint16_t mask = 0xEFB8;  // bit n: line n masked (first controller: low byte)
+  uint16_t in_service = 0;
+  std::array<std::function<bool()>, 16> lines;
+  bool dispatching = false;
+};
+
+Controllers& Pic() {
+  static Controllers pic;
+  return pic;
+}
+
+uint8_t VectorOf(int line) {
+  return uint8_t(line < 8 ? 0x08 + line : 0x70 + line - 8);
+}
+
+// A line waits while a line of the same or a higher priority is in service;
+// a second-controller line also waits while the cascade is in service.
+bool Blocked(int line) {
+  const Controllers& c = Pic();
+  for (int higher : kPriority) {
+    if (c.in_service & (1u << higher)) return true;
+    if (higher == line) break;
+  }
+  return line >= 8 && (c.in_service & (1u << kCascadeLine)) != 0;
+}
+
+// Non-specific end of interrupt: the highest-priority line in service on
+// that controller.
+void EndOfInterrupt(bool second) {
+  Controllers& c = Pic();
+  for (int line : kPriority) {
+    if ((line >= 8) != second) continue;
+    if (c.in_service & (1u << line)) {
+      c.in_service = uint16_t(c.in_service & ~(1u << line));
+      return;
+    }
+  }
+  // The first controller's cascade bit stands for every second-controller line.
+  if (!second) c.in_service = uint16_t(c.in_service & ~(1u << kCascadeLine));
+}
+
+void Command(bool second, uint8_t value) {
+  Controllers& c = Pic();
+  if (value == 0x20) {
+    EndOfInterrupt(second);
+  } else if ((value & 0xF8) == 0x60) {  // specific end of interrupt
+    const int line = (value & 7) + (second ? 8 : 0);
+    c.in_service = uint16_t(c.in_service & ~(1u << line));
+  }
+  // Initialisation words are not modelled: the BIOS has done that.
+}
+
+}  // namespace
+
+void InstallInterruptControllers() {
+  Pic() = Controllers{};
+  for (uint16_t base : {uint16_t(0x20), uint16_t(0xA0)}) {
+    const bool second = base == 0xA0;
+    AttachPorts(base, uint16_t(base + 1),
+                PortDevice{[second](uint16_t port) -> uint8_t {
+                             const Controllers& c = Pic();
+                             if ((port & 1) == 0)
+                               return uint8_t(second ? c.in_service >> 8 : c.in_service);
+                             return uint8_t(second ? c.mask >> 8 : c.mask);
+                           },
+                           [second](uint16_t port, uint8_t value) {
+                             Controllers& c = Pic();
+                             if ((port & 1) == 0) {
+                               Command(second, value);
+                             } else if (second) {
+                               c.mask = uint16_t((c.mask & 0x00FF) | (value << 8));
+                             } else {
+                               c.mask = uint16_t((c.mask & 0xFF00) | value);
+                             }
+                           }});
+  }
+}
+
+void ConnectIrq(int line, std::function<bool()> asserted) {
+  if (line < 0 || line > 15) return;
+  Pic().lines[size_t(line)] = std::move(asserted);
+}
+
+void DispatchInterrupts() {
+  Controllers& c = Pic();
+  Machine& m = TheMachine();
+  if (c.dispatching || !m.interrupts_enabled) return;
+  c.dispatching = true;
+  for (int served = 0; served < kMaxPerSafePoint && m.interrupts_enabled; ++served) {
+    int chosen = -1;
+    for (int line : kPriority) {
+      const uint16_t bit = uint16_t(1u << line);
+      if ((c.mask & bit) || (line >= 8 && (c.mask & (1u << kCascadeLine)))) continue;
+      if (!c.lines[size_t(line)] || !c.lines[size_t(line)]()) continue;
+      if (Blocked(line)) break;
+      // Without a handler the request goes unanswered.
+      if (GetVector(VectorOf(line)) == 0) continue;
+      chosen = line;
+      break;
+    }
+    if (chosen < 0) break;
+    const FarPtr handler = GetVector(VectorOf(chosen));
+    c.in_service = uint16_t(c.in_service | (1u << chosen));
+    if (chosen >= 8) c.in_service = uint16_t(c.in_service | (1u << kCascadeLine));
+    m.interrupts_enabled = false;
+    Regs regs;
+    CallFar(handler, regs, {});
+    // The return from the interrupt restores the flags as they were.
+    m.interrupts_enabled = true;
+  }
+  c.dispatching = false;
+}
+
+}  // namespace pc::detail

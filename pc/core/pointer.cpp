@@ -1,0 +1,84 @@
+// The host pointer: its position on the PC's screen and its buttons, passed
+// on to every pointing device that listens.
+#include "pc/core/pointer.h"
+
+#include <vector>
+
+#include "pc/core/machine.h"
+
+namespace pc {
+namespace {
+
+std::vector<PointerListener>& Listeners() {
+  static std::vector<PointerListener> listeners;
+  return listeners;
+}
+
+int Clamp(int v, int lo, int hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
+
+void Tell(const PointerChange& change) {
+  TheMachine().NoteActivity();
+  // A copy: a listener may add another.
+  std::vector<PointerListener> listeners = Listeners();
+  for (auto& listener : listeners) listener(change);
+}
+
+}  // namespace
+
+namespace detail {
+
+void ResetPointer() {
+  Listeners().clear();
+}
+
+}  // namespace detail
+
+void AddPointerListener(PointerListener listener) {
+  Listeners().push_back(std::move(listener));
+}
+
+void ScreenPixels(int* width, int* height) {
+  Machine& m = TheMachine();
+  if (m.graphics_mode && m.graphics.pixels != nullptr) {
+    *width = m.graphics.width;
+    *height = m.graphics.height;
+  } else {
+    *width = 640;
+    *height = 200;
+  }
+}
+
+void PointerMove(int dx, int dy) {
+  PointerState& p = TheMachine().pointer;
+  int width = 0, height = 0;
+  ScreenPixels(&width, &height);
+  p.screen_x = Clamp(p.screen_x + dx, 0, width - 1);
+  p.screen_y = Clamp(p.screen_y + dy, 0, height - 1);
+  PointerChange change;
+  change.dx = dx;
+  change.dy = dy;
+  Tell(change);
+}
+
+void PointerMoveTo(int x, int y) {
+  const PointerState& p = TheMachine().pointer;
+  PointerMove(x - p.screen_x, y - p.screen_y);
+}
+
+void PointerButton(int button, bool down) {
+  PointerState& p = TheMachine().pointer;
+  if (button < 0 || button > 2) return;
+  const uint8_t bit = uint8_t(1 << button);
+  if (down)
+    p.buttons |= bit;
+  else
+    p.buttons &= uint8_t(~bit);
+  PointerChange change;
+  change.kind = down ? PointerChange::kPress : PointerChange::kRelease;
+  change.button = button;
+  Tell(change);
+}
+
+}  // namespace pc

@@ -1,0 +1,29 @@
+#include "pc/devices/devices.h"
+
+#include "pc/core/machine.h"
+#include "pc/core/pointer.h"
+
+namespace pc::devices {
+
+int RawUnitsPerPixel() {
+  int width = 0, height = 0;
+  ScreenPixels(&width, &height);
+  const int units = width > 0 ? 32766 / width / 5 : 1;
+  return units > 0 ? units : 1;
+}
+
+void RawPointer(uint32_t* x, uint32_t* y) {
+  const PointerState& p = TheMachine().pointer;
+  int width = 0, height = 0;
+  ScreenPixels(&width, &height);
+  const uint32_t units = uint32_t(RawUnitsPerPixel());
+  *x = uint32_t(p.screen_x) * units;
+  *y = uint32_t(height - 1 - p.screen_y) * units;
+}
+
+void InstallDevices() {
+  InstallSerialPorts();
+  if (TheMachine().settings.digitizer) InstallDigitizer();
+}
+
+}  // namespace pc::devices

@@ -1,0 +1,32 @@
+// The device models on the port bus and at their interrupts: the serial
+// ports with what the settings plug into them, the ADI digitizer driver.
+// pc-internal.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "pc/devices/serial.h"
+
+namespace pc::devices {
+
+// Everything the settings ask for; called when the machine is built.
+void InstallDevices();
+
+// A Summagraphics MM tablet driven by the host pointer.
+std::unique_ptr<SerialDevice> MakeTablet();
+
+// The ADI digitizer driver at interrupt 79h, driven by the host pointer.
+void InstallDigitizer();
+// Queues one answer of the digitizer's read call, as if the device had
+// reported it (tests of the program's arithmetic).
+void QueueDigitizerReport(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx);
+
+// Raw device units per screen pixel for the digitizer and the tablet:
+// 32766 over five screen widths, so that the viewer's step of
+// 32766 / width / 5 makes one host pixel one dot.
+int RawUnitsPerPixel();
+// The host pointer in raw units, y upward.
+void RawPointer(uint32_t* x, uint32_t* y);
+
+}  // namespace pc::devices
