@@ -65,7 +65,7 @@ TEST_P(DeviceArithmetic, MovesAndButtons) {
   pc::PointerMoveTo(0, 199);
   if (c.kind == 1) {
     ASSERT_EQ(ExitCodeOf([](int) { StartDigitizer(); }, 0), -1);
-    EXPECT_EQ(Startup.PointingDeviceKind, 1);
+    EXPECT_EQ(Startup.PointingDeviceKind, PointingDevice::kAdiDigitizer);
   } else {
     ASSERT_EQ(ExitCodeOf(StartTablet, 1), -1);
     EXPECT_GT(Pointer.digitizer.tablet_timeout, 0);
@@ -221,7 +221,7 @@ MouseRun RunMouse(const std::string& script, int ratio_x, int ratio_y, int x1 = 
   settings.keys_given = true;
   pc::BootMachine(settings);
   ResetProgramState();
-  StartMouse(0x20);
+  StartMouse(Mouse::kDosDriver);
   SetMouseRatio(ratio_x, ratio_y);
   SetMouseRange(x1, y1, -32767, -32767);  // put in order by the call
   MouseRun run;
@@ -261,7 +261,7 @@ TEST(Mouse, TheRangeHoldsThePosition) {
 TEST(Mouse, AReportWaitsWhileInterruptsAreDisabled) {
   pc::testing::BootTestMachine();
   ResetProgramState();
-  StartMouse(0x20);
+  StartMouse(Mouse::kDosDriver);
   SetMouseRatio(16, 16);
   pc::DisableInterrupts();
   pc::PointerMove(5, 0);
@@ -279,7 +279,7 @@ TEST(Mouse, AReportWaitsWhileInterruptsAreDisabled) {
 TEST(Mouse, NoDriverNoReadings) {
   pc::testing::BootTestMachine();
   ResetProgramState();
-  StartMouse(0x11);  // a serial mouse: its driver is not there
+  StartMouse(Mouse::kMicrosoftCom1);  // a serial mouse: its driver is not there
   pc::PointerMove(5, 5);
   pc::PointerButton(0, true);
   int16_t x = 0, y = 0, code = 0;
