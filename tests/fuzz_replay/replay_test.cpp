@@ -1,10 +1,11 @@
-// A short run of the fuzz target inside the suite: the inputs that once
-// failed, the real drawings, and deterministic mutations of them. Each must
-// open and draw, or be refused, without a fault or a hang.
+// A short run of the fuzz targets inside the suite: the inputs that once
+// failed, the real drawings and slides, and deterministic mutations of them.
+// Each must open and draw, or be refused, without a fault or a hang.
 #include <filesystem>
 #include <random>
 
 #include "fuzz/drawing_target.h"
+#include "fuzz/slide_target.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -29,7 +30,10 @@ TEST(FuzzReplay, KeptCrashInputs) {
   for (const std::string& path : Files(std::string(VEXLO_SOURCE_DIR) + "/fuzz/crashes")) {
     SCOPED_TRACE(path);
     std::vector<uint8_t> b = Bytes(path);
-    DrawDrawingBytes(b.data(), b.size());
+    if (path.ends_with(".sld"))
+      DrawSlideBytes(b.data(), b.size());
+    else
+      DrawDrawingBytes(b.data(), b.size());
   }
 }
 
@@ -76,6 +80,25 @@ TEST(FuzzReplay, RealDrawingsAndTheirMutations) {
     }
   }
   EXPECT_GT(drawn, 300);
+}
+
+TEST(FuzzReplay, RealSlidesAndTheirMutations) {
+  VEXLO_REQUIRE_TESTDATA();
+  std::mt19937 random(20261224);
+  int drawn = 0;
+  std::vector<std::string> files = Files(vexlo_test::TestDataDir() + "/sld");
+  for (const std::string& path : Files(vexlo_test::TestDataDir() + "/slb")) files.push_back(path);
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    std::vector<uint8_t> original = Bytes(path);
+    if (DrawSlideBytes(original.data(), original.size()) > 0) ++drawn;
+    int rounds = original.size() > 50000 ? 4 : 40;
+    for (int i = 0; i < rounds; ++i) {
+      std::vector<uint8_t> m = Mutate(original, random);
+      DrawSlideBytes(m.data(), m.size());
+    }
+  }
+  EXPECT_GE(drawn, 70);
 }
 
 }  // namespace

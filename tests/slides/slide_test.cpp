@@ -187,7 +187,7 @@ TEST_F(Slides, APolygonAtTheVertexLimitDrawsAndOnePastItStopsTheSlide) {
 TEST_F(Slides, AKeyStopsTheDrawingAndIsLeftWaiting) {
   SldWriter w(Square());
   w.Colour(1);
-  for (int i = 0; i < 10; ++i) w.Vector(int16_t(i), 0, int16_t(i), 100);
+  for (int i = 0; i < 100; ++i) w.Vector(int16_t(i), 0, int16_t(i), 100);
   ASSERT_TRUE(Open(w.Build()));
   static int drawn = 0;
   drawn = 0;
@@ -195,14 +195,20 @@ TEST_F(Slides, AKeyStopsTheDrawingAndIsLeftWaiting) {
     if (++drawn == 3) pc::TheMachine().PushKey(0x1C0D);
   };
   DrawSlide();
-  EXPECT_EQ(drawn, 3);
+  // Within a few records of the key.
+  EXPECT_GE(drawn, 3);
+  EXPECT_LE(drawn, 3 + 16);
   ASSERT_EQ(pc::TheMachine().keys.size(), 1u);
   EXPECT_EQ(pc::TheMachine().keys.front(), 0x1C0D);
-  // The next redraw starts again from the first record.
-  pc::TheMachine().keys.clear();
+  // A key waiting before the drawing starts: nothing is drawn.
   drawn = 100;
   DrawSlide();
-  EXPECT_EQ(drawn, 110);
+  EXPECT_EQ(drawn, 100);
+  // The next redraw starts again from the first record.
+  pc::TheMachine().keys.clear();
+  drawn = 1000;
+  DrawSlide();
+  EXPECT_EQ(drawn, 1100);
 }
 
 TEST_F(Slides, AKeyStopInsideAPolygonDoesNotSpoilTheNextRedraw) {

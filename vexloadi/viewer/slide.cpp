@@ -19,6 +19,7 @@ namespace {
 constexpr uint32_t kShortHeaderBytes = 19;
 constexpr uint32_t kNewHeaderBytes = 31;
 constexpr uint32_t kOldHeaderBytes = 34;
+constexpr uint32_t kRecordsPerKeyCheck = 16;
 
 uint16_t Swap16(uint16_t w) {
   return uint16_t((w >> 8) | (w << 8));
@@ -32,6 +33,7 @@ void CloseSource() {
   if (s.open && s.memory == nullptr) pc::dos::Close(s.handle);
   s.open = false;
   s.memory = nullptr;
+  s.window = nullptr;
   s.size = s.position = s.buffer_start = s.buffer_length = 0;
 }
 
@@ -52,21 +54,24 @@ bool FillBuffer() {
   uint16_t got = 0;
   if (pc::dos::Read(s.handle, s.buffer, want, &got) != pc::dos::kOk) return false;
   s.buffer_length = got;
+  s.window = s.buffer;
   return got > 0;
 }
 
 // The next byte; false (and the stop flag) at the end of the file.
 bool NextByte(uint8_t* byte) {
   SlideSource& s = Slide.source;
-  if (!s.open || s.position >= s.size) {
+  uint32_t at = s.position - s.buffer_start;
+  if (s.position >= s.buffer_start && at < s.buffer_length) {
+    *byte = s.window[at];
+    ++s.position;
+    return true;
+  }
+  if (!s.open || s.position >= s.size || s.memory != nullptr) {
     Slide.stop = 1;
     return false;
   }
-  if (s.memory != nullptr) {
-    *byte = s.memory[s.position++];
-    return true;
-  }
-  if (s.position < s.buffer_start || s.position - s.buffer_start >= s.buffer_length) {
+  {
     if (!FillBuffer()) {
       Slide.stop = 1;
       return false;
@@ -198,6 +203,7 @@ bool OpenSlide(const char* path, int fit) {
   s.open = true;
   s.handle = handle;
   s.memory = nullptr;
+  s.window = nullptr;
   s.size = size;
   s.position = s.buffer_start = s.buffer_length = 0;
   return Open(fit);
@@ -208,8 +214,10 @@ bool OpenSlideFromMemory(const uint8_t* bytes, uint32_t size, int fit) {
   SlideSource& s = Slide.source;
   s.open = true;
   s.memory = bytes;
+  s.window = bytes;
   s.size = bytes == nullptr ? 0 : size;
-  s.position = s.buffer_start = s.buffer_length = 0;
+  s.position = s.buffer_start = 0;
+  s.buffer_length = s.size;
   return Open(fit);
 }
 
@@ -306,6 +314,13 @@ void FitSlide() {
 }
 
 uint16_t ReadSlideWord() {
+  const SlideSource& s = Slide.source;
+  uint32_t at = s.position - s.buffer_start;
+  if (s.position >= s.buffer_start && at + 2 <= s.buffer_length && at + 2 > at) {
+    uint16_t w = uint16_t(s.window[at] | (s.window[at + 1] << 8));
+    Slide.source.position += 2;
+    return Slide.swap ? Swap16(w) : w;
+  }
   uint8_t lo = 0, hi = 0;
   if (!NextByte(&lo) || !NextByte(&hi)) return 0;
   uint16_t w = uint16_t(lo | (hi << 8));
@@ -356,9 +371,12 @@ void DrawSlide() {
   // A polygon left open by an earlier drawing that a key stopped belongs to
   // that drawing.
   Slide.polygon.count = 0;
-  for (;;) {
+  for (uint32_t record = 0;; ++record) {
     uint16_t w = ReadSlideWord();
-    if (w == kSlideEndWord || Slide.stop || pc::bios::KeyWaiting()) break;
+    if (w == kSlideEndWord || Slide.stop) break;
+    // The keyboard is looked at every few records: a key still stops the
+    // drawing within microseconds, and asking costs more than a record.
+    if (record % kRecordsPerKeyCheck == 0 && pc::bios::KeyWaiting()) break;
     const int8_t low = int8_t(w & 0xFF);
     switch (w >> 8) {
       case uint8_t(SlideRecord::kOffsetVector): {

@@ -39,8 +39,11 @@ struct SlideSource {
   uint16_t handle = 0;
   const uint8_t* memory = nullptr;
   uint32_t size = 0;
-  uint32_t position = 0;      // the next byte to read
-  uint32_t buffer_start = 0;  // file position of buffer[0]
+  uint32_t position = 0;  // the next byte to read
+  // The bytes at hand: the file's from buffer_start on (the whole of the
+  // memory, or what the buffer holds).
+  const uint8_t* window = nullptr;
+  uint32_t buffer_start = 0;
   uint32_t buffer_length = 0;
   uint8_t buffer[kSlideBufferBytes] = {};
 };
