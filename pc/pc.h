@@ -21,3 +21,4 @@
 #include "pc/core/regs.h"
 #include "pc/dos/files.h"
 #include "pc/forbidden.h"
+#include "pc/printer/printer.h"

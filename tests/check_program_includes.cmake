@@ -1,10 +1,10 @@
 # Program code reaches the host only through pc/: no host header may appear
 # in common/, vexloadi/ or prmset/.
-file(GLOB_RECURSE sources ${SOURCE_DIR}/common/*.[ch]* ${SOURCE_DIR}/vexloadi/*.[ch]* ${SOURCE_DIR}/prmset/*.[ch]*)
+file(GLOB_RECURSE sources ${SOURCE_DIR}/common/*.[ch]* ${SOURCE_DIR}/vexloadi/*.[ch]* ${SOURCE_DIR}/prmset/*.[ch]* ${SOURCE_DIR}/vexlo2/*.[ch]*)
 set(forbidden "unistd\\.h|fcntl\\.h|sys/|SDL|png\\.h|fstream|iostream|sstream|filesystem|thread|chrono|dirent\\.h|termios|pthread|signal\\.h|time\\.h|ctime")
 set(found "")
 foreach(source ${sources})
-  if(source MATCHES "main\\.cpp$")
+  if(source MATCHES "main\\.cpp$" OR source MATCHES "/gen/")
     continue()
   endif()
   file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*<")

@@ -5,6 +5,7 @@
 #include "pc/devices/devices.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
+#include "pc/printer/lpt.h"
 
 namespace pc {
 namespace {
@@ -42,6 +43,8 @@ void BootMachine(const Settings& settings, std::unique_ptr<FrontEnd> front) {
   detail::InstallInterruptControllers();
   detail::ResetTimer();
   detail::InstallBios();
+  detail::InstallCtrlBreak();
+  detail::InstallPrinter(settings.lpt1);
   m.front = front ? std::move(front) : MakeHeadlessFrontEnd(settings);
   detail::InstallAdiDriver();
   devices::InstallDevices();
@@ -55,6 +58,7 @@ void BootMachine(const Settings& settings, std::unique_ptr<FrontEnd> front) {
 void ShutdownMachine() {
   if (!Instance()) return;
   dos::CloseAllFiles();
+  detail::ClosePrinter();
   if (Instance()->front) Instance()->front->Finish();
   Instance().reset();
 }

@@ -140,6 +140,8 @@ void CountPoll();
 uint32_t TimerTickCount();
 // The resident ADI display driver, at VEXLO_ADI_VECTOR unless "none".
 void InstallAdiDriver();
+// DOS's Ctrl-Break handling: 1Bh passes a break on to the vector at 23h.
+void InstallCtrlBreak();
 // DOS standard output (handles 1 and 2): on the screen and to the front end.
 void DosStdoutWrite(const char* bytes, size_t count);
 }  // namespace detail

@@ -65,6 +65,7 @@ Settings Settings::FromEnvironment(const std::string& program_dir) {
   Env("VEXLO_COM1", &s.com1);
   Env("VEXLO_COM2", &s.com2);
   Env("VEXLO_MACHINE", &s.profile);
+  Env("VEXLO_LPT1", &s.lpt1);
   return s;
 }
 

@@ -25,6 +25,7 @@ struct Settings {
   bool digitizer = false;             // VEXLO_DIGITIZER=1: the ADI digitizer driver at 79h
   std::string com1, com2;             // VEXLO_COM1, VEXLO_COM2: tablet, none
   std::string profile = "vga";        // VEXLO_MACHINE: the machine profile
+  std::string lpt1;                   // VEXLO_LPT1: file:PATH or pipe:COMMAND ("" = no printer)
 
   // Reads the host environment; `program_dir` is the executable's folder.
   static Settings FromEnvironment(const std::string& program_dir);

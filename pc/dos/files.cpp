@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "pc/dos/internal.h"
+#include "pc/printer/printer.h"
 
 namespace pc::detail {
 void DosStdoutWrite(const char* bytes, size_t count);
@@ -32,6 +33,7 @@ constexpr int kStandardHandles = 5;
 constexpr uint16_t kStdin = 0;
 constexpr uint16_t kStdout = 1;
 constexpr uint16_t kStderr = 2;
+constexpr uint16_t kStdprn = 4;
 
 enum class Kind { kFree, kFile, kNul, kCon };
 
@@ -225,8 +227,13 @@ uint16_t Write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* do
     *done = count;
     return kOk;
   }
+  if (handle == kStdprn) {
+    for (uint16_t i = 0; i < count; ++i) PrinterOutput(uint8_t(bytes[i]));
+    *done = count;
+    return kOk;
+  }
   if (handle < kStandardHandles) {
-    // AUX and PRN lead nowhere on this PC.
+    // AUX leads nowhere on this PC.
     *done = count;
     return kOk;
   }

@@ -65,7 +65,10 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                      const RunOptions& options) {
   TempDir scratch;
   std::string cwd = options.cwd.empty() ? scratch.path() : options.cwd;
-  std::string exe = std::string(VEXLO_BIN_DIR) + "/" + program;
+  // A bare name is a program of build/bin; a path names a copy elsewhere
+  // (with its own program drive).
+  std::string exe =
+      program.find('/') != std::string::npos ? program : std::string(VEXLO_BIN_DIR) + "/" + program;
   std::string out_path = scratch.File(".stdout"), err_path = scratch.File(".stderr");
 
   std::map<std::string, std::string> env;

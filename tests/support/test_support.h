@@ -53,7 +53,8 @@ struct RunOptions {
   int timeout_s = 60;
 };
 
-// Runs build/bin/<program> with the arguments under VEXLO_HOST=headless.
+// Runs build/bin/<program> (or the program at a path) with the arguments
+// under VEXLO_HOST=headless.
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
 

@@ -1,0 +1,227 @@
+// LPT1 on the host. VEXLO_LPT1 says where the printer data go:
+//
+//   file:PATH      appended to a host file
+//   pipe:COMMAND   into the standard input of a command of the user's (a raw
+//                  print queue, for example "lp -d laser -o raw")
+//
+// Without it there is no printer: the port is never ready. A write that
+// fails makes it not ready from then on, as a printer that went off line.
+#include "pc/printer/lpt.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <vector>
+
+#include "pc/core/machine.h"
+#include "pc/core/regs.h"
+#include "pc/printer/printer.h"
+
+extern char** environ;
+
+namespace pc {
+namespace {
+
+// Bytes are passed on to the host in blocks: a plot sends a million of them
+// one at a time.
+constexpr size_t kBlockBytes = 64 * 1024;
+
+struct HostPrinter {
+  enum class Kind { kNone, kFile, kPipe } kind = Kind::kNone;
+  std::string target;  // the path or the command
+  int fd = -1;
+  pid_t child = -1;
+  bool failed = false;
+  std::vector<uint8_t> pending;
+};
+
+HostPrinter& Printer() {
+  static HostPrinter printer;
+  return printer;
+}
+
+void CloseHost(HostPrinter& p) {
+  if (p.fd >= 0) close(p.fd);
+  p.fd = -1;
+  if (p.child > 0) {
+    int status = 0;
+    while (waitpid(p.child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+      std::cerr << "vexlo: printer command " << p.target << " ended with " << WEXITSTATUS(status)
+                << "\n";
+  }
+  p.child = -1;
+}
+
+// The printer is off line: what it had not printed is lost, and the next
+// status question tries to reach it again.
+void Fail(HostPrinter& p, const char* what) {
+  std::cerr << "vexlo: printer " << p.target << ": " << what << ": " << std::strerror(errno)
+            << "\n";
+  p.failed = true;
+  p.pending.clear();
+  CloseHost(p);
+}
+
+bool Open(HostPrinter& p) {
+  if (p.fd >= 0) return true;
+  if (p.kind == HostPrinter::Kind::kNone) return false;
+  if (p.kind == HostPrinter::Kind::kFile) {
+    p.fd = open(p.target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (p.fd < 0) Fail(p, "cannot open");
+    return p.fd >= 0;
+  }
+  // The command is the user's own setting, run by the shell as they wrote
+  // it; nothing of the programs' goes into it. The printer data arrive on
+  // its standard input.
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    Fail(p, "cannot make a pipe");
+    return false;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  const char* argv[] = {"/bin/sh", "-c", p.target.c_str(), nullptr};
+  pid_t pid = -1;
+  int rc = posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[0]);
+  if (rc != 0) {
+    errno = rc;
+    close(fds[1]);
+    Fail(p, "cannot start");
+    return false;
+  }
+  // A command that ends early must not kill the machine with SIGPIPE: the
+  // write fails instead and the printer is not ready.
+  signal(SIGPIPE, SIG_IGN);
+  p.fd = fds[1];
+  p.child = pid;
+  return true;
+}
+
+void Flush(HostPrinter& p) {
+  if (p.pending.empty() || !Open(p)) return;
+  size_t done = 0;
+  while (done < p.pending.size()) {
+    ssize_t n = write(p.fd, p.pending.data() + done, p.pending.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      Fail(p, "write failed");
+      return;
+    }
+    done += size_t(n);
+  }
+  p.pending.clear();
+}
+
+bool Ready(HostPrinter& p) {
+  return p.kind != HostPrinter::Kind::kNone && !p.failed && Open(p);
+}
+
+uint8_t StatusBits(bool ready) {
+  return ready ? bios::kPrinterNotBusy | bios::kPrinterSelected
+               : bios::kPrinterIoError | bios::kPrinterTimeout;
+}
+
+// Asked for its status, a printer that failed says so once; asked again it
+// is tried afresh (the user may have put it back on line).
+uint8_t Status(HostPrinter& p) {
+  if (p.failed) {
+    p.failed = false;
+    return StatusBits(false);
+  }
+  return StatusBits(Ready(p));
+}
+
+uint8_t Put(HostPrinter& p, uint8_t byte) {
+  if (!Ready(p)) return StatusBits(false);
+  p.pending.push_back(byte);
+  if (p.pending.size() >= kBlockBytes) Flush(p);
+  return StatusBits(!p.failed);
+}
+
+void PrinterService(Regs& r) {
+  HostPrinter& p = Printer();
+  // Only LPT1 is there.
+  if (r.dx != 0) {
+    r.set_ah(bios::kPrinterIoError | bios::kPrinterTimeout);
+    return;
+  }
+  switch (r.ah()) {
+    case 0x00:
+      r.set_ah(Put(p, r.al()));
+      break;
+    case 0x01:
+    case 0x02:
+      r.set_ah(Status(p));
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+namespace detail {
+
+void InstallPrinter(const std::string& setting) {
+  ClosePrinter();
+  HostPrinter& p = Printer();
+  p = HostPrinter{};
+  if (setting.rfind("file:", 0) == 0 && setting.size() > 5) {
+    p.kind = HostPrinter::Kind::kFile;
+    p.target = setting.substr(5);
+  } else if (setting.rfind("pipe:", 0) == 0 && setting.size() > 5) {
+    p.kind = HostPrinter::Kind::kPipe;
+    p.target = setting.substr(5);
+  } else if (!setting.empty()) {
+    std::cerr << "vexlo: VEXLO_LPT1 must be file:PATH or pipe:COMMAND; there is no printer\n";
+  }
+  SetVector(0x17, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { PrinterService(r); }));
+}
+
+void ClosePrinter() {
+  HostPrinter& p = Printer();
+  Flush(p);
+  CloseHost(p);
+}
+
+}  // namespace detail
+}  // namespace pc
+
+namespace pc::bios {
+
+uint8_t PrinterStatus(int port) {
+  Regs r;
+  r.ax = 0x0200;
+  r.dx = uint16_t(port);
+  Int86(0x17, r);
+  return r.ah();
+}
+
+uint8_t PrintByte(int port, uint8_t byte) {
+  Regs r;
+  r.ax = byte;
+  r.dx = uint16_t(port);
+  Int86(0x17, r);
+  return r.ah();
+}
+
+}  // namespace pc::bios
+
+namespace pc::dos {
+
+void PrinterOutput(uint8_t byte) {
+  bios::PrintByte(0, byte);
+}
+
+}  // namespace pc::dos

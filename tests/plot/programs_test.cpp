@@ -1,0 +1,118 @@
+// Both builds of the plot program run as a user runs them: each on its own
+// program drive with its own settings file, printing to a file and to LPT1.
+#include <filesystem>
+
+#include "common/plot_records.h"
+#include "tests/support/test_support.h"
+#include "tools/lib/printer_data.h"
+
+namespace {
+
+using vexlo_test::RunOptions;
+using vexlo_test::TempDir;
+
+// A copy of a built program with the installation's settings file beside
+// it, so that a test changes only its own settings.
+std::string Install(const TempDir& dir, const std::string& program, const std::string& settings) {
+  namespace fs = std::filesystem;
+  fs::copy_file(std::string(VEXLO_BIN_DIR) + "/" + program, dir.File(program));
+  fs::copy_file(std::string(VEXLO_BIN_DIR) + "/" + settings, dir.File(settings));
+  return dir.File(program);
+}
+
+PlotSettings Read(const std::string& path) {
+  std::string bytes = vexlo_test::ReadFile(path);
+  PlotSettings s;
+  PlotSettingsFromBytes(bytes.data(), bytes.size(), &s);
+  return s;
+}
+
+TEST(PlotPrograms, TheInstallationHoldsSoundSettingsForBothBuilds) {
+  for (const char* name : {"VEXLO-A.CFG", "VEXLO.CFG"}) {
+    std::string bytes = vexlo_test::ReadFile(std::string(VEXLO_BIN_DIR) + "/" + name);
+    ASSERT_EQ(bytes.size(), sizeof(PlotSettings)) << name;
+    PlotSettings s = Read(std::string(VEXLO_BIN_DIR) + "/" + name);
+    EXPECT_EQ(PlotSettingsProblem(s), nullptr) << name;
+    EXPECT_EQ(s.scale_x, 1.0);
+    EXPECT_EQ(s.orientation, kPortrait);
+    EXPECT_EQ(s.to_file, 0);
+    EXPECT_EQ(s.copies, 1);
+  }
+}
+
+TEST(PlotPrograms, TheSecondBuildEditsItsOwnSettingsFromTheCommandLine) {
+  TempDir program_drive, work;
+  std::string program = Install(program_drive, "vexlo2", "VEXLO.CFG");
+  RunOptions options;
+  options.cwd = work.path();
+  options.keys =
+      "2"
+      "6x4{Enter}"
+      "4"
+      "{Enter}";
+  auto r = vexlo_test::RunProgram(program, {"init", "PLAN.DWG"}, options);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("2) Plotting Area   :  "), std::string::npos) << r.out;
+  PlotSettings s = Read(program_drive.File("VEXLO.CFG"));
+  EXPECT_EQ(s.width, 6.0);
+  EXPECT_EQ(s.height, 4.0);
+  EXPECT_EQ(s.to_file, 1);
+  EXPECT_FALSE(vexlo_test::FileExists(program_drive.File("VEXLO-A.CFG")));
+
+  // Then it plots with them, into PLAN.LST in the working folder.
+  std::string header("\x2C\x01\xC2\x01", 4);  // 300 rows, 450 across
+  std::string line("\x00\x00\x00\x00\xC1\x01\x2B\x01", 8);
+  work.Write("$PF.TMP", header + line);
+  options.keys = "{Enter}";
+  r = vexlo_test::RunProgram(program, {"PLOT", "PLAN.DWG"}, options);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  std::string data = vexlo_test::ReadFile(work.File("PLAN.LST"));
+  auto page = vexlo_tools::DecodePrinterData(std::vector<uint8_t>(data.begin(), data.end()));
+  EXPECT_EQ(page.error, "");
+  EXPECT_TRUE(page.Dot(0, 0));
+  EXPECT_TRUE(page.Dot(449, 299));
+}
+
+TEST(PlotPrograms, EscInTheSettingsEndsWith251AndSavesNothing) {
+  TempDir program_drive;
+  std::string program = Install(program_drive, "VEXLO2.OVL", "VEXLO-A.CFG");
+  std::string before = vexlo_test::ReadFile(program_drive.File("VEXLO-A.CFG"));
+  RunOptions options;
+  options.keys = "3{Esc}";
+  auto r = vexlo_test::RunProgram(program, {"INIT", "C:\\PLAN.DWG"}, options);
+  EXPECT_EQ(r.exit_code, 251);
+  EXPECT_EQ(vexlo_test::ReadFile(program_drive.File("VEXLO-A.CFG")), before);
+}
+
+TEST(PlotPrograms, PrintingGoesToLpt1) {
+  TempDir program_drive, work;
+  std::string program = Install(program_drive, "VEXLO2.OVL", "VEXLO-A.CFG");
+  work.Write("$PF.TMP", std::string("\x10\x00\x10\x00", 4));
+  RunOptions options;
+  options.cwd = work.path();
+  options.env["VEXLO_LPT1"] = "file:" + work.File("printer.prn");
+  auto r = vexlo_test::RunProgram(program, {"PLOT", "C:\\PLAN.DWG"}, options);
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  std::string printed = vexlo_test::ReadFile(work.File("printer.prn"));
+  EXPECT_EQ(printed.substr(0, 2),
+            "\x1B"
+            "E");
+  EXPECT_EQ(printed.substr(printed.size() - 3),
+            "\x0C\x1B"
+            "E");
+
+  // Through a command of the user's: the data arrive on its input.
+  options.env["VEXLO_LPT1"] = "pipe:cat > '" + work.File("piped.prn") + "'";
+  r = vexlo_test::RunProgram(program, {"PLOT", "C:\\PLAN.DWG"}, options);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(vexlo_test::ReadFile(work.File("piped.prn")), printed);
+
+  // No printer: not ready, and A ends with 251.
+  options.env.erase("VEXLO_LPT1");
+  options.keys = "A ";
+  r = vexlo_test::RunProgram(program, {"PLOT", "C:\\PLAN.DWG"}, options);
+  EXPECT_EQ(r.exit_code, 251);
+  EXPECT_NE(r.out.find("Printer not ready.  Abort or Retry?: "), std::string::npos);
+}
+
+}  // namespace

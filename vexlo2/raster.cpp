@@ -1,0 +1,274 @@
+// The PLOT run: the output, the bands, and the vectors set as dots band by
+// band.
+#include "common/clip.h"
+#include "vexlo2/vexlo2.h"
+
+namespace vexlo2 {
+namespace {
+
+constexpr uint16_t kCtrlCKey = 0x2E03;
+constexpr int kRecordsPerRead = 512;
+
+// The Ctrl-Break handler: the plot goes on to its end sequence.
+void OnBreak(pc::Regs&, std::span<const uint16_t>) {
+  pc::dos::Printf("**CANCEL**");
+  Plot.CancelFlag = 1;
+}
+
+// After an Abort or Retry question: A stops, any other key tries again.
+void AbortOrRetry() {
+  int c = std::toupper(pc::bios::ReadKey() & 0xFF);
+  if (c == 'A') PlotTerminated();
+  pc::dos::Printf("\r");
+  pc::con::ClrEol();
+}
+
+// The drawing path with its extension replaced, or ".LST" added when its
+// name has none.
+void DefaultOutputName(const char* drawing_path, char* name, size_t size) {
+  std::snprintf(name, size, "%s", drawing_path);
+  char* name_start = name;
+  for (char* p = name; *p != '\0'; ++p) {
+    if (*p == '\\' || *p == ':' || *p == '/') name_start = p + 1;
+  }
+  char* period = std::strrchr(name_start, '.');
+  size_t stem = period != nullptr ? size_t(period - name) : std::strlen(name);
+  std::snprintf(name + stem, size - stem, ".LST");
+}
+
+int16_t Int16At(const uint8_t* p) {
+  return int16_t(p[0] | (p[1] << 8));
+}
+
+}  // namespace
+
+void PlotMain(const char* drawing_path) {
+  Plot.plot_running = true;
+  Plot.BandBuffer = nullptr;
+  Plot.CancelFlag = 0;
+  Plot.break_handler = pc::RegisterRoutine(OnBreak);
+  pc::SetVector(0x23, Plot.break_handler);
+  ReadSettingsFile("rb");
+  PlotSettings& s = Plot.settings;
+  // In memory only: the calibration moves the origin with the picture.
+  s.origin_y_dots = TruncToInt16(s.origin_y_dots * s.scale_y);
+  s.origin_x_dots = TruncToInt16(s.origin_x_dots * s.scale_x);
+  OpenOutput(drawing_path);
+  if (s.printer == kPlotLaserJet) SendLaserStart();
+  Rasterise("$PF.TMP");
+  SendEnd();
+  CloseOutput();
+  pc::dos::Free(Plot.BandBuffer);
+  Plot.BandBuffer = nullptr;
+  pc::SetVector(0x23, Plot.saved_break_vector);
+  pc::UnregisterRoutine(Plot.break_handler);
+  Plot.break_handler = 0;
+  pc::dos::Exit(kPlotDone);
+}
+
+void OpenOutput(const char* drawing_path) {
+  while (true) {
+    if (Plot.settings.to_file != 0) {
+      char default_name[160];
+      char typed[61];
+      DefaultOutputName(drawing_path, default_name, sizeof default_name);
+      pc::con::GotoXY(1, 15);
+      pc::dos::Printf("Output file <%s>:", default_name);
+      int column = pc::con::WhereX() + 1;
+      if (column > pc::con::kColumns) column = pc::con::kColumns;
+      int count = EditField(typed, 60, column, 15);
+      if (count == 0) {
+        pc::SetVector(0x23, Plot.saved_break_vector);
+        pc::dos::Exit(kPlotNoOutputFile);
+      }
+      const char* name = count == -1 ? default_name : typed;
+      pc::con::GotoXY(1, 15);
+      pc::con::ClrEol();
+      if (pc::dos::Create(name, 0, &Plot.output) == pc::dos::kOk) {
+        Plot.output_open = true;
+        Plot.output_count = 0;
+        return;
+      }
+      pc::dos::Printf("\nError opening %s;  Abort or Retry?: ", name);
+    } else {
+      if (pc::bios::PrinterStatus(0) & pc::bios::kPrinterNotBusy) return;
+      pc::dos::Printf("\nPrinter not ready.  Abort or Retry?: ");
+    }
+    AbortOrRetry();
+  }
+}
+
+void SizeBands(int32_t feed_extent) {
+  PlotState& p = Plot;
+  const PlotSettings& s = p.settings;
+  p.band_size = kFullBandBytes;
+  uint32_t free_memory = pc::dos::FarFreeMemory();
+  if (free_memory < uint32_t(kFullBandBytes)) {
+    pc::dos::Printf("To improve plot performance, increase available memory.");
+    p.band_size = int32_t(free_memory & ~7u);
+  }
+  p.BandBuffer = p.band_size > 0
+                     ? static_cast<uint8_t*>(pc::dos::AllocZeroed(size_t(p.band_size), 1))
+                     : nullptr;
+  if (p.BandBuffer == nullptr) {
+    pc::dos::Printf("Out of memory");
+    PlotTerminated();
+  }
+  bool laser = s.printer == kPlotLaserJet;
+  // The Epson's header counts dots of the horizontal pitch.
+  if (!laser) feed_extent = TruncToInt32(feed_extent / 1.66666);
+  p.page_width = TruncToInt32(s.resolution_x * s.width);
+  p.page_height = TruncToInt32(s.resolution_y * s.height);
+  if (laser) {
+    p.page_width = p.page_width / 8 * 8 + 8;
+    p.bytes_per_row = p.page_width / 8;
+  } else {
+    p.page_height = p.page_height / 8 * 8 + 8;
+  }
+  p.band_height = (p.band_size - 1) / p.page_width * 8;
+  if (p.page_height + 16 < p.band_height)
+    p.band_height = p.page_height;
+  else
+    p.band_height -= 16;
+  // Too little memory for one band of the page's width, margins included.
+  if (p.band_height <= 0) {
+    pc::dos::Printf("Out of memory");
+    PlotTerminated();
+  }
+  int32_t reach = feed_extent + s.origin_y_dots;
+  p.phase_count = (reach > p.page_height ? p.page_height : reach) / p.band_height;
+  p.band_top = -8;
+  p.band_bottom = p.band_height + 7;
+  p.set_dot = laser ? SetDotLaser : SetDotEpson;
+  p.send_row = laser ? SendLaserRow : SendEpsonRow;
+}
+
+void Rasterise(const char* plot_file) {
+  PlotState& p = Plot;
+  const PlotSettings& s = p.settings;
+  uint16_t handle = 0;
+  if (pc::dos::Open(plot_file, pc::dos::kOpenRead, &handle) != pc::dos::kOk) {
+    pc::dos::Printf("I/O Error 1 NPD");
+    PlotTerminated();
+  }
+  uint8_t header[4] = {};
+  uint16_t got = 0;
+  pc::dos::Read(handle, header, sizeof header, &got);
+  SizeBands(got >= 2 ? Int16At(header) : 0);
+  static PlotRecord records[kRecordsPerRead];
+  for (int32_t k = 0; k <= p.phase_count && p.CancelFlag == 0; ++k) {
+    uint32_t position = 0;
+    pc::dos::Seek(handle, 0, pc::dos::kSeekSet, &position);
+    std::memset(header, 0, sizeof header);
+    pc::dos::Read(handle, header, sizeof header, &got);
+    int32_t cross = Int16At(header + 2);
+    int32_t off = p.page_width - cross - s.origin_x_dots;
+    int32_t w = p.page_width - 1;
+    std::memset(p.BandBuffer, 0, size_t(p.band_size));
+    if (p.CancelFlag == 0) {
+      pc::con::GotoXY(1, 19);
+      pc::dos::Printf("Processing Phase %d of %d ", int(k + 1), int(p.phase_count + 1));
+    }
+    bool reading = true;
+    while (reading) {
+      uint16_t bytes = 0;
+      if (pc::dos::Read(handle, records, sizeof records, &bytes) != pc::dos::kOk) break;
+      int n = bytes / int(sizeof(PlotRecord));
+      if (n == 0) break;
+      for (int i = 0; i < n; ++i) {
+        if (CheckCancel() == 0) {
+          reading = false;
+          break;
+        }
+        const PlotRecord& r = records[i];
+        if (s.orientation == kLandscape) {
+          // The record's y runs across the paper from the right, its x
+          // along the paper.
+          RasterLine(w - r.y1 - off + s.origin_x_dots, r.x1, w - r.y2 - off + s.origin_x_dots,
+                     r.x2);
+        } else {
+          RasterLine(r.x1, r.y1, r.x2, r.y2);
+        }
+      }
+      if (bytes < sizeof records) break;
+    }
+    if (p.CancelFlag != 0) break;
+    OutputBand();
+    p.band_top += p.band_height;
+    p.band_bottom += p.band_height;
+  }
+  pc::dos::Close(handle);
+}
+
+int CheckCancel() {
+  pc::Regs r;
+  r.ax = 0x0100;
+  pc::Int86(0x16, r);
+  if (r.zero()) return 1;
+  if (r.ax == kCtrlCKey) {
+    Plot.CancelFlag = 1;
+    return 0;
+  }
+  pc::bios::ReadKey();
+  return 1;
+}
+
+void RasterLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  // Band rows beyond 16 bits hold no dots: the records cannot reach them.
+  ClipRect = ClipRectangle{0, HoldToInt16(Plot.band_top), HoldToInt16(Plot.page_width - 1),
+                           HoldToInt16(Plot.band_bottom)};
+  if ((RegionCode(x1, y1) & RegionCode(x2, y2)) != 0) return;
+  if (ClipLine(x1, y1, x2, y2) == 0) return;
+  int32_t dx = x2 - x1, dy = y2 - y1;
+  int32_t sx = dx > 0 ? 1 : dx < 0 ? -1 : 0;
+  int32_t sy = dy > 0 ? 1 : dy < 0 ? -1 : 0;
+  int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  int32_t x = x1, y = y1, error = 0;
+  auto set_dot = Plot.set_dot;
+  if (adx >= ady) {
+    for (int32_t i = 0; i <= adx; ++i) {
+      error += ady;
+      if (error >= adx) {
+        error -= adx;
+        y += sy;
+      }
+      set_dot(x, y);
+      x += sx;
+    }
+  } else {
+    for (int32_t i = 0; i <= ady; ++i) {
+      error += adx;
+      if (error >= ady) {
+        error -= ady;
+        x += sx;
+      }
+      set_dot(x, y);
+      y += sy;
+    }
+  }
+}
+
+namespace {
+
+// A segment at exactly 45 degrees steps its row before its first dot and so
+// ends one row beyond its end point, which may lie outside the band: such a
+// dot is not set.
+bool InBand(int32_t x, int32_t r) {
+  return x >= 0 && x < Plot.page_width && r >= 0 && r < Plot.band_height + 16;
+}
+
+}  // namespace
+
+void SetDotLaser(int32_t x, int32_t row) {
+  int32_t r = row - Plot.band_top;
+  if (!InBand(x, r)) return;
+  Plot.BandBuffer[r * Plot.bytes_per_row + x / 8] |= uint8_t(0x80 >> (x % 8));
+}
+
+void SetDotEpson(int32_t x, int32_t row) {
+  int32_t r = row - Plot.band_top;
+  if (!InBand(x, r)) return;
+  Plot.BandBuffer[r / 8 * Plot.page_width + x] |= uint8_t(0x80 >> (r % 8));
+}
+
+}  // namespace vexlo2
