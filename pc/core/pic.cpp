@@ -91,6 +91,8 @@ void InstallInterruptControllers() {
                              } else {
                                c.mask = uint16_t((c.mask & 0xFF00) | value);
                              }
+                             // A line the write lets through is served at once.
+                             DispatchInterrupts();
                            }});
   }
 }
