@@ -106,6 +106,25 @@ TEST_F(Slides, AllFourFormsDrawPixelForPixelTheSame) {
   }
 }
 
+TEST_F(Slides, TheOldFormsByteOrderIsFoundFromItsHeader) {
+  // No test number in the old form: the order is the one in which the
+  // aspect is a number near the shape of the pixel grid.
+  for (int i = 0; i < 400; ++i) {
+    double aspect = 0.5 + i * 0.00731;
+    int16_t hx = int16_t(300 + (i * 37) % 1700);
+    int16_t hy = int16_t(std::max(50.0, std::round(hx / aspect * (0.8 + 0.001 * i))));
+    for (SldByteOrder order : {SldByteOrder::kLsbFirst, SldByteOrder::kMsbFirst}) {
+      SldWriter w(
+          {.form = SldForm::kOld, .order = order, .high_x = hx, .high_y = hy, .aspect = aspect});
+      ASSERT_TRUE(Open(w.Build()));
+      ASSERT_EQ(Slide.swap, order == SldByteOrder::kMsbFirst ? 1 : 0) << aspect << " " << hx;
+      ASSERT_EQ(Slide.aspect, aspect);
+      ASSERT_EQ(Slide.high_x, hx);
+      ASSERT_EQ(Slide.high_y, hy);
+    }
+  }
+}
+
 TEST_F(Slides, EveryRecordKindDrawsWhereItsFieldsSay) {
   SldWriter w(Square());
   w.Colour(3);

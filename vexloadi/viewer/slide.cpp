@@ -269,17 +269,25 @@ void ReadSlideHeader() {
     h.type = b[17];
     h.level = b[18];
     // The old form has no test number: a slide from a machine of the other
-    // byte order shows itself by an aspect that only makes sense reversed.
-    double native = DoubleAt(b + 23, false), reversed = DoubleAt(b + 23, true);
-    if (!UsableAspect(native) && UsableAspect(reversed)) Slide.swap = 1;
-    auto word = [&](int at) {
+    // byte order shows itself by a header that only makes sense reversed
+    // (an aspect that is a number, near the shape of the pixel grid).
+    auto word = [&](int at, bool reversed) {
       uint16_t w = uint16_t(Int16At(b + at));
-      return int16_t(Slide.swap ? Swap16(w) : w);
+      return int16_t(reversed ? Swap16(w) : w);
     };
-    h.high_x = word(19);
-    h.high_y = word(21);
-    h.aspect = Slide.swap ? reversed : native;
-    h.fill = word(31);
+    auto sensible = [&](bool reversed) {
+      double aspect = DoubleAt(b + 23, reversed);
+      int16_t hx = word(19, reversed), hy = word(21, reversed);
+      if (!UsableAspect(aspect) || hx <= 0 || hy <= 0) return false;
+      double shape = aspect / (double(hx) / hy);
+      return shape > 0.2 && shape < 5.0;
+    };
+    if (!sensible(false) && sensible(true)) Slide.swap = 1;
+    const bool swap = Slide.swap != 0;
+    h.high_x = word(19, swap);
+    h.high_y = word(21, swap);
+    h.aspect = DoubleAt(b + 23, swap);
+    h.fill = word(31, swap);
     Slide.aspect = h.aspect;
     Slide.record_start = int32_t(kOldHeaderBytes);
   }
