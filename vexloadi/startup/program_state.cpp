@@ -7,6 +7,7 @@
 #include "vexloadi/drawing/frames.h"
 #include "vexloadi/drawing/read_buffers.h"
 #include "vexloadi/geometry/view.h"
+#include "vexloadi/plot/plot_writer.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/shell/tree.h"
 #include "vexloadi/startup/settings.h"
@@ -29,6 +30,7 @@ void ResetProgramState() {
   CurrentView.Reset();
   Viewer.Reset();
   Slide.Reset();
+  Plot.Reset();
 }
 
 }  // namespace vexloadi

@@ -1,0 +1,45 @@
+// The plot vector file "$PF.TMP" as the viewer writes it: during a plot the
+// LineOutput hook is PlotWriter, which clips each vector to the current
+// viewport, turns it into printer dots and buffers it for the file.
+#pragma once
+
+#include <cstdint>
+
+#include "common/plot_records.h"
+
+namespace vexloadi {
+
+constexpr int kPlotDiskFullExitCode = 255;
+// At most one block of 8 KB goes to the file at a time.
+constexpr uint32_t kPlotBufferBytes = 8192;
+
+struct PlotState {
+  // The settings as the plot run has prepared them: in landscape the pairs
+  // swapped, the scales corrected (only scale x and y and the origin in
+  // dots are the writer's).
+  PlotSettings settings;
+  // The vectors not yet written, and the open plot file.
+  PlotRecord* PlotBuffer = nullptr;
+  int buffer_capacity = 0;  // records
+  int buffer_count = 0;
+  uint16_t file = 0;
+  bool file_open = false;
+
+  // Back to the state before the first plot (tests).
+  void Reset() { *this = PlotState{}; }
+};
+
+extern PlotState Plot;
+
+// Allocates the zero-filled buffer: the free memory, at most 8 KB, in whole
+// records; less than one record is the fatal out-of-memory stop.
+void AllocatePlotBuffer();
+void FreePlotBuffer();
+
+// The LineOutput routine of a plot: device dots in, the colour ignored.
+void PlotWriter(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour);
+// Writes the buffered records with one write and empties the buffer. A short
+// write is a full disk: "Fatal Error: Disk full", exit code 255.
+void FlushPlotBuffer();
+
+}  // namespace vexloadi
