@@ -20,6 +20,7 @@ struct Controllers {
   uint16_t mask = 0xEFB8;  // bit n: line n masked (first controller: low byte)
   uint16_t in_service = 0;
   std::array<std::function<bool()>, 16> lines;
+  uint16_t connected = 0;  // bit n: a device on line n
   bool dispatching = false;
 };
 
@@ -56,6 +57,14 @@ void EndOfInterrupt(bool second) {
   }
   // The first controller's cascade bit stands for every second-controller line.
   if (!second) c.in_service = uint16_t(c.in_service & ~(1u << kCascadeLine));
+}
+
+// The lines with a device on them that the masks let through.
+uint16_t OpenLines() {
+  const Controllers& c = Pic();
+  uint16_t open = uint16_t(c.connected & ~c.mask);
+  if (c.mask & (1u << kCascadeLine)) open &= 0x00FF;
+  return open;
 }
 
 void Command(bool second, uint8_t value) {
@@ -99,20 +108,25 @@ void InstallInterruptControllers() {
 
 void ConnectIrq(int line, std::function<bool()> asserted) {
   if (line < 0 || line > 15) return;
-  Pic().lines[size_t(line)] = std::move(asserted);
+  Controllers& c = Pic();
+  c.connected = uint16_t(asserted ? c.connected | (1u << line) : c.connected & ~(1u << line));
+  c.lines[size_t(line)] = std::move(asserted);
 }
 
 void DispatchInterrupts() {
   Controllers& c = Pic();
+  // Every pc call comes here: the common case, no open line with a device
+  // on it, costs a few instructions.
+  if (OpenLines() == 0 || c.dispatching) return;
   Machine& m = TheMachine();
-  if (c.dispatching || !m.interrupts_enabled) return;
+  if (!m.interrupts_enabled) return;
   c.dispatching = true;
   for (int served = 0; served < kMaxPerSafePoint && m.interrupts_enabled; ++served) {
+    // A handler may have changed the masks.
+    const uint16_t open = OpenLines();
     int chosen = -1;
     for (int line : kPriority) {
-      const uint16_t bit = uint16_t(1u << line);
-      if ((c.mask & bit) || (line >= 8 && (c.mask & (1u << kCascadeLine)))) continue;
-      if (!c.lines[size_t(line)] || !c.lines[size_t(line)]()) continue;
+      if ((open & (1u << line)) == 0 || !c.lines[size_t(line)]()) continue;
       if (Blocked(line)) break;
       // Without a handler the request goes unanswered.
       if (GetVector(VectorOf(line)) == 0) continue;

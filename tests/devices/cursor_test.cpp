@@ -89,9 +89,10 @@ TEST_F(CursorTest, SoftwareArrowIsShortenedAtTheEdgesAndErasedByHiding) {
   const std::vector<uint8_t> before = Frame();
   const int right = Display.kinit.pixdots;
   Pointer.cursor.CursorPosition = Point{int16_t(right - 5), 10};
-  const uint8_t under = DeviceDot(right, 10);
+  const uint8_t under = DeviceDot(right, 10), foot = DeviceDot(right - 5, 0);
   ShowArrow();
   EXPECT_NE(DeviceDot(right, 10), under) << "the across line ends at pixdots";
+  EXPECT_NE(DeviceDot(right - 5, 0), foot) << "the down line ends at y = 0";
   EXPECT_EQ(Pointer.cursor.arrow_shown, 1);
   MoveArrow(300, 200);
   MoveArrow(right - 2, 3);
