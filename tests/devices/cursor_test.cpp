@@ -9,6 +9,8 @@
 #include "pc/core/machine.h"
 #include "pc/core/settings.h"
 #include "pc/core/testing.h"
+#include "tests/display/machine_fixture.h"
+#include "tests/support/test_support.h"
 // Program headers last: they forbid host calls from here on.
 #include "pc/pc.h"
 #include "vexloadi/devices/cursor.h"
@@ -25,6 +27,7 @@ class CursorTest : public testing::Test {
   void Start(const std::string& answer) {
     pc::Settings settings;
     settings.adi_answer = answer;
+    settings.adi_log = log_dir_.File("adi.log");
     pc::testing::BootTestMachine(settings);
     ResetProgramState();
     InitDisplay(0x7A, 0x8077);
@@ -38,6 +41,14 @@ class CursorTest : public testing::Test {
     for (int y = 0; y < 400; y += 7) DrawLine(0, y, 600, y + 50, int16_t(1 + y % 200));
   }
 
+  std::string LastPacket() const {
+    std::string log = vexlo_test::ReadFile(log_dir_.File("adi.log"));
+    while (!log.empty() && (log.back() == '\n' || log.back() == ' ')) log.pop_back();
+    return log.substr(log.rfind('\n') + 1);
+  }
+
+  vexlo_test::TempDir log_dir_;
+
   static std::vector<uint8_t> Frame() {
     const pc::GraphicsSurface& g = pc::TheMachine().graphics;
     return std::vector<uint8_t>(g.pixels, g.pixels + size_t(g.width) * size_t(g.height));
@@ -50,6 +61,12 @@ class CursorTest : public testing::Test {
     return g.pixels[size_t(row) * size_t(g.width) + size_t(x)];
   }
 };
+
+TEST_F(CursorTest, InvertLineIsOneUnclippedVectorPacket) {
+  Start("");
+  InvertLine(-20, 5000, 700, -3);
+  EXPECT_EQ(LastPacket(), display_test::Packet({5, -20, 5000, 700, -3, -1, 2, 0}));
+}
 
 TEST_F(CursorTest, CrosshairTwiceLeavesTheScreenAsItWas) {
   Start("");
