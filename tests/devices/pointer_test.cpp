@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,55 @@ TEST(Tablet, AnAbsentTabletEndsTheStartAndTimesOutEveryReading) {
   EXPECT_EQ(x, 3);
   EXPECT_EQ(y, 4);
   EXPECT_EQ(code, -1);
+}
+
+// A tablet that answers each request with the bytes it is given.
+class ScriptedTablet : public pc::devices::SerialDevice {
+ public:
+  struct Byte {
+    uint8_t value;
+    uint8_t errors;
+  };
+  explicit ScriptedTablet(std::vector<Byte> answer) : answer_(std::move(answer)) {}
+  void Received(uint8_t byte) override {
+    if (byte != 0x50) return;
+    for (const Byte& b : answer_) port_->Send(b.value, b.errors);
+  }
+
+ private:
+  std::vector<Byte> answer_;
+};
+
+TEST(Tablet, ABrokenAnswerCostsAReadingNeverAHang) {
+  using B = ScriptedTablet::Byte;
+  const uint8_t kFraming = pc::devices::kFramingError;
+  const std::vector<B> garbage(500, B{0x01, 0});
+  struct {
+    const char* what;
+    std::vector<B> answer;
+    int dx, code;
+  } cases[] = {
+      {"a report cut short", {{0x81, 0}, {0x10, 0}}, 0, -1},
+      {"bytes that never start a report", garbage, 0, -1},
+      {"a damaged byte inside the report",
+       {{0x80, 0}, {5, 0}, {0, kFraming}, {0, 0}, {0, 0}},
+       0,
+       -1},
+      {"a damaged start, then a good report",
+       {{0x80, kFraming}, {0x80, 0}, {25, 0}, {0, 0}, {0, 0}, {0, 0}},
+       10,
+       -1},  // the first report after the start: the state becomes "no button"
+  };
+  for (const auto& c : cases) {
+    BootWith(pc::Settings{});
+    pc::devices::ComPort(2)->Attach(std::make_unique<ScriptedTablet>(c.answer));
+    Pointer.digitizer.tablet_ports = TabletPorts{0x2F8, 0x2F9, 0x2FB, 0x2FC, 0x2FD};
+    Pointer.digitizer.tablet_timeout = 100;
+    int16_t x = 0, y = 0, code = 0;
+    ReadTablet(&x, &y, &code, false);
+    EXPECT_EQ(x, c.dx) << c.what;
+    EXPECT_EQ(code, c.code) << c.what;
+  }
 }
 
 TEST(Tablet, TheTimeoutIsHalfATimerTickOfPolls) {

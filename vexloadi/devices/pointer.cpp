@@ -25,6 +25,8 @@ constexpr uint8_t kTabletStart = 0x77;
 constexpr uint8_t kTabletPromptMode = 0x44;
 constexpr uint8_t kTabletRequest = 0x50;
 constexpr int kTabletAnswerPolls = 20000;
+// Bytes without a report start that a reading takes before it gives up.
+constexpr int kMaxStrayBytes = 80;
 
 void DigitizerFailure(const char* message) {
   if (!Startup.AcadMode && !Shell.DisplayNotStarted) TermDisplay();
@@ -166,8 +168,9 @@ void ReadTablet(int16_t* x, int16_t* y, int16_t* buttons, bool clamp) {
   *buttons = -1;
 
   // Byte 0 is the one with bit 7 set; a byte that arrives damaged starts
-  // the wait afresh.
-  int count = 0;
+  // the wait afresh. A device that keeps sending something else is not a
+  // tablet answering: after that many bytes the reading reports nothing.
+  int count = 0, bytes = 0;
   for (;;) {
     uint8_t status = pc::In(ports.line_status);
     if ((status & kDataReady) == 0) {
@@ -175,6 +178,7 @@ void ReadTablet(int16_t* x, int16_t* y, int16_t* buttons, bool clamp) {
       continue;
     }
     uint8_t byte = pc::In(ports.data);
+    if (++bytes > kMaxStrayBytes) return;
     if (status & kReceiveErrors) {
       count = 0;
       continue;
