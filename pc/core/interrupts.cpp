@@ -145,7 +145,10 @@ void DisableInterrupts() {
 
 void EnableInterrupts() {
   TheMachine().interrupts_enabled = true;
-  TheMachine().SafePoint();
+  // A program that lets interrupts in is waiting for what they bring (a
+  // loop over the mouse state): it polls, so time passes and a script goes
+  // on even when the loop makes no other call.
+  TheMachine().PollInput();
 }
 
 }  // namespace pc

@@ -308,6 +308,19 @@ TEST(Mouse, TheRangeHoldsThePosition) {
   EXPECT_EQ(run.y, 0);
 }
 
+TEST(Mouse, ALoopOverTheMouseAloneGetsTheScript) {
+  pc::Settings settings;
+  settings.host = "headless";
+  settings.keys = "{mouse 3,0}{click left}";
+  settings.keys_given = true;
+  pc::BootMachine(settings);
+  ResetProgramState();
+  StartMouse(Mouse::kDosDriver);
+  int16_t x = 0, y = 0, code = -1;
+  while (code != 4) ReadMouse(&x, &y, &code);
+  EXPECT_EQ(x, 3);
+}
+
 TEST(Mouse, AReportWaitsWhileInterruptsAreDisabled) {
   pc::testing::BootTestMachine();
   ResetProgramState();
