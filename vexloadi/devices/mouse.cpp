@@ -72,10 +72,9 @@ void StartMouse(Mouse code) {
   pc::Regs r;
   r.ax = 0;
   pc::Int86(0x33, r);
-  if (m.event_routine == 0) {
-    m.event_routine = pc::RegisterRoutine(
-        [](pc::Regs& regs, std::span<const uint16_t>) { DosMouseHandler(regs); });
-  }
+  if (m.event_routine != 0) pc::UnregisterRoutine(m.event_routine);
+  m.event_routine =
+      pc::RegisterRoutine([](pc::Regs& regs, std::span<const uint16_t>) { DosMouseHandler(regs); });
   r = pc::Regs{};
   r.ax = 0x0C;
   r.cx = 0xFFFF;  // every event
@@ -92,6 +91,8 @@ void StopMouse() {
     r.ax = 0;
     pc::Int86(0x33, r);
   }
+  if (m.event_routine != 0) pc::UnregisterRoutine(m.event_routine);
+  m.event_routine = 0;
   m.mode = 0;
 }
 
