@@ -284,8 +284,13 @@ void Dispatch(Driver& d, Packet& p) {
       Terminate(d);
       break;
     case kClear: {
-      PointerAside aside(d.pointer, d.screen, d.screen.Bounds());
-      d.screen.Fill(d.screen.Bounds(), Ink{});
+      // The graphics area only: the status row above it (the viewer's menu
+      // bar) and the areas cut off for a prompt and a screen menu stay.
+      const Rect area =
+          Intersect(Rect{0, d.layout.top, d.layout.pixdots, d.layout.top + d.layout.piydots},
+                    d.screen.Bounds());
+      PointerAside aside(d.pointer, d.screen, area);
+      d.screen.Fill(area, Ink{});
       Changed();
       break;
     }

@@ -119,8 +119,16 @@ TEST_F(AdiDrawing, FillBoxIncludesBothCornersInAnyOrder) {
   EXPECT_EQ(Dot(0, 0), 4);
   EXPECT_EQ(Dot(2, 2), 4);
   EXPECT_EQ(Dot(319, 199), 5);
+  // A clear takes the graphics area (x 0..255, screen y 16..143) only: the
+  // status row above it and the areas cut off for the prompt and the screen
+  // menu keep what they show.
   Send({3, 0, 0});
-  EXPECT_EQ(Dots(), std::vector<uint8_t>(320 * 200, 0));
+  EXPECT_EQ(Dot(0, 0), 4);
+  EXPECT_EQ(Dot(319, 199), 5);
+  int left = 0;
+  for (int y = 16; y <= 143; ++y)
+    for (int x = 0; x <= 255; ++x) left += Dot(x, y) != 0;
+  EXPECT_EQ(left, 0);
 }
 
 TEST_F(AdiDrawing, PaletteIsTheColourIndex) {

@@ -187,7 +187,13 @@ TEST_F(AdiScreen, ClearWithThePointerShown) {
   Send({3, 0, 0});
   EXPECT_NE(Dot(100, 50), 0) << "the pointer is still shown";
   HidePointer();
-  EXPECT_EQ(Dots(), std::vector<uint8_t>(320 * 200, 0));
+  // The graphics area is clear (x 0..255, screen y 16..143); the menu bar
+  // on the status row stays.
+  int left = 0;
+  for (int y = 16; y <= 143; ++y)
+    for (int x = 0; x <= 255; ++x) left += Dot(x, y) != 0;
+  EXPECT_EQ(left, 0);
+  EXPECT_NE(Dot(2, 2), 0);
 }
 
 TEST_F(AdiScreen, DriverWithoutAPointerIgnoresItsPackets) {

@@ -120,6 +120,9 @@ class SlideTest : public ::testing::Test {
     p.top = Display.kinit.pnuybpc;
     p.piydots = Display.kinit.piydots;
     p.pixels.assign(g.pixels, g.pixels + size_t(g.width) * size_t(g.height));
+    // Only the graphics area: the menu bar above it is not the slide's.
+    const size_t top_dots = size_t(std::min(p.top, p.height)) * size_t(g.width);
+    std::fill(p.pixels.begin(), p.pixels.begin() + long(top_dots), uint8_t(0));
     return p;
   }
 

@@ -4,6 +4,7 @@
 #include <tuple>
 #include <vector>
 
+#include "pc/core/machine.h"
 #include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
 #include "pc/dos/drives.h"
@@ -22,6 +23,14 @@ namespace {
 // A drawing that opens: a version string and nothing else.
 const std::string kDrawing = std::string("AC1009") + std::string(600, '\0');
 
+// Types Esc whenever the program waits for input, by a blocked read or by
+// polling, so that the viewer leaves at once.
+class EscapeFrontEnd : public pc::FrontEnd {
+ public:
+  void Idle() override { pc::TheMachine().PushKey(0x011B); }
+  bool RealTime() const override { return false; }
+};
+
 class Arguments : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -34,7 +43,7 @@ class Arguments : public ::testing::Test {
     settings.start_dir = c_.path();
     settings.program_dir = z_.path();
     settings.drives = "A=" + a_.path() + ";C=" + c_.path();
-    pc::testing::BootTestMachine(settings);
+    pc::BootMachine(settings, std::make_unique<EscapeFrontEnd>());
     pc::dos::InitDrives(settings);
     pc::dos::SetCurrentDrive(3);
     ResetProgramState();

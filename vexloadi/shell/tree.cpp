@@ -3,6 +3,7 @@
 
 #include "pc/pc.h"
 #include "vexloadi/reactions.h"
+#include "vexloadi/shell/file_list.h"
 
 namespace vexloadi {
 
@@ -22,6 +23,7 @@ void FreeTree() {
   DirNode* node = Tree.root;
   while (node != nullptr) {
     DirNode* next = node->next;
+    FreeFileEntries(node);
     node->~DirNode();
     pc::dos::Free(node);
     node = next;

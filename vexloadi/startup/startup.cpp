@@ -4,6 +4,7 @@
 #include "vexloadi/devices/detect.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/devices/pointer.h"
+#include "vexloadi/shell/paths.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/shell/tree.h"
 #include "vexloadi/startup/device_switches.h"
@@ -181,6 +182,8 @@ int ViewNamedFile(int argc, char** argv) {
     } else {
       std::snprintf(Shell.CurrentPath, sizeof Shell.CurrentPath, "%.*s", int(slash - rest), rest);
     }
+    // F7 and F8 step through the folder of the named file.
+    ListNamedFileDirectory(Shell.ViewNames[0]);
     ViewSelection(1);
     FreeTree();
     return 1;

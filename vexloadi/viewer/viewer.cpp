@@ -1,91 +1,204 @@
-// The viewer: the first file is shown in one viewport that fills the
-// graphics area, at its stored view, until a key is pressed.
+// The viewer run: entering it, the loop of command cycles, loading a file
+// into a viewport and redrawing the others.
 #include "vexloadi/viewer/viewer.h"
 
 #include "pc/pc.h"
+#include "vexloadi/devices/cursor.h"
 #include "vexloadi/devices/display.h"
+#include "vexloadi/devices/pointer.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/geometry/view.h"
+#include "vexloadi/shell/paths.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/startup/settings.h"
+#include "vexloadi/viewer/input.h"
+#include "vexloadi/viewer/layers.h"
+#include "vexloadi/viewer/layout.h"
+#include "vexloadi/viewer/menu.h"
+#include "vexloadi/viewer/screen_ui.h"
+#include "vexloadi/viewer/slide.h"
 #include "vexloadi/viewer/viewer_state.h"
+#include "vexloadi/viewer/viewport.h"
 #include "vexloadi/viewer/zoom.h"
 
 namespace vexloadi {
 
 namespace {
 
-// The names handed to the viewer are upper-case DOS names of drawings and
-// slides, "*NONE*" for an empty viewport: the last letter tells a slide
-// (.SLD) from a drawing (.DWG).
-FileKind KindOfName(const char* name) {
-  size_t length = std::strlen(name);
-  if (name[0] == '*') return FileKind::kNone;
-  if (length > 0 && name[length - 1] == 'D') return FileKind::kSlide;
-  return FileKind::kDrawing;
+char* NewPathBuffer() {
+  char* path = static_cast<char*>(pc::dos::Alloc(80));
+  if (path == nullptr) FatalOutOfMemory();
+  return path;
 }
 
-void SetViewportFile(const char* name) {
-  Viewport& v = CurrentViewport();
-  std::snprintf(v.file_name, sizeof v.file_name, "%s", name);
-  v.file_type = KindOfName(name);
-}
-
-// Drive, colon and the file manager's directory, then the name.
-void ViewportPath(char* buffer, size_t size) {
+void CloseCurrentFile() {
   const Viewport& v = CurrentViewport();
-  char drive = char('A' + Startup.CurrentDrive - 1);
-  const char* separator = std::strlen(Shell.CurrentPath) > 1 ? "\\" : "";
-  std::snprintf(buffer, size, "%c:%s%s%s", drive, Shell.CurrentPath, separator, v.file_name);
+  if (v.file_type == FileKind::kDrawing) CloseDrawing();
+  if (v.file_type == FileKind::kSlide) CloseSlide();
 }
 
 }  // namespace
 
-void ShowMenuBar() {
-  const Kinit& k = Display.kinit;
-  Viewer.graphics_width = k.pixdots;
-  Viewer.graphics_height = k.piydots;
-  Viewer.pixel_aspect = (k.pixwid > 0 && k.pixhgt > 0) ? double(k.pixwid) / double(k.pixhgt) : 1.0;
-  Viewer.screen_aspect =
-      Viewer.graphics_height > 0
-          ? double(Viewer.graphics_width) / double(Viewer.graphics_height) * Viewer.pixel_aspect
-          : 1.0;
-  Drawing.screen_aspect = Viewer.screen_aspect;
+void SetViewportFile(const char* name) {
+  Viewport& v = CurrentViewport();
+  std::snprintf(v.file_name, sizeof v.file_name, "%s", name);
+  // Names are upper-case DOS names, "*NONE*" for an empty viewport: the
+  // last letter tells a slide (.SLD) from a drawing (.DWG).
+  const size_t length = std::strlen(v.file_name);
+  if (v.file_name[0] == '*')
+    v.file_type = FileKind::kNone;
+  else if (length > 0 && v.file_name[length - 1] == 'D')
+    v.file_type = FileKind::kSlide;
+  else
+    v.file_type = FileKind::kDrawing;
+}
+
+void ViewportPath(char* buffer) {
+  BuildDirPath(buffer, CurrentViewport().file_name, 1);
 }
 
 void LoadViewport(int index, const char* name) {
-  char* path = static_cast<char*>(pc::dos::Alloc(80));
-  if (path == nullptr) FatalOutOfMemory();
+  char* path = NewPathBuffer();
   Viewer.current_index = index;
   Viewer.block_view_position = 0;
   Viewer.block_list_position = 0;
   SetViewportFile(name);
-  ViewportPath(path, 80);
+  ViewportPath(path);
   FitView(0.0, 0.0, 1.0);
   Viewport& v = CurrentViewport();
-  if (v.x0 + v.x1 != 0 && v.file_type == FileKind::kDrawing) {
-    if (OpenDrawing(path, 1)) {
-      ZoomStoredView();
-      DrawDrawing();
+  if (v.x0 + v.x1 != 0) {
+    ShowStatus(0);
+    if (v.file_type == FileKind::kSlide) {
+      if (OpenSlide(path, 1)) DrawSlideViewport();
+    } else if (v.file_type == FileKind::kDrawing) {
+      if (OpenDrawing(path, 1)) {
+        SaveLayers(index);
+        ZoomStoredView();
+        DrawDrawing();
+      }
     }
   }
   pc::dos::Free(path);
 }
 
+void RedrawAll() {
+  char* path = NewPathBuffer();
+  const int p = Viewer.current_index;
+  if (Viewer.viewports[p].file_type == FileKind::kDrawing) SaveLayers(p);
+  CloseCurrentFile();
+  for (int i = 0; i < Viewer.viewport_count; ++i) {
+    if (i == p) continue;
+    Viewer.current_index = i;
+    ViewportPath(path);
+    SetupView();
+    const Viewport& v = CurrentViewport();
+    if (v.file_type == FileKind::kSlide) {
+      if (OpenSlide(path, 0)) DrawSlideViewport();
+      CloseSlide();
+    } else if (v.file_type == FileKind::kDrawing) {
+      if (OpenDrawing(path, 0)) {
+        RestoreLayers(i);
+        DrawDrawing();
+      }
+      CloseDrawing();
+    }
+    FlushKeys();
+  }
+  Viewer.current_index = p;
+  SetupView();
+  ViewportPath(path);
+  const Viewport& v = CurrentViewport();
+  if (v.file_type == FileKind::kSlide) OpenSlide(path, 0);
+  if (v.file_type == FileKind::kDrawing && OpenDrawing(path, 0)) RestoreLayers(p);
+  FrameViewport(7);
+  pc::dos::Free(path);
+}
+
+void ViewerLoop() {
+  for (;;) {
+    const Viewport& v = CurrentViewport();
+    if (ViewerCommand(int(v.file_type)) == 0) return;
+    const Viewport& now = CurrentViewport();
+    if (now.file_type == FileKind::kSlide) {
+      DrawSlideViewport();
+    } else if (now.file_type == FileKind::kDrawing) {
+      DrawDrawing();
+    }
+    // Keys typed during a long redraw are dropped, except those that leave
+    // or step to another file.
+    pc::Regs r;
+    r.ax = 0x0100;
+    pc::Int86(0x16, r);
+    const uint16_t key = r.zero() ? 0 : r.ax;
+    if (key != 0x011B && key != 0x4100 && key != 0x4200) FlushKeys();
+  }
+}
+
 void ViewFiles(char names[][13], int count) {
+  if (count < 1) return;
+  if (count > 4) count = 4;
+  // A fresh run: the viewports and the run's own state start over; the
+  // graphics area and aspects are set again by the menu bar.
+  for (Viewport& v : Viewer.viewports) v = Viewport{};
+  Viewer.maximized = 0;
+  Viewer.list_mode = 0;
+  Viewer.pointer = PointerEvent{};
+  Viewer.file_names = names;
+  Viewer.file_count = count;
+  Viewer.current_index = 0;
+  Viewer.viewport_count = 1;
+  CurrentView.View3DActive = false;
+  Entity.has_extrusion = false;
   GoGraphics();
   ShowMenuBar();
+  Viewer.arrow_step = int16_t(Viewer.graphics_width / 50 > 0 ? Viewer.graphics_width / 50 : 1);
+  SetPointerBounds(Viewer.graphics_width - 2, Viewer.graphics_height - 2, true);
+  if (Startup.PointingDeviceKind != PointingDevice::kMouse) {
+    int s = Viewer.graphics_width > 0 ? 32766 / Viewer.graphics_width / 5 : 1;
+    if (s < 1) s = 1;
+    SetDigitizerStep(s, s);
+  }
+  // Neither cursor is on the screen.
+  Pointer.cursor.crosshair_shown = 0;
+  Pointer.cursor.arrow_shown = 0;
+
+  ClearLayerSnapshots();
   Viewer.viewport_count = 1;
+  for (int i = 0; i < kViewportCount; ++i) {
+    Viewer.current_index = i;
+    SetViewportFile(names[0]);
+  }
   Viewer.current_index = 0;
-  Viewport& v = Viewer.viewports[0];
-  v = Viewport{};
-  v.x0 = 0;
-  v.y0 = 0;
-  v.x1 = int16_t(Viewer.graphics_width);
-  v.y1 = int16_t(Viewer.graphics_height);
+  if (Startup.PointingDeviceKind != PointingDevice::kMouse) {
+    int16_t buttons = kButtonNothing;
+    if (Startup.PointingDeviceKind == PointingDevice::kAdiDigitizer)
+      ReadDigitizer(&Viewer.pointer.x, &Viewer.pointer.y, &buttons, true);
+    else
+      ReadTablet(&Viewer.pointer.x, &Viewer.pointer.y, &buttons, true);
+  }
+
+  if (count >= 2) {
+    Viewer.viewport_count = 0;
+    SelectLayout(1);
+    // Left without a choice: one viewport over the whole area.
+    if (Viewer.viewport_count == 0) Viewer.viewport_count = 1;
+  }
+  for (int i = 1; i < Viewer.viewport_count; ++i) {
+    LoadViewport(i, names[i % count]);
+    CloseCurrentFile();
+    FlushKeys();
+  }
   LoadViewport(0, names[0]);
-  pc::bios::ReadKey();
-  CloseDrawing();
+  FrameViewport(7);
+
+  ViewerLoop();
+
+  CloseCurrentFile();
+  FreeAllLayers();
+  FrameViewport(0);
+  Display.AcadTopRows = 0;
+  ClearGraphics();
   GoText();
 }
 

@@ -1,15 +1,28 @@
 // The viewer over a list of up to four files.
 #pragma once
 
+// The menu bar is part of what the viewer's callers set up (ShowMenuBar).
+#include "vexloadi/viewer/menu.h"
+
 namespace vexloadi {
 
+// Runs the viewer over count (1 to 4) file names of the file manager's
+// current directory; returns when the user leaves.
 void ViewFiles(char names[][13], int count);
+// Repeats command cycles, redrawing the current viewport after each that
+// asks for it.
+void ViewerLoop();
+// One command cycle in the current viewport; mode 0 a slide, 1 a drawing,
+// 2 a block, -1 no file. 1 when the picture must be redrawn, 0 to leave.
+int ViewerCommand(int mode);
 
-// Shows the file in a viewport: opens a drawing with its stored view and
-// draws it.
+// The current viewport's file: name and type, and its full path (80 bytes).
+void SetViewportFile(const char* name);
+void ViewportPath(char* buffer);
+// Makes the viewport current and shows the file in it: a drawing opens at
+// its stored view.
 void LoadViewport(int index, const char* name);
-
-// Screen arithmetic of the menu bar: pointer range, pixel and screen aspect.
-void ShowMenuBar();
+// Draws every viewport other than the current one again from its file.
+void RedrawAll();
 
 }  // namespace vexloadi

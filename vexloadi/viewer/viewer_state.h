@@ -1,9 +1,12 @@
 // The viewer's state: its viewports, the graphics area, the display's
-// aspects, the block view positions and the layer snapshots.
+// aspects, the block view positions, the layer snapshots, and what one run
+// of the viewer keeps: the files, the pointer, list mode, the arrow keys.
 #pragma once
 
 #include <cstdint>
 
+#include "vexloadi/devices/rect.h"
+#include "vexloadi/viewer/input.h"
 #include "vexloadi/viewer/viewport.h"
 
 namespace vexloadi {
@@ -24,12 +27,26 @@ struct ViewerState {
   // The block shown in block view and the first row of the block list.
   int block_view_position = 0;
   int block_list_position = 0;
-  // One slot per viewport: a copy of the layers' on flags, or null.
+  // One slot per viewport: a copy of the layers' on flags (one byte a
+  // layer, in table order), or null, and the number of layers it holds.
   uint8_t* layer_snapshots[kViewportCount] = {};
-  // 1 while a list dialog or a pull-down is open (97 and 98: the previous
-  // or next page asked for); the pointer may then go left of the graphics
-  // area.
+  int layer_snapshot_sizes[kViewportCount] = {};
+
+  // The run of the viewer: the files handed over, the pointer it keeps
+  // between readings, the maximized viewport and its own rectangle.
+  char (*file_names)[13] = nullptr;
+  int file_count = 0;
+  PointerEvent pointer;
+  uint8_t maximized = 0;
+  Rect saved_rect;
+  // 1 while a list or a pull-down is open; 97 and 98 ask for the previous
+  // and the next page.
   uint8_t list_mode = 0;
+  // The arrow keys: dots per key, and the range they keep x in.
+  int16_t arrow_step = 1;
+  int16_t pointer_bounds[4] = {0, 0, 0, 0};
+  // Start columns of the four menu-bar titles and the column after the last.
+  int16_t title_columns[5] = {0, 5, 12, 21, 30};
 
   // Back to the state before the viewer first ran (tests).
   void Reset() { *this = ViewerState{}; }

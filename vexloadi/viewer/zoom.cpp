@@ -5,6 +5,8 @@
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/geometry/view.h"
 #include "vexloadi/reactions.h"
+#include "vexloadi/viewer/layout.h"
+#include "vexloadi/viewer/viewer.h"
 #include "vexloadi/viewer/viewer_state.h"
 
 namespace vexloadi {
@@ -92,6 +94,53 @@ void ZoomStoredView() {
   if (xa == xb) xb < INT32_MAX ? ++xb : --xa;
   if (ya == yb) yb < INT32_MAX ? ++yb : --ya;
   ZoomWindow(xa, ya, xb, yb);
+}
+
+void ZoomInitial() {
+  Viewport& v = CurrentViewport();
+  v.scale_x = v.initial_scale_x;
+  v.scale_y = v.initial_scale_y;
+  v.offset_x = v.initial_offset_x;
+  v.offset_y = v.initial_offset_y;
+}
+
+void PanTo(int32_t x, int32_t y) {
+  Viewport& v = CurrentViewport();
+  v.offset_x += (x - v.x0) - (v.x1 - v.x0) / 2;
+  v.offset_y += (y - v.y0) - (v.y1 - v.y0) / 2;
+}
+
+void ZoomOut() {
+  Viewport& v = CurrentViewport();
+  v.scale_x *= 0.5;
+  v.scale_y *= 0.5;
+  // Shifts, as the halving and the quarters were always made.
+  const int16_t width = int16_t(v.x1 - v.x0), height = int16_t(v.y1 - v.y0);
+  v.offset_x = ((v.offset_x + v.x0) >> 1) - v.x0 - (width >> 2);
+  v.offset_y = ((v.offset_y + v.y0) >> 1) - v.y0 - (height >> 2);
+}
+
+void ToggleMaximize() {
+  Viewport& v = CurrentViewport();
+  const Point3 d = v.view_direction;
+  if (Viewer.maximized == 0) {
+    SetRect(&Viewer.saved_rect, v.x0, v.y0, v.x1, v.y1);
+    v.x0 = 0;
+    v.y0 = 0;
+    v.x1 = int16_t(Viewer.graphics_width);
+    v.y1 = int16_t(Viewer.graphics_height);
+    FitView(d.x, d.y, d.z);
+    Viewer.maximized = 1;
+    return;
+  }
+  v.x0 = Viewer.saved_rect.x0;
+  v.y0 = Viewer.saved_rect.y0;
+  v.x1 = Viewer.saved_rect.x1;
+  v.y1 = Viewer.saved_rect.y1;
+  FitView(d.x, d.y, d.z);
+  FrameAll();
+  RedrawAll();
+  Viewer.maximized = 0;
 }
 
 void ClearViewport(int index) {

@@ -16,6 +16,15 @@ void FitExtents(double min_x, double min_y, double max_x, double max_y);
 bool ZoomWindow(int32_t xa, int32_t ya, int32_t xb, int32_t yb);
 // Shows the drawing's stored view in the current viewport.
 void ZoomStoredView();
+// Back to the scales and offsets of the last fit.
+void ZoomInitial();
+// Moves the picked device point to the middle of the viewport.
+void PanTo(int32_t x, int32_t y);
+// Halves the scales about the middle of the viewport.
+void ZoomOut();
+// F5: the current viewport fills the graphics area, or goes back to its
+// place; either way it is fitted afresh.
+void ToggleMaximize();
 // Clears the current viewport's rectangle on the screen.
 void ClearViewport(int index);
 

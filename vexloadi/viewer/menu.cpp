@@ -1,0 +1,347 @@
+#include "vexloadi/viewer/menu.h"
+
+#include "pc/pc.h"
+#include "vexloadi/devices/cursor.h"
+#include "vexloadi/devices/display.h"
+#include "vexloadi/devices/pointer.h"
+#include "vexloadi/drawing/drawing.h"
+#include "vexloadi/shell/shell.h"
+#include "vexloadi/viewer/layout.h"
+#include "vexloadi/viewer/screen_ui.h"
+#include "vexloadi/viewer/viewer_state.h"
+#include "vexloadi/viewer/viewport.h"
+#include "vexloadi/viewer/zoom.h"
+
+namespace vexloadi {
+
+namespace {
+
+const char* const kTitles[4] = {" ESC ", " FILES ", " OPTIONS ", " UTILITY "};
+const char* const kOptionItems[5] = {"CAMERA", "BLOCKS", "LAYERS", "PLOT", "VPORTS"};
+const char* const kUtilityItems[4] = {"ACAD", "COPY", "DELETE", "RENAME"};
+constexpr int kStatusColumn = 35;
+
+const char* BlockViewName() {
+  const int i = Viewer.block_view_position;
+  return i >= 0 && i < Drawing.block_table_size && Drawing.blocks != nullptr
+             ? Drawing.blocks[i].name
+             : "";
+}
+
+enum Title { kTitleEscape = 0, kTitleFiles = 1, kTitleOptions = 2, kTitleUtility = 3 };
+
+int Row() {
+  return Display.AcadTopRows;
+}
+
+void DrawTitle(int title, bool highlighted) {
+  DrawText(kTitles[title], Viewer.title_columns[title], Row(), kMenuText, kMenuBackground,
+           highlighted ? 1 : 0);
+}
+
+void ClearRowFrom(int column) {
+  const Kinit& k = Display.kinit;
+  const int y = Row() * k.pnuybpc;
+  FillBox(column * k.pnuxbpc, y, k.pnuxchars * k.pnuxbpc - 1, y + k.pnuybpc - 1, kMenuBackground);
+}
+
+// The title whose columns hold the pointer, or -1 right of the last.
+int TitleAt(int x) {
+  const int column = x / Display.kinit.pnuxbpc;
+  for (int t = 0; t < 4; ++t) {
+    if (Viewer.title_columns[t + 1] >= column) return t;
+  }
+  return -1;
+}
+
+bool HasFile() {
+  return CurrentViewport().file_type != FileKind::kNone;
+}
+
+void OptionsItem(int item, int& redraw, int& code, int mode) {
+  switch (item) {
+    case 1:
+      if (!HasFile()) {
+        Beep();
+      } else if (ViewpointDialog()) {
+        redraw = 1;
+        code = kCodeEndCycle;
+      }
+      break;
+    case 2:
+      if (CurrentViewport().file_type != FileKind::kDrawing) {
+        Beep();
+      } else if (mode == 2) {
+        redraw = 0;
+        code = kCodeEndCycle;
+      } else {
+        BlockList();
+        ShowStatus(0);
+      }
+      break;
+    case 3:
+      if (CurrentViewport().file_type != FileKind::kDrawing)
+        Beep();
+      else
+        LayerList();
+      break;
+    case 4:
+      if (!HasFile()) {
+        Beep();
+      } else if (PrinterPlot(mode)) {
+        ShowStatus(0);
+        redraw = 1;
+        code = kCodeEndCycle;
+      }
+      break;
+    case 5:
+      if (mode == 2 || Viewer.maximized != 0)
+        Beep();
+      else
+        SelectLayout(0);
+      break;
+    default:
+      break;
+  }
+}
+
+void UtilityItem(int item) {
+  switch (item) {
+    case 1:
+      if (CurrentViewport().file_type == FileKind::kDrawing)
+        StartAcad();
+      else
+        Beep();
+      break;
+    case 2:
+      ViewerCopyCommand();
+      break;
+    case 3:
+      ViewerDeleteCommand();
+      break;
+    case 4:
+      ViewerRenameCommand();
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void FileChoiceDialog() {
+  Beep();
+}
+bool ViewpointDialog() {
+  Beep();
+  return false;
+}
+void BlockList() {
+  Beep();
+}
+void LayerList() {
+  Beep();
+}
+bool PrinterPlot(int) {
+  Beep();
+  return false;
+}
+void StartAcad() {
+  Beep();
+}
+void ViewerCopyCommand() {
+  Beep();
+}
+void ViewerDeleteCommand() {
+  Beep();
+}
+void ViewerRenameCommand() {
+  Beep();
+}
+
+void PromptText(const char* text, int column) {
+  ClearRowFrom(column);
+  DrawText(text, column, Row(), kMenuText, kMenuBackground, 0);
+}
+
+void ShowStatus(int kind) {
+  char text[48];
+  if (kind == 1)
+    std::snprintf(text, sizeof text, "Block: %s", BlockViewName());
+  else
+    std::snprintf(text, sizeof text, "File: %s", CurrentViewport().file_name);
+  PromptText(text, kStatusColumn);
+}
+
+void RedrawMenuBar() {
+  ClearRowFrom(0);
+  for (int t = 0; t < 4; ++t) DrawTitle(t, false);
+}
+
+void ShowMenuBar() {
+  const Kinit& k = Display.kinit;
+  Viewer.graphics_width = k.pixdots;
+  Viewer.graphics_height = k.piydots;
+  SetMouseRange(0, 0, Viewer.graphics_width, Viewer.graphics_height + 2);
+  Viewer.pixel_aspect = (k.pixwid > 0 && k.pixhgt > 0) ? double(k.pixwid) / double(k.pixhgt) : 1.0;
+  Viewer.screen_aspect =
+      Viewer.graphics_height > 0
+          ? double(Viewer.graphics_width) / double(Viewer.graphics_height) * Viewer.pixel_aspect
+          : 1.0;
+  Drawing.screen_aspect = Viewer.screen_aspect;
+  Viewer.title_columns[0] = 0;
+  for (int t = 0; t < 4; ++t)
+    Viewer.title_columns[t + 1] = int16_t(Viewer.title_columns[t] + int(std::strlen(kTitles[t])));
+  RedrawMenuBar();
+  Viewer.pointer_bounds[2] = int16_t(Viewer.graphics_width - 2);
+  Viewer.pointer_bounds[3] = int16_t(Viewer.graphics_height - 2);
+}
+
+int PullDown(int first, int last, PointerEvent& e, int count, const char* const* items) {
+  const Kinit& k = Display.kinit;
+  const int cw = k.pnuxbpc, ch = k.pnuybpc, r = Row();
+  Viewer.list_mode = 1;
+  size_t longest = 0;
+  for (int i = 0; i < count; ++i) longest = std::max(longest, std::strlen(items[i]));
+  Rect box;
+  SetRect(&box, first * cw, (r + 1) * ch, (first + int(longest) + 3) * cw, (r + 1 + count) * ch);
+  SaveArea(box.x0, box.y0, box.x1, box.y1);
+  FillBox(box.x0, box.y0, box.x1, box.y1, kMenuBackground);
+  DrawFrameLine(box.x0, box.y0, box.x1, box.y0, kFrameColour);
+  DrawFrameLine(box.x1, box.y0, box.x1, box.y1, kFrameColour);
+  DrawFrameLine(box.x1, box.y1, box.x0, box.y1, kFrameColour);
+  DrawFrameLine(box.x0, box.y1, box.x0, box.y0, kFrameColour);
+  for (int i = 0; i < count; ++i)
+    DrawText(items[i], first + 1, r + 1 + i, kMenuText, kMenuBackground, 0);
+  MoveCrosshair(e.x, e.y);
+
+  const int ht = LayoutHeight();
+  int chosen = 0;
+  for (bool open = true; open;) {
+    const int ly = ht - e.y;
+    Point at;
+    SetPoint(&at, e.x, ly);
+    if (PointInRect(at, box)) {
+      int item = ly / ch - r;
+      if (item < 1) item = 1;
+      if (item > count) item = count;
+      DrawText(items[item - 1], first + 1, r + item, kMenuText, kMenuBackground, 1);
+      for (;;) {
+        ReadPointer(e, true, false);
+        const int y = ht - e.y;
+        SetPoint(&at, e.x, y);
+        const bool same_row = PointInRect(at, box) && std::clamp(y / ch - r, 1, count) == item;
+        if (e.code == kCodeEscape || e.cancel != 0) {
+          open = false;
+          break;
+        }
+        if (same_row && e.button == kButtonPick) {
+          chosen = item;
+          open = false;
+          break;
+        }
+        if (!same_row) break;
+      }
+      DrawText(items[item - 1], first + 1, r + item, kMenuText, kMenuBackground, 0);
+      continue;
+    }
+    ReadPointer(e, true, false);
+    const int y = ht - e.y;
+    const int column = e.x / cw;
+    if (e.code == kCodeEscape || e.cancel != 0) break;
+    if (y < box.y0 && (column < first || column > last)) break;
+    SetPoint(&at, e.x, y);
+    const bool inside = PointInRect(at, box) != 0;
+    if (e.button == kButtonPick && !inside) break;
+  }
+  Viewer.list_mode = 0;
+  FillBox(box.x0, box.y0, box.x1, box.y1, kDialogBackground);
+  RestoreArea();
+  return chosen;
+}
+
+void MenuBar(PointerEvent& e, int& redraw, int& code, int mode) {
+  const int cw = Display.kinit.pnuxbpc;
+  int title = TitleAt(e.x);
+  if (title < 0) return;
+  HideCrosshair();
+  DrawTitle(title, true);
+  int pending = code;
+  int pending_item = 0;
+  while (e.y > Viewer.graphics_height) {
+    bool pick = false;
+    if (pending >= 101) {
+      const int choice = pending % 100;
+      title = choice % 10;
+      pending_item = choice / 10;
+      pending = 0;
+      code = 0;
+      pick = true;
+    } else {
+      ReadPointer(e, false, false);
+      if (e.cancel != 0) break;
+      if (e.code == kCodeEscape) {
+        redraw = 0;
+        code = kCodeEscape;
+        e.y = int16_t(Viewer.graphics_height);
+        break;
+      }
+      if (e.code >= 101) {
+        const int choice = e.code % 100;
+        pending_item = choice / 10;
+        e.x = int16_t((Viewer.title_columns[choice % 10] + 1) * cw);
+        e.code = kCodeNone;
+        pick = true;
+      } else {
+        pick = e.button == kButtonPick;
+        pending_item = 0;
+      }
+      if (e.y <= Viewer.graphics_height) break;
+    }
+    const int under = TitleAt(e.x);
+    if (under >= 0 && under != title) {
+      DrawTitle(title, false);
+      title = under;
+      DrawTitle(title, true);
+    }
+    // Over the status text nothing opens.
+    if (!pick || under < 0) continue;
+    switch (title) {
+      case kTitleEscape:
+        redraw = 0;
+        code = kCodeEscape;
+        break;
+      case kTitleFiles:
+        if (mode == 2)
+          Beep();
+        else
+          FileChoiceDialog();
+        break;
+      case kTitleOptions: {
+        int item = pending_item;
+        if (item == 0)
+          item = PullDown(Viewer.title_columns[2], Viewer.title_columns[3] - 1, e, 5, kOptionItems);
+        OptionsItem(item, redraw, code, mode);
+        break;
+      }
+      case kTitleUtility: {
+        if (!HasFile() || mode < 0 || mode > 1) {
+          Beep();
+          break;
+        }
+        int item = pending_item;
+        if (item == 0)
+          item =
+              PullDown(Viewer.title_columns[3], Viewer.title_columns[4] - 1, e, 4, kUtilityItems);
+        UtilityItem(item);
+        break;
+      }
+      default:
+        break;
+    }
+    if (code != 0) break;
+  }
+  DrawTitle(title, false);
+}
+
+}  // namespace vexloadi
