@@ -19,6 +19,7 @@
 #include "pc/core/memory.h"
 #include "pc/core/program.h"
 #include "pc/core/regs.h"
+#include "pc/dos/exec.h"
 #include "pc/dos/files.h"
 #include "pc/forbidden.h"
 #include "pc/printer/printer.h"

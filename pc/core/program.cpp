@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/core/child.h"
 #include "pc/core/machine.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
@@ -66,27 +67,41 @@ std::vector<std::string> SplitTail(const std::string& tail) {
 
 int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMain program_main) {
   Settings settings = Settings::FromEnvironment(ExecutableFolder(host_argv[0]));
-  std::unique_ptr<FrontEnd> front = MakeFrontEnd(settings);
+  // A program started by another on this PC runs on the parent's machine.
+  detail::ChildStart child;
+  bool is_child = detail::TakeChildStart(&child);
+  std::unique_ptr<FrontEnd> front = is_child ? detail::MakeChildFrontEnd() : MakeFrontEnd(settings);
   // The front end asked for cannot serve: said, as for any device that
   // cannot be started.
   if (front == nullptr) return 1;
   BootMachine(settings, std::move(front));
-  dos::InitDrives(settings);
 
   ProgramStart& start = Start();
-  start.path = std::string("Z:\\") + dos_name;
   std::string tail;
-  for (int i = 1; i < host_argc; ++i) tail += " " + dos::HostArgToDos(host_argv[i]);
+  start.environment.clear();
+  if (is_child) {
+    dos::RestoreDriveState(child.drives);
+    TheMachine().screen = child.screen;
+    start.path = child.argv[0];
+    for (size_t i = 1; i < child.argv.size(); ++i) {
+      const std::string& arg = child.argv[i];
+      tail += arg.find(' ') == std::string::npos ? " " + arg : " \"" + arg + "\"";
+    }
+    start.environment = child.environment;
+  } else {
+    dos::InitDrives(settings);
+    start.path = std::string("Z:\\") + dos_name;
+    for (int i = 1; i < host_argc; ++i) tail += " " + dos::HostArgToDos(host_argv[i]);
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+      std::string entry = *e;
+      size_t eq = entry.find('=');
+      if (eq == std::string::npos || entry.compare(0, 6, "VEXLO_") == 0) continue;
+      start.environment[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+  }
   if (tail.size() > 127) tail.resize(127);
   start.tail = tail;
   start.args = SplitTail(tail);
-  start.environment.clear();
-  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
-    std::string entry = *e;
-    size_t eq = entry.find('=');
-    if (eq == std::string::npos || entry.compare(0, 6, "VEXLO_") == 0) continue;
-    start.environment[entry.substr(0, eq)] = entry.substr(eq + 1);
-  }
 
   // The program may change its arguments in place (upper-casing them).
   std::vector<std::vector<char>> storage;
