@@ -1,5 +1,7 @@
 #include "pc/core/text_screen.h"
 
+#include <algorithm>
+
 namespace pc {
 
 void ScrollRect(TextScreen& s, int left, int top, int right, int bottom, int lines,
@@ -110,6 +112,51 @@ std::string ScreenText(const TextScreen& s) {
     out += '\n';
   }
   return out;
+}
+
+namespace {
+
+bool IsBlank(uint16_t cell) {
+  uint8_t c = uint8_t(cell);
+  return c == ' ' || c == 0x00 || c == 0xFF;
+}
+
+}  // namespace
+
+std::string ScreenTextForHost(const TextScreen& screen) {
+  std::string text;
+  size_t kept = 0;  // the length up to the last line that has something
+  for (const auto& row : screen.cells) {
+    int end = 80;
+    while (end > 0 && IsBlank(row[end - 1])) --end;
+    for (int col = 0; col < end; ++col) AppendUtf8(text, Cp437ToUnicode(uint8_t(row[col])));
+    text += '\n';
+    if (end > 0) kept = text.size();
+  }
+  text.resize(kept);
+  return text;
+}
+
+bool CursorLines(uint16_t shape, int* first, int* last) {
+  if (shape & 0x2000) return false;
+  int start = (shape >> 8) & 0x1F;
+  int end = shape & 0x1F;
+  if (start > end || start > 15) return false;
+  if (end <= 7) {
+    // Shapes counted in 8-line cells, as programs set them for the CGA: the
+    // VGA shows the underline one line above the bottom of its 16 lines and
+    // scales the taller shapes.
+    if (end == 7 && start >= 5) {
+      start += 7;
+      end = 14;
+    } else {
+      start *= 2;
+      end = end * 2 + 1;
+    }
+  }
+  *first = start;
+  *last = std::min(end, 15);
+  return true;
 }
 
 }  // namespace pc

@@ -29,4 +29,12 @@ void AppendUtf8(std::string& out, char32_t c);
 // The screen as 25 lines of 80 characters, UTF-8, each ending in "\n".
 std::string ScreenText(const TextScreen& s);
 
+// What DOS leaves on the text screen, for the host's standard output:
+// UTF-8 lines without their trailing blanks, trailing empty lines dropped.
+std::string ScreenTextForHost(const TextScreen& screen);
+
+// The scan lines (0-15 of the 16-line cell) the BIOS cursor shape covers;
+// false when the cursor is hidden.
+bool CursorLines(uint16_t shape, int* first, int* last);
+
 }  // namespace pc

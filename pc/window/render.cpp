@@ -12,11 +12,6 @@ namespace {
 
 constexpr uint32_t kOpaque = 0xFF000000u;
 
-bool IsBlank(uint16_t cell) {
-  uint8_t c = uint8_t(cell);
-  return c == ' ' || c == 0x00 || c == 0xFF;
-}
-
 }  // namespace
 
 uint32_t TextColour(int index) {
@@ -29,28 +24,6 @@ uint32_t TextColour(int index) {
   uint32_t b = ((index & 1) ? 0xAA : 0) + bright;
   if (index == 6) g = 0x55;
   return (r << 16) | (g << 8) | b;
-}
-
-bool CursorLines(uint16_t shape, int* first, int* last) {
-  if (shape & 0x2000) return false;
-  int start = (shape >> 8) & 0x1F;
-  int end = shape & 0x1F;
-  if (start > end || start > 15) return false;
-  if (end <= 7) {
-    // Shapes counted in 8-line cells, as programs set them for the CGA: the
-    // VGA shows the underline one line above the bottom of its 16 lines and
-    // scales the taller shapes.
-    if (end == 7 && start >= 5) {
-      start += 7;
-      end = 14;
-    } else {
-      start *= 2;
-      end = end * 2 + 1;
-    }
-  }
-  *first = start;
-  *last = std::min(end, 15);
-  return true;
 }
 
 void DrawTextScreen(const TextScreen& screen, bool cursor_phase, bool blink_phase, uint32_t* pixels,
@@ -85,20 +58,6 @@ void DrawFramebuffer(const GraphicsSurface& surface, uint32_t* pixels, int pitch
     uint32_t* out = pixels + size_t(y) * size_t(pitch);
     for (int x = 0; x < surface.width; ++x) out[x] = palette[in[x]];
   }
-}
-
-std::string ScreenTextForHost(const TextScreen& screen) {
-  std::string text;
-  size_t kept = 0;  // the length up to the last line that has something
-  for (const auto& row : screen.cells) {
-    int end = 80;
-    while (end > 0 && IsBlank(row[end - 1])) --end;
-    for (int col = 0; col < end; ++col) AppendUtf8(text, Cp437ToUnicode(uint8_t(row[col])));
-    text += '\n';
-    if (end > 0) kept = text.size();
-  }
-  text.resize(kept);
-  return text;
 }
 
 bool WritePixelsPng(const std::string& path, int width, int height,

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pc/core/machine.h"
+#include "pc/core/text_screen.h"
 
 namespace pc::window {
 
@@ -16,9 +17,9 @@ constexpr int kTextPictureHeight = 400;
 // One of the 16 text colours of the PC, 0x00RRGGBB.
 uint32_t TextColour(int index);
 
-// The scan lines (0-15 of the 16-line cell) the BIOS cursor shape covers;
-// false when the cursor is hidden.
-bool CursorLines(uint16_t shape, int* first, int* last);
+// Shared with the terminal front end.
+using pc::CursorLines;
+using pc::ScreenTextForHost;
 
 // Draws the text screen into `pitch`-wide rows of pixels. The cursor and
 // the blinking characters are drawn in their visible phase when the flags
@@ -26,10 +27,6 @@ bool CursorLines(uint16_t shape, int* first, int* last);
 void DrawTextScreen(const TextScreen& screen, bool cursor_phase, bool blink_phase, uint32_t* pixels,
                     int pitch);
 void DrawFramebuffer(const GraphicsSurface& surface, uint32_t* pixels, int pitch);
-
-// What DOS leaves on the text screen, for the host's standard output:
-// UTF-8 lines without their trailing blanks, trailing empty lines dropped.
-std::string ScreenTextForHost(const TextScreen& screen);
 
 // Writes pixels as a PNG, exactly when they hold at most 256 colours;
 // false with a message when the file cannot be written.
