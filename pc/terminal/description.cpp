@@ -50,7 +50,8 @@ const KeyName kKeyNames[] = {
     {"kRIT", NamedKey::kRight, kShift}, {"kHOM", NamedKey::kHome, kShift},
     {"kEND", NamedKey::kEnd, kShift},   {"kPRV", NamedKey::kPgUp, kShift},
     {"kNXT", NamedKey::kPgDn, kShift},  {"kIC", NamedKey::kIns, kShift},
-    {"kDC", NamedKey::kDel, kShift},
+    {"kDC", NamedKey::kDel, kShift},    {"kri", NamedKey::kUp, kShift},
+    {"kind", NamedKey::kDown, kShift},
 };
 
 // The extended names of the cursor keys with modifiers: the suffix is

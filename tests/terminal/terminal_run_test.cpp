@@ -1,0 +1,234 @@
+// The programs in a real terminal (tmux), used as a person would: keys
+// typed with send-keys, the screen read with capture-pane, and the
+// terminal's state (alternate screen, mouse and keypad modes, cursor, the
+// line settings) looked at after the program has gone.
+#if __has_include(<chafa/chafa.h>) && __has_include(<term.h>)
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+std::string Quoted(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+bool HaveTmux() {
+  return Shell("command -v tmux").find("tmux") != std::string::npos;
+}
+
+// One tmux server of its own with one pane running a plain shell.
+class Tmux {
+ public:
+  Tmux(int columns, int rows) {
+    static int count = 0;
+    socket_ = "vexlo-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+    dir_.Write("tmux.conf", "set -g default-terminal tmux-256color\nset -g status off\n");
+    Run("-u -f " + dir_.File("tmux.conf") + " new-session -d -x " + std::to_string(columns) +
+        " -y " + std::to_string(rows) + " " +
+        Quoted("cd " + dir_.path() +
+               " && exec env -u DISPLAY -u WAYLAND_DISPLAY bash --norc --noprofile"));
+    Type("echo READY-$((1+1))");
+    WaitFor("READY-2");
+  }
+  ~Tmux() { Run("kill-server"); }
+
+  std::string Run(const std::string& arguments) {
+    return Shell("tmux -L " + socket_ + " " + arguments);
+  }
+  // Types a command line into the shell.
+  void Type(const std::string& line) {
+    Run("send-keys -l " + Quoted(line));
+    Run("send-keys Enter");
+  }
+  void Keys(const std::string& keys) { Run("send-keys " + keys); }
+  std::string Screen() { return Run("capture-pane -p"); }
+  std::string Flag(const std::string& name) {
+    std::string v = Run("display -p '#{" + name + "}'");
+    while (!v.empty() && (v.back() == '\n' || v.back() == ' ')) v.pop_back();
+    return v;
+  }
+  // Waits until the screen shows `text`; false after the timeout.
+  bool WaitFor(const std::string& text, int timeout_ms = 15000) {
+    for (int waited = 0; waited < timeout_ms; waited += 50) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  // The process the shell runs in the foreground.
+  pid_t Child() {
+    pid_t shell = pid_t(std::stol(Flag("pane_pid")));
+    std::ifstream children("/proc/" + std::to_string(shell) + "/task/" + std::to_string(shell) +
+                           "/children");
+    long pid = 0;
+    children >> pid;
+    return pid_t(pid);
+  }
+  const vexlo_test::TempDir& dir() const { return dir_; }
+
+  // The terminal as the shell had it: main screen, no mouse or keypad
+  // modes, the cursor shown, the line settings as saved before.
+  void ExpectRestored() {
+    EXPECT_EQ(Flag("alternate_on"), "0");
+    EXPECT_EQ(Flag("mouse_any_flag"), "0");
+    EXPECT_EQ(Flag("mouse_sgr_flag"), "0");
+    EXPECT_EQ(Flag("keypad_cursor_flag"), "0");
+    EXPECT_EQ(Flag("cursor_flag"), "1");
+    Type("stty -g > after.stty; cmp -s before.stty after.stty && echo SAME-$((6*7))");
+    EXPECT_TRUE(WaitFor("SAME-42")) << Screen();
+  }
+
+ private:
+  vexlo_test::TempDir dir_;
+  std::string socket_;
+};
+
+std::string Program(const std::string& name) {
+  return std::string(VEXLO_BIN_DIR) + "/" + name;
+}
+std::string Probe() {
+  return std::string(VEXLO_BIN_DIR) + "/vexlo_terminal_probe";
+}
+
+class TerminalRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  }
+};
+
+TEST_F(TerminalRun, SwitchHelpPagesThroughAndStaysOnTheScreenAfterwards) {
+  Tmux t(80, 25);
+  t.Type("stty -g > before.stty; VEXLO_HOST=terminal " + Program("vexloadi") + " /?; echo END-$?");
+  ASSERT_TRUE(t.WaitFor("press a key for more.")) << t.Screen();
+  EXPECT_EQ(t.Flag("alternate_on"), "1");
+  EXPECT_NE(t.Screen().find("VEXLOADI [d:] [filename]"), std::string::npos);
+  t.Keys("x");
+  ASSERT_TRUE(t.WaitFor("END-")) << t.Screen();
+  // The last page as DOS left it is on the shell's screen.
+  EXPECT_NE(t.Screen().find("Input Devices (Mouse)"), std::string::npos) << t.Screen();
+  t.ExpectRestored();
+}
+
+TEST_F(TerminalRun, TheDefaultInATerminalWithoutADisplayIsTheTerminal) {
+  Tmux t(80, 25);
+  t.Type("stty -g > before.stty; env -u VEXLO_HOST " + Program("vexloadi") + " /?; echo END-$?");
+  ASSERT_TRUE(t.WaitFor("press a key for more.")) << t.Screen();
+  EXPECT_EQ(t.Flag("alternate_on"), "1");
+  t.Keys("x");
+  ASSERT_TRUE(t.WaitFor("END-0")) << t.Screen();
+  t.ExpectRestored();
+}
+
+TEST_F(TerminalRun, ADrawingIsShownInCellsAndEscClosesIt) {
+  VEXLO_REQUIRE_TESTDATA();
+  Tmux t(100, 40);
+  t.Type("stty -g > before.stty; VEXLO_HOST=terminal " + Program("vexloadi") + " " +
+         Program("PLAN.DWG") + "; echo END-$?");
+  // The picture: many cells of block and line characters.
+  bool shown = false;
+  for (int waited = 0; waited < 15000 && !shown; waited += 100) {
+    std::string screen = t.Screen();
+    int drawn = 0;
+    for (unsigned char c : screen) drawn += c >= 0xE2;  // lead bytes of U+2000 on
+    shown = drawn > 200;
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_TRUE(shown) << t.Screen();
+  EXPECT_EQ(t.Flag("alternate_on"), "1");
+  EXPECT_EQ(t.Flag("cursor_flag"), "0");
+  t.Keys("Escape");
+  ASSERT_TRUE(t.WaitFor("END-0")) << t.Screen();
+  t.ExpectRestored();
+}
+
+TEST_F(TerminalRun, KeysAndAMouseClickReachTheProgram) {
+  Tmux t(80, 25);
+  t.Type("stty -g > before.stty; VEXLO_HOST=terminal " + Probe() + "; echo END-$?");
+  ASSERT_TRUE(t.WaitFor("probe ready, mouse present")) << t.Screen();
+  EXPECT_EQ(t.Flag("mouse_sgr_flag"), "1");
+  t.Keys("F1");
+  t.Keys("C-Left");
+  t.Keys("C-c");
+  t.Keys("a");
+  ASSERT_TRUE(t.WaitFor("key 1E61")) << t.Screen();
+  t.Keys("Escape");
+  ASSERT_TRUE(t.WaitFor("key 011B")) << t.Screen();
+  // A left click on column 11, row 6 (1-based): the DOS driver's text
+  // mode counts 8 pixels to a cell.
+  t.Keys("-H 1b 5b 3c 30 3b 31 31 3b 36 4d");
+  t.Keys("-H 1b 5b 3c 30 3b 31 31 3b 36 6d");
+  ASSERT_TRUE(t.WaitFor("press 0 at 80,40")) << t.Screen();
+  std::string screen = t.Screen();
+  size_t f1 = screen.find("key 3B00"), ctrl_left = screen.find("key 7300"),
+         ctrl_c = screen.find("key 2E03"), a = screen.find("key 1E61");
+  ASSERT_NE(f1, std::string::npos) << screen;
+  ASSERT_NE(ctrl_left, std::string::npos) << screen;
+  ASSERT_NE(ctrl_c, std::string::npos) << screen;
+  EXPECT_LT(f1, ctrl_left);
+  EXPECT_LT(ctrl_left, ctrl_c);
+  EXPECT_LT(ctrl_c, a);
+  t.Keys("q");
+  ASSERT_TRUE(t.WaitFor("END-3")) << t.Screen();
+  t.ExpectRestored();
+}
+
+TEST_F(TerminalRun, ASmallTerminalWaitsForAResize) {
+  Tmux t(70, 20);
+  t.Type("stty -g > before.stty; VEXLO_HOST=terminal " + Probe() + "; echo END-$?");
+  ASSERT_TRUE(t.WaitFor("The terminal is 70 x 20; Vexlo needs at least 80 x 25.")) << t.Screen();
+  t.Run("resize-window -x 80 -y 25");
+  ASSERT_TRUE(t.WaitFor("probe ready, mouse present")) << t.Screen();
+  t.Run("resize-window -x 120 -y 40");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(t.WaitFor("probe ready, mouse present")) << t.Screen();
+  t.Keys("b");
+  ASSERT_TRUE(t.WaitFor("key 3062")) << t.Screen();
+  // Too small again, then Ctrl-C there switches the PC off.
+  t.Run("resize-window -x 60 -y 20");
+  ASSERT_TRUE(t.WaitFor("Vexlo needs at least 80 x 25")) << t.Screen();
+  t.Keys("C-c");
+  ASSERT_TRUE(t.WaitFor("END-0")) << t.Screen();
+  t.ExpectRestored();
+}
+
+TEST_F(TerminalRun, TheTerminalIsGivenBackWhenTheProgramIsKilledOrCrashes) {
+  for (int signal_number : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    Tmux t(80, 25);
+    t.Type("stty -g > before.stty; VEXLO_HOST=terminal " + Probe() + "; echo END-$?");
+    ASSERT_TRUE(t.WaitFor("probe ready, mouse present")) << t.Screen();
+    pid_t child = t.Child();
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(kill(child, signal_number), 0);
+    ASSERT_TRUE(t.WaitFor("END-" + std::to_string(128 + signal_number))) << t.Screen();
+    t.ExpectRestored();
+  }
+}
+
+}  // namespace
+
+#endif
