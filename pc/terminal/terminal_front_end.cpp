@@ -194,8 +194,8 @@ class TerminalFrontEnd : public FrontEnd {
     if (GraphicsShown()) {
       if (!picture_.CellToPixel(report.column, report.row, width, height, &x, &y)) {
         // Outside the picture: buttons still count, the pointer stays.
-        x = TheMachine().pointer.x;
-        y = TheMachine().pointer.y;
+        x = TheMachine().pointer.screen_x;
+        y = TheMachine().pointer.screen_y;
       }
     } else {
       // The DOS mouse driver counts 8 x 8 pixels to a text cell.
