@@ -285,6 +285,24 @@ TEST_F(Slides, BrokenFilesDrawWhatTheyHoldAndNoMore) {
   }
 }
 
+TEST_F(Slides, PointsZoomedFarInKeepTheirPlace) {
+  // At 100 dots per slide pixel the scaled points leave 16 bits behind;
+  // they must not wrap round into the picture.
+  SldWriter w(Square());
+  w.Vector(0, 0, 500, 500);
+  w.Polygon({{0, 0}, {500, 0}, {500, 500}});
+  ASSERT_TRUE(Open(w.Build()));
+  Viewport& v = CurrentViewport();
+  v.scale_x = v.scale_y = 100.0;
+  v.offset_x = v.offset_y = 25000;
+  Display.LineOutput = Capture;
+  Captured().clear();
+  DrawSlide();
+  ASSERT_EQ(Captured().size(), 4u);
+  EXPECT_EQ(Captured()[0], (Vec{-25000, -25000, 25000, 25000, Slide.colour}));
+  EXPECT_EQ(Captured()[2], (Vec{25000, -25000, 25000, 25000, Slide.colour}));
+}
+
 TEST_F(Slides, ASlideSeenFromTheSideIsTurnedIn3D) {
   SldWriter w(Square());
   w.Vector(0, 0, 400, 0);
