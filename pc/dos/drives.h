@@ -39,7 +39,7 @@ void ResetDrives();
 
 // For tests: the next `count` host opens, reads and writes of files and
 // folder reads of directory searches fail with `host_errno` (EIO, ENXIO,
-// ...), as a failing disk would.
-void FailHostCallsForTest(int host_errno, int count);
+// ...), as a failing disk would, after the first `skip` of them succeed.
+void FailHostCallsForTest(int host_errno, int count, int skip = 0);
 
 }  // namespace pc::dos

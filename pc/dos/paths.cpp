@@ -46,6 +46,7 @@ std::vector<CachedListing>& ListingCache() {
 struct InjectedErrors {
   int host_errno = 0;
   int count = 0;
+  int skip = 0;  // calls that still succeed before the failures
 };
 
 InjectedErrors& Injected() {
@@ -403,6 +404,10 @@ HostErrorOutcome OnHostError(int host_errno, int drive, bool writing, bool ignor
 bool TakeInjectedError(int* host_errno) {
   InjectedErrors& injected = Injected();
   if (injected.count <= 0) return false;
+  if (injected.skip > 0) {
+    --injected.skip;
+    return false;
+  }
   --injected.count;
   *host_errno = injected.host_errno;
   return true;
@@ -412,8 +417,8 @@ bool TakeInjectedError(int* host_errno) {
 
 namespace pc::dos {
 
-void FailHostCallsForTest(int host_errno, int count) {
-  detail::Injected() = {host_errno, count};
+void FailHostCallsForTest(int host_errno, int count, int skip) {
+  detail::Injected() = {host_errno, count, skip};
 }
 
 }  // namespace pc::dos

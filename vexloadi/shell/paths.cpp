@@ -5,7 +5,6 @@
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/shell/tree.h"
 #include "vexloadi/startup/settings.h"
-#include "vexloadi/viewer/viewer_state.h"
 
 namespace vexloadi {
 
@@ -19,8 +18,8 @@ void ListNamedFileDirectory(const char* named_file) {
   if (Tree.current_node == nullptr) return;
   const size_t length = std::strlen(named_file);
   const bool slide = length > 0 && named_file[length - 1] == 'D';
-  const uint8_t spec = FileList.FileSpec;
-  FileList.FileSpec = slide ? 1 : 0;
+  const FileFilter spec = FileList.FileSpec;
+  FileList.FileSpec = slide ? FileFilter::kSlides : FileFilter::kDrawings;
   char pattern[80];
   BuildDirPath(pattern, "*.*", 1);
   pc::dos::FindRecord record{};

@@ -98,18 +98,4 @@ void InstallCriticalErrorHandler() {
   pc::SetVector(0x24, handler);
 }
 
-void TitleScreen() {
-  pc::con::Window(1, 1, 80, 25);
-  pc::con::ClrScr();
-  pc::con::GotoXY(34, 9);
-  pc::con::CPuts("Vexlo! v4.0");
-}
-
-int ShellCycle(const char* directory_argument) {
-  // The cycle shows the title, waits for a key and leaves as eXit does.
-  TitleScreen();
-  pc::bios::ReadKey();
-  return 0;
-}
-
 }  // namespace vexloadi

@@ -15,6 +15,9 @@ struct ShellState {
   char ViewNames[4][13] = {};
   char CurrentPath[81] = "\\";
   bool DisplayNotStarted = true;
+  // The cells under the open pop-up box and its left column.
+  uint8_t* popup_cells = nullptr;
+  int popup_left = 0;
 
   // Back to the state before start-up (tests).
   void Reset() { *this = ShellState{}; }

@@ -8,6 +8,7 @@
 #include "vexloadi/drawing/read_buffers.h"
 #include "vexloadi/geometry/view.h"
 #include "vexloadi/plot/plot_writer.h"
+#include "vexloadi/shell/file_list.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/shell/tree.h"
 #include "vexloadi/startup/settings.h"
@@ -20,6 +21,7 @@ void ResetProgramState() {
   Startup.Reset();
   Shell.Reset();
   Tree.Reset();
+  FileList.Reset();
   Pointer.Reset();
   Display.Reset();
   Drawing.Reset();

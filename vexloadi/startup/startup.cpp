@@ -78,8 +78,9 @@ void KeepStartDirectory() {
   if (Startup.StartDirectory == nullptr) FatalOutOfMemory();
   char current[68] = "";
   pc::dos::GetCurrentDirectory(0, current);
-  std::snprintf(Startup.StartDirectory, 71, "\\%s", current);
   Startup.CurrentDrive = pc::dos::GetCurrentDrive();
+  std::snprintf(Startup.StartDirectory, 71, "%c:\\%s", char('A' + Startup.CurrentDrive - 1),
+                current);
 }
 
 }  // namespace

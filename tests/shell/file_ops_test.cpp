@@ -1,0 +1,86 @@
+// Copying never loses a file: faults injected into the host calls under the
+// DOS layer, and every original checked byte for byte afterwards.
+#include "vexloadi/shell/file_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "pc/core/testing.h"
+#include "pc/dos/drives.h"
+#include "pc/dos/files.h"
+#include "tests/support/test_support.h"
+#include "vexloadi/shell/shell.h"
+#include "vexloadi/startup/program_state.h"
+
+using namespace vexloadi;
+
+namespace {
+
+class Copying : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    source_ = std::string(70000, 'x');
+    for (size_t i = 0; i < source_.size(); ++i) source_[i] = char(i * 7);
+    c_.Write("PLAN.DWG", source_);
+    d_.Write("PLAN.DWG", "the old copy");
+    pc::Settings settings;
+    settings.start_dir = c_.path();
+    settings.program_dir = z_.path();
+    settings.drives = "C=" + c_.path() + ";D=" + d_.path();
+    pc::testing::BootTestMachine(settings);
+    pc::dos::InitDrives(settings);
+    pc::dos::SetCurrentDrive(3);
+    ResetProgramState();
+  }
+  void TearDown() override {
+    pc::dos::FailHostCallsForTest(0, 0);
+    pc::dos::ResetDrives();
+  }
+
+  std::string source_;
+  vexlo_test::TempDir c_, d_, z_;
+};
+
+TEST_F(Copying, ACopyIsTheSourceByteForByteWithItsTimeStamp) {
+  EXPECT_EQ(CopyFile("C:\\PLAN.DWG", "D:\\NEW.DWG"), CopyResult::kCopied);
+  EXPECT_EQ(vexlo_test::ReadFile(d_.File("NEW.DWG")), source_);
+  namespace fs = std::filesystem;
+  auto a = fs::last_write_time(c_.File("PLAN.DWG"));
+  auto b = fs::last_write_time(d_.File("NEW.DWG"));
+  EXPECT_LT(std::chrono::abs(a - b), std::chrono::seconds(2));
+}
+
+TEST_F(Copying, AFailingDiskCostsOnlyThePartialCopy) {
+  // The two opens succeed; the reads or writes after them fail, early or
+  // after a block has gone through.
+  for (int error : {ENOSPC, EIO}) {
+    for (int skip : {2, 3, 4}) {
+      pc::dos::FailHostCallsForTest(error, 1000, skip);
+      EXPECT_EQ(CopyOneFile("C:\\PLAN.DWG", "D:\\NEW.DWG", "NEW.DWG", 1), 0) << error << skip;
+      pc::dos::FailHostCallsForTest(0, 0);
+      EXPECT_EQ(vexlo_test::ReadFile(c_.File("PLAN.DWG")), source_) << error << skip;
+      EXPECT_FALSE(std::filesystem::exists(d_.File("NEW.DWG"))) << error << skip;
+    }
+  }
+}
+
+TEST_F(Copying, AVanishedSourceOrAnUnopenableDestinationLeavesTheDestinationAlone) {
+  // The source went away behind the program's back: the destination that
+  // was to be replaced keeps its contents.
+  EXPECT_EQ(CopyOneFile("C:\\GONE.DWG", "D:\\PLAN.DWG", "PLAN.DWG", 1), 0);
+  EXPECT_EQ(vexlo_test::ReadFile(d_.File("PLAN.DWG")), "the old copy");
+
+  // The destination cannot be opened for writing: the failed copy's
+  // clean-up does not remove it.
+  pc::dos::FailHostCallsForTest(EACCES, 1, 1);
+  EXPECT_EQ(CopyOneFile("C:\\PLAN.DWG", "D:\\PLAN.DWG", "PLAN.DWG", 1), 0);
+  pc::dos::FailHostCallsForTest(0, 0);
+  EXPECT_EQ(vexlo_test::ReadFile(d_.File("PLAN.DWG")), "the old copy");
+  EXPECT_EQ(vexlo_test::ReadFile(c_.File("PLAN.DWG")), source_);
+}
+
+}  // namespace
