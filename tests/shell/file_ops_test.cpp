@@ -13,7 +13,9 @@
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
 #include "tests/support/test_support.h"
+#include "vexloadi/shell/file_list.h"
 #include "vexloadi/shell/shell.h"
+#include "vexloadi/shell/tree.h"
 #include "vexloadi/startup/program_state.h"
 
 using namespace vexloadi;
@@ -81,6 +83,48 @@ TEST_F(Copying, AVanishedSourceOrAnUnopenableDestinationLeavesTheDestinationAlon
   pc::dos::FailHostCallsForTest(0, 0);
   EXPECT_EQ(vexlo_test::ReadFile(d_.File("PLAN.DWG")), "the old copy");
   EXPECT_EQ(vexlo_test::ReadFile(c_.File("PLAN.DWG")), source_);
+}
+
+// The viewer's delete and rename keep the current directory's list right.
+TEST_F(Copying, TheViewersDeleteAndRenameKeepTheListRight) {
+  c_.Write("A.DWG", "a");
+  c_.Write("C.DWG", "c");
+  FileList.FileSpec = FileFilter::kBoth;
+  NewTreeRoot();
+  ScanDirectory("C:", false);
+  auto names = [] {
+    std::string all;
+    for (FileEntry* e = FirstFile(Tree.root->files); e != nullptr; e = NextFile(e)) {
+      char n[13];
+      EntryFileName(e, n);
+      all += std::string(n) + " ";
+    }
+    return all;
+  };
+  ASSERT_EQ(names(), "A.DWG C.DWG PLAN.DWG ");
+  FileList.CurrentFile = FileList.PageTop = FindFileEntry("A.DWG");
+  TagFile(FileList.CurrentFile, 0, true, false);
+
+  EXPECT_TRUE(ViewerRename("b.dwg", "A.DWG"));
+  EXPECT_EQ(names(), "B.DWG C.DWG PLAN.DWG ");
+  EXPECT_EQ(FileList.TaggedCount, 1);  // the tag went with the file
+  EXPECT_TRUE(std::filesystem::exists(c_.File("B.DWG")));
+  EXPECT_TRUE(ViewerRename("B.SLD", "B.DWG"));
+  EXPECT_EQ(names(), "B.SLD C.DWG PLAN.DWG ");
+  // Renaming onto an existing file is refused and changes nothing.
+  EXPECT_FALSE(ViewerRename("PLAN.DWG", "C.DWG"));
+  EXPECT_EQ(vexlo_test::ReadFile(c_.File("PLAN.DWG")), source_);
+
+  FileList.CurrentFile = FileList.PageTop = FindFileEntry("C.DWG");
+  EXPECT_TRUE(ViewerDelete("C.DWG"));
+  EXPECT_EQ(names(), "B.SLD PLAN.DWG ");
+  EXPECT_FALSE(std::filesystem::exists(c_.File("C.DWG")));
+  ASSERT_NE(FileList.CurrentFile, nullptr);
+  char n[13];
+  EntryFileName(FileList.CurrentFile, n);
+  EXPECT_STREQ(n, "PLAN.DWG");
+  EXPECT_FALSE(ViewerDelete("GONE.DWG"));
+  FreeTree();
 }
 
 }  // namespace

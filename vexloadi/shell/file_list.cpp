@@ -214,6 +214,9 @@ FileEntry* RemoveFileEntry(FileEntry* e, DirNode* dir) {
   // Both subtrees: the successor's contents move into e, and the successor,
   // which has no left subtree, goes.
   FileEntry* s = Leftmost(e->right);
+  // Whoever pointed at the successor now finds its contents in e.
+  if (FileList.CurrentFile == s) FileList.CurrentFile = e;
+  if (FileList.PageTop == s) FileList.PageTop = e;
   std::memcpy(e->name, s->name, sizeof e->name);
   e->kind = s->kind;
   e->hour = s->hour;

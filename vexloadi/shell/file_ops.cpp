@@ -495,4 +495,75 @@ void ChooseFileSpec(uint16_t* key) {
   }
 }
 
+void ViewerCopy(const char* destination, const char* name) {
+  char target[96];
+  std::snprintf(target, sizeof target, "%s", destination);
+  if (IsCurrentDirectory(target)) {
+    PromptText("Can't copy a file onto itself.  Press a key", 1);
+    pc::bios::ReadKey();
+    return;
+  }
+  if (std::strlen(target) > 3) std::strcat(target, "\\");
+  DirNode* destination_node = nullptr;
+  if (Tree.current_node != nullptr && Tree.current_node->files != nullptr)
+    destination_node = FindDirNode(target, Tree.current_node);
+  char source[80];
+  BuildDirPath(source, name, 1);
+  std::strncat(target, name, sizeof target - std::strlen(target) - 1);
+  if (FileExists(target)) {
+    PromptText(name, 1);
+    PromptText("already exists. Overwrite (Y/N):", int(std::strlen(name)) + 2);
+    FlushKeys();
+    if (!AskYes()) return;
+  }
+  CopyResult result = CopyFile(source, target);
+  if (result == CopyResult::kCopied) {
+    FileEntry* entry = FindFileEntry(name);
+    if (destination_node != nullptr && entry != nullptr) AddEntryToDir(destination_node, entry);
+    return;
+  }
+  Beep();
+  PromptText("Copy Error: Disk Full or Access Denied.  Press a key", 1);
+  pc::bios::ReadKey();
+  if (result == CopyResult::kFailedWritten) pc::dos::Delete(target);
+}
+
+bool ViewerDelete(const char* name) {
+  char path[80];
+  BuildDirPath(path, name, 1);
+  if (pc::dos::Delete(path) != pc::dos::kOk) return false;
+  FileEntry* entry = FindFileEntry(name);
+  DirNode* dir = Tree.current_node;
+  if (entry != nullptr && dir != nullptr) {
+    TagFile(entry, 0, false, false);
+    bool was_current = entry == FileList.CurrentFile;
+    bool was_top = entry == FileList.PageTop;
+    FileEntry* next = RemoveFileEntry(entry, dir);
+    if (was_current) FileList.CurrentFile = next;
+    if (was_top) FileList.PageTop = next;
+    if (FileList.CurrentFile == nullptr) dir->files = nullptr;
+  }
+  return true;
+}
+
+bool ViewerRename(const char* new_name, const char* old_name) {
+  FileEntry* entry = FindFileEntry(old_name);
+  char upper[13];
+  std::snprintf(upper, sizeof upper, "%s", new_name);
+  UpperCase(upper);
+  char old_path[80], new_path[80];
+  BuildDirPath(old_path, old_name, 1);
+  BuildDirPath(new_path, upper, 1);
+  if (pc::dos::Rename(old_path, new_path) != pc::dos::kOk) {
+    if (entry != nullptr) FileList.CurrentFile = FileList.PageTop = entry;
+    return false;
+  }
+  DirNode* dir = Tree.current_node;
+  if (entry != nullptr && dir != nullptr) {
+    FileEntry* shown = ReplaceRenamedEntry(entry, upper, dir);
+    FileList.CurrentFile = FileList.PageTop = shown;
+  }
+  return true;
+}
+
 }  // namespace vexloadi

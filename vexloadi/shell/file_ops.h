@@ -45,4 +45,10 @@ DirNode* RemoveDirectory(DirNode* node, int* row);
 void SelectDrive(uint16_t* key);
 void ChooseFileSpec(uint16_t* key);
 
+// The viewer's file commands on the file it shows; the viewer asks the
+// questions, these do the work and keep the file lists right.
+void ViewerCopy(const char* destination, const char* name);
+bool ViewerDelete(const char* name);
+bool ViewerRename(const char* new_name, const char* old_name);
+
 }  // namespace vexloadi
