@@ -1,0 +1,84 @@
+// How fast the file manager scans a drive into its tree and file lists: a
+// generated tree of 1,000 directories and 10,000 files (a few hundred of
+// them drawings and slides), and the same ten times larger, beside `find`
+// over the same folders in the same run.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "pc/core/testing.h"
+#include "pc/dos/drives.h"
+#include "vexloadi/shell/file_list.h"
+#include "vexloadi/shell/tree.h"
+#include "vexloadi/startup/program_state.h"
+
+using namespace vexloadi;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Directories three levels deep (10 x 10 x 10 for the small tree), ten
+// files in each, one in thirty a drawing or a slide.
+std::string GeneratedTree(int scale) {
+  std::string root = fs::temp_directory_path().string() + "/vexlo-scan-" + std::to_string(scale);
+  if (fs::exists(root + "/.complete")) return root;
+  fs::remove_all(root);
+  int count = 0;
+  int top = 10 * scale;
+  for (int a = 0; a < top; ++a) {
+    for (int b = 0; b < 10; ++b) {
+      for (int c = 0; c < 10; ++c) {
+        std::string dir =
+            root + "/D" + std::to_string(a) + "/E" + std::to_string(b) + "/F" + std::to_string(c);
+        fs::create_directories(dir);
+        for (int f = 0; f < 10; ++f, ++count) {
+          const char* extension = count % 30 == 0 ? ".DWG" : count % 30 == 15 ? ".SLD" : ".TXT";
+          std::ofstream(dir + "/N" + std::to_string(f) + extension) << "x";
+        }
+      }
+    }
+  }
+  std::ofstream(root + "/.complete") << count;
+  return root;
+}
+
+void ScanTree(benchmark::State& state) {
+  std::string root = GeneratedTree(int(state.range(0)));
+  pc::Settings settings;
+  settings.start_dir = root;
+  settings.program_dir = root;
+  settings.drives = "C=" + root;
+  // The large tree needs more than the 450 KB a DOS program would have.
+  settings.free_memory = 64u << 20;
+  pc::testing::BootTestMachine(settings);
+  pc::dos::InitDrives(settings);
+  ResetProgramState();
+  FileList.FileSpec = FileFilter::kBoth;
+  int nodes = 0;
+  for (auto _ : state) {
+    NewTreeRoot();
+    ScanDirectory("C:", false);
+    DrawTreeConnectors();
+    nodes = 0;
+    for (DirNode* n = Tree.root; n != nullptr; n = n->next) ++nodes;
+    FreeTree();
+  }
+  state.counters["directories"] = nodes;
+  pc::dos::ResetDrives();
+}
+BENCHMARK(ScanTree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void FindTree(benchmark::State& state) {
+  std::string root = GeneratedTree(int(state.range(0)));
+  std::string command = "find '" + root + "' > /dev/null";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError("find failed");
+  }
+}
+BENCHMARK(FindTree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
