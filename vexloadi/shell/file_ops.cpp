@@ -9,10 +9,9 @@
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/shell/tree.h"
 #include "vexloadi/startup/settings.h"
+#include "vexloadi/viewer/menu.h"
 
 namespace vexloadi {
-
-void PromptText(const char* text, int column);
 
 namespace {
 
