@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/plot_records.h"
+#include "vexloadi/devices/display.h"
 
 namespace vexloadi {
 
@@ -24,6 +25,12 @@ struct PlotState {
   int buffer_count = 0;
   uint16_t file = 0;
   bool file_open = false;
+  // What the run puts back afterwards: the current viewport's rectangle,
+  // scales and offsets, and the line output.
+  int16_t saved_rect[4] = {0, 0, 0, 0};
+  double saved_scale_x = 1.0, saved_scale_y = 1.0;
+  int32_t saved_offset_x = 0, saved_offset_y = 0;
+  LineOutputRoutine saved_line_output = nullptr;
 
   // Back to the state before the first plot (tests).
   void Reset() { *this = PlotState{}; }

@@ -1,0 +1,196 @@
+// PLOT from the viewer, with a viewport set up by hand: the plot program
+// started twice on the same machine, the plot vector file, the printer data,
+// and the viewer's state given back on every path.
+#include "vexloadi/plot/plot_run.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "common/clip.h"
+#include "tests/plot/plot_fixture.h"
+#include "tools/lib/printer_data.h"
+#include "vexloadi/devices/display.h"
+#include "vexloadi/drawing/drawing.h"
+#include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/plot/plot_writer.h"
+#include "vexloadi/shell/shell.h"
+#include "vexloadi/startup/program_state.h"
+#include "vexloadi/startup/settings.h"
+#include "vexloadi/viewer/input.h"
+#include "vexloadi/viewer/menu.h"
+#include "vexloadi/viewer/viewer.h"
+#include "vexloadi/viewer/viewer_state.h"
+
+namespace plot_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Counts what the screen draws of the viewport, clipped as the writer clips.
+int drawn_vectors = 0;
+void CountVector(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
+  const vexloadi::Viewport& v = vexloadi::CurrentViewport();
+  ClipRect = ClipRectangle{v.x0, v.y0, v.x1, v.y1};
+  if ((RegionCode(x1, y1) & RegionCode(x2, y2)) != 0) return;
+  if (ClipLine(x1, y1, x2, y2) != 0) ++drawn_vectors;
+}
+
+class PlotRunTest : public PlotTest {
+ protected:
+  void SetUp() override {
+    std::string sample = std::string(VEXLO_BIN_DIR) + "/PLAN.DWG";
+    if (!fs::exists(sample)) GTEST_SKIP() << "no sample drawing in " << VEXLO_BIN_DIR;
+    fs::copy_file(std::string(VEXLO_BIN_DIR) + "/VEXLO2.OVL", program_.File("VEXLO2.OVL"));
+    fs::copy_file(sample, drive_c_.File("PLAN.DWG"));
+    PlotSettings s = MakeSettings(kPlotLaserJet, 4.0, 3.0);
+    s.resolution_x = s.resolution_y = 75;
+    WriteSettings(s);
+  }
+  void TearDown() override { vexloadi::ResetProgramState(); }
+
+  // The viewer showing PLAN.DWG in one viewport; then PLOT with the keys.
+  int Plot(const std::string& keys) {
+    Boot(keys);
+    if (before_run) before_run();
+    vexloadi::ResetProgramState();
+    pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", "");
+    vexloadi::Startup.CurrentDrive = 3;
+    std::snprintf(vexloadi::Shell.CurrentPath, sizeof vexloadi::Shell.CurrentPath, "\\");
+    vexloadi::InitDisplay(0x7A, 0x8077);
+    vexloadi::GoGraphics();
+    vexloadi::ShowMenuBar();
+    vexloadi::SetPointerBounds(vexloadi::Viewer.graphics_width - 2,
+                               vexloadi::Viewer.graphics_height - 2, true);
+    vexloadi::LoadViewport(0, "PLAN.DWG");
+    before = vexloadi::CurrentViewport();
+    line_output = vexloadi::Display.LineOutput;
+    try {
+      vexloadi::PlotRun(1, 0);
+    } catch (const pc::ProgramEnd& end) {
+      return end.exit_code;
+    }
+    return -1;
+  }
+  std::string Screen() const { return pc::ScreenText(pc::TheMachine().screen); }
+  void ExpectViewerBack() {
+    const vexloadi::Viewport& v = vexloadi::CurrentViewport();
+    EXPECT_EQ(v.x0, before.x0);
+    EXPECT_EQ(v.y1, before.y1);
+    EXPECT_EQ(v.x1, before.x1);
+    EXPECT_EQ(v.scale_x, before.scale_x);
+    EXPECT_EQ(v.offset_y, before.offset_y);
+    EXPECT_EQ(vexloadi::Display.LineOutput, line_output);
+    EXPECT_TRUE(vexloadi::Display.GraphicsActive);
+    EXPECT_FALSE(vexloadi::Plot.file_open);
+    EXPECT_EQ(vexloadi::Plot.PlotBuffer, nullptr);
+  }
+
+  vexloadi::Viewport before;
+  vexloadi::LineOutputRoutine line_output = nullptr;
+};
+
+TEST_F(PlotRunTest, FromTheViewerToThePrinterFile) {
+  // INIT: Enter starts the plot; PLOT: Enter takes the default file name.
+  EXPECT_EQ(Plot("{Enter}{Enter}"), -1) << out_;
+  ExpectViewerBack();
+  // The vectors the screen shows of the viewport are in the plot file; the
+  // fitted rectangle's edges round a little differently.
+  std::string plot_file = vexlo_test::ReadFile(CFile("$PF.TMP"));
+  drawn_vectors = 0;
+  vexloadi::Display.LineOutput = CountVector;
+  vexloadi::DrawDrawing();
+  vexloadi::Display.LineOutput = line_output;
+  EXPECT_GT(drawn_vectors, 10);
+  EXPECT_EQ(plot_file.size() % 8, 4u);
+  EXPECT_NEAR(double(plot_file.size() / 8), drawn_vectors, drawn_vectors * 0.05);
+  std::string data = vexlo_test::ReadFile(CFile("PLAN.LST"));
+  auto page = vexlo_tools::DecodePrinterData(std::vector<uint8_t>(data.begin(), data.end()));
+  EXPECT_EQ(page.error, "");
+  EXPECT_GT(page.CountDots(), 500);
+  // Fitted to the 4-inch width (300 dots).
+  int right = 0;
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x)
+      if (page.Dot(x, y) && x > right) right = x;
+  EXPECT_GT(right, 250);
+  EXPECT_LT(right, 304);
+}
+
+TEST_F(PlotRunTest, EscInTheSettingsMakesNoPlot) {
+  EXPECT_EQ(Plot("{Esc}"), -1);
+  ExpectViewerBack();
+  EXPECT_EQ(vexlo_test::ReadFile(CFile("$PF.TMP")), "");
+  EXPECT_FALSE(vexlo_test::FileExists(CFile("PLAN.LST")));
+}
+
+TEST_F(PlotRunTest, AMissingPlotProgramIsReportedBeforeAnythingIsWritten) {
+  fs::remove(program_.File("VEXLO2.OVL"));
+  std::string settings = vexlo_test::ReadFile(program_.File("VEXLO-A.CFG"));
+  EXPECT_EQ(Plot(" "), -1);
+  EXPECT_NE(out_.find("\n Printer plot option not installed \n press a key "), std::string::npos);
+  EXPECT_EQ(vexlo_test::ReadFile(program_.File("VEXLO-A.CFG")), settings);
+  ExpectViewerBack();
+}
+
+TEST_F(PlotRunTest, AKeyWhileDrawingCancelsThePlot) {
+  before_run = [&] {
+    front_->on_pump = [] {
+      if (vexloadi::Plot.PlotBuffer != nullptr && !pc::TheMachine().keys.size())
+        pc::TheMachine().PushKey(0x1F73);
+    };
+  };
+  EXPECT_EQ(Plot("{Enter} "), -1);
+  before_run = nullptr;
+  EXPECT_NE(out_.find("\n Plot Cancelled \n press a key "), std::string::npos) << out_;
+  EXPECT_FALSE(vexlo_test::FileExists(CFile("PLAN.LST")));
+  ExpectViewerBack();
+}
+
+TEST_F(PlotRunTest, ADiskFullWhileWritingThePlotFileEndsWith255) {
+  struct rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  before_run = [&] {
+    front_->on_pump = [&] {
+      if (vexloadi::Plot.PlotBuffer != nullptr) {
+        struct rlimit small = saved;
+        small.rlim_cur = 12;
+        setrlimit(RLIMIT_FSIZE, &small);
+      }
+    };
+  };
+  int code = Plot("{Enter} ");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  before_run = nullptr;
+  EXPECT_EQ(code, vexloadi::kPlotDiskFullExitCode);
+  EXPECT_NE(out_.find("\n Fatal Error: Disk full \n press a key "), std::string::npos) << out_;
+}
+
+TEST_F(PlotRunTest, BrokenSettingsMakeNoPlot) {
+  // Settings spoilt after the plot program saved them are never divided by.
+  Boot("  ");
+  pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", "");
+  PlotSettings s = MakeSettings(kPlotLaserJet, 4.0, 3.0);
+  EXPECT_TRUE(vexloadi::ReadPlotSettings());
+  s.width_dots = 0;
+  WriteSettings(s);
+  EXPECT_FALSE(vexloadi::ReadPlotSettings());
+  s = MakeSettings(kPlotLaserJet, 4.0, 3.0);
+  s.scale_x = 0;
+  WriteSettings(s);
+  EXPECT_FALSE(vexloadi::ReadPlotSettings());
+  EXPECT_NE(out_.find(" Invalid config file "), std::string::npos);
+  // Landscape: the pairs are swapped for the writer.
+  s = MakeSettings(kPlotLaserJet, 4.0, 3.0, kLandscape);
+  s.origin_x_dots = 7;
+  WriteSettings(s);
+  EXPECT_TRUE(vexloadi::ReadPlotSettings());
+  EXPECT_EQ(vexloadi::Plot.settings.origin_y_dots, 7);
+  EXPECT_EQ(vexloadi::Plot.settings.width_dots, s.height_dots);
+}
+
+}  // namespace
+}  // namespace plot_test
