@@ -1,7 +1,8 @@
 // How fast a drawing is walked and drawn: into a counting line output (the
 // reader and the point chain alone) and into the display driver's
 // framebuffer, for the largest real drawing and a generated one of 142,500
-// entities with nested blocks and text; and a capture of the frame.
+// entities with nested blocks and text (also zoomed in, where the clipper
+// rejects most vectors); and a capture of the frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -71,7 +72,13 @@ void Prepare(bool framebuffer) {
   Display.LineOutput = framebuffer ? CountAndDraw : CountVector;
 }
 
-void Draw(benchmark::State& state, const std::vector<uint8_t>& bytes, bool framebuffer) {
+// How the drawing is shown: its stored view, or a small window at the
+// middle of it magnified to the screen, so that the clipper rejects most
+// vectors.
+enum class Shown { kStoredView, kZoomedIn };
+
+void Draw(benchmark::State& state, const std::vector<uint8_t>& bytes, bool framebuffer,
+          Shown shown = Shown::kStoredView) {
   if (bytes.empty()) {
     state.SkipWithError("the drawing is not there");
     return;
@@ -82,6 +89,16 @@ void Draw(benchmark::State& state, const std::vector<uint8_t>& bytes, bool frame
     return;
   }
   ZoomStoredView();
+  if (shown == Shown::kZoomedIn) {
+    const Viewport& v = CurrentViewport();
+    const int32_t cx = (v.x0 + v.x1) / 2, cy = (v.y0 + v.y1) / 2;
+    const int32_t half_w = (v.x1 - v.x0) / 40 + 1, half_h = (v.y1 - v.y0) / 40 + 1;
+    if (!ZoomWindow(cx - half_w, cy - half_h, cx + half_w, cy + half_h)) {
+      state.SkipWithError("the zoom window is refused");
+      CloseDrawing();
+      return;
+    }
+  }
   uint64_t records_before = Walk.records_walked;
   vectors = 0;
   for (auto _ : state) DrawDrawing();
@@ -107,6 +124,15 @@ void BM_GeneratedDrawingToCounter(benchmark::State& state) {
 void BM_GeneratedDrawingToFramebuffer(benchmark::State& state) {
   static const auto bytes = GeneratedDrawing();
   Draw(state, bytes, true);
+}
+
+void BM_GeneratedDrawingZoomedInToCounter(benchmark::State& state) {
+  static const auto bytes = GeneratedDrawing();
+  Draw(state, bytes, false, Shown::kZoomedIn);
+}
+void BM_GeneratedDrawingZoomedInToFramebuffer(benchmark::State& state) {
+  static const auto bytes = GeneratedDrawing();
+  Draw(state, bytes, true, Shown::kZoomedIn);
 }
 
 // A screen capture of a 1024 x 768 frame as the viewer shows a drawing.
@@ -149,6 +175,8 @@ BENCHMARK(BM_RealDrawingToCounter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RealDrawingToFramebuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneratedDrawingToCounter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneratedDrawingToFramebuffer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneratedDrawingZoomedInToCounter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneratedDrawingZoomedInToFramebuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureRealFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CaptureGeneratedFrame)->Unit(benchmark::kMillisecond);
 

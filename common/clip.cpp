@@ -21,21 +21,6 @@ int32_t Interpolate(int64_t along, int64_t delta, int64_t span, int32_t base) {
 
 }  // namespace
 
-uint16_t RegionCode(int32_t x, int32_t y) {
-  uint16_t code = 0;
-  if (x < ClipRect.xmin) {
-    code |= kClipLeft;
-  } else if (x > ClipRect.xmax) {
-    code |= kClipRight;
-  }
-  if (y < ClipRect.ymin) {
-    code |= kClipBelow;
-  } else if (y > ClipRect.ymax) {
-    code |= kClipAbove;
-  }
-  return code;
-}
-
 int ClipLine(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) {
   const int32_t xmin = ClipRect.xmin;
   const int32_t ymin = ClipRect.ymin;

@@ -25,7 +25,20 @@ constexpr uint16_t kClipRight = 2;  // x > xmax
 constexpr uint16_t kClipBelow = 4;  // y < ymin
 constexpr uint16_t kClipAbove = 8;  // y > ymax
 
-uint16_t RegionCode(int32_t x, int32_t y);
+inline uint16_t RegionCode(int32_t x, int32_t y) {
+  uint16_t code = 0;
+  if (x < ClipRect.xmin) {
+    code |= kClipLeft;
+  } else if (x > ClipRect.xmax) {
+    code |= kClipRight;
+  }
+  if (y < ClipRect.ymin) {
+    code |= kClipBelow;
+  } else if (y > ClipRect.ymax) {
+    code |= kClipAbove;
+  }
+  return code;
+}
 
 // Cuts the line to ClipRect in place and returns 1 when some of it is inside,
 // 0 when none is (the ends may have been changed then). The ends come back

@@ -15,6 +15,10 @@
 
 #include "pc/core/regs.h"
 
+namespace pc {
+class Machine;
+}
+
 namespace pc::adi {
 
 // ---- Screen mode and layout (mode.cpp) ----
@@ -72,7 +76,11 @@ constexpr uint8_t kDialogText = 0;          // -16: black
 constexpr uint8_t kFrame = 5;               // -18: blue frames and highlights
 constexpr uint8_t kUnknownColour = 7;       // anything else: white
 
-Ink InkFor(int16_t colour);
+Ink InterfaceInk(int16_t colour);
+inline Ink InkFor(int16_t colour) {
+  if (colour >= 0 && colour <= 255) return Ink{uint8_t(colour), false};
+  return InterfaceInk(colour);
+}
 // 0x00RRGGBB for palette indices 0 to 255.
 std::array<uint32_t, 256> MakePalette();
 
@@ -86,7 +94,9 @@ struct Rect {
   int Height() const { return Empty() ? 0 : y2 - y1 + 1; }
   size_t Area() const { return size_t(Width()) * size_t(Height()); }
 };
-Rect Normalised(int x1, int y1, int x2, int y2);
+inline Rect Normalised(int x1, int y1, int x2, int y2) {
+  return Rect{x1 < x2 ? x1 : x2, y1 < y2 ? y1 : y2, x1 < x2 ? x2 : x1, y1 < y2 ? y2 : y1};
+}
 Rect Intersect(const Rect& a, const Rect& b);
 
 // The 8-bit framebuffer, rows from the top.
@@ -112,6 +122,10 @@ class Screen {
   void ScrollUp(int dots, Ink fill);
 
  private:
+  // A line whose ends are both on the screen; put(dot) writes one dot.
+  template <typename Put>
+  void DrawLine(int x1, int y1, int x2, int y2, Put put);
+
   int width_ = 0;
   int height_ = 0;
   // Zeroed by the host as it is first touched: a run that never shows
@@ -166,12 +180,19 @@ class Pointer {
 // picture never holds pointer dots and the pointer is drawn again on top.
 class PointerAside {
  public:
-  PointerAside(Pointer& pointer, Screen& screen, const Rect& touched);
-  ~PointerAside();
+  PointerAside(Pointer& pointer, Screen& screen, const Rect& touched)
+      : pointer_(pointer), screen_(screen) {
+    if (pointer.shown()) LiftIfUnder(touched);
+  }
+  ~PointerAside() {
+    if (lifted_) pointer_.Put(screen_);
+  }
   PointerAside(const PointerAside&) = delete;
   PointerAside& operator=(const PointerAside&) = delete;
 
  private:
+  void LiftIfUnder(const Rect& touched);
+
   Pointer& pointer_;
   Screen& screen_;
   bool lifted_ = false;
@@ -198,6 +219,9 @@ constexpr int32_t kOwnPointer = 0x80;
 class PacketLog {
  public:
   ~PacketLog();
+  // Whether a log was named: with none named before or now, a packet costs
+  // the log nothing.
+  bool Named() const { return !path_.empty(); }
   void Write(const std::string& path, const uint8_t* bytes, size_t count, uint16_t length);
 
  private:
@@ -214,8 +238,10 @@ struct SavedArea {
 };
 
 struct Driver {
+  Machine* machine = nullptr;  // the machine it is resident in
   uint8_t vector = 0;
-  FarPtr handler = 0;
+  FarPtr handler = 0;    // the packet handler
+  FarPtr interrupt = 0;  // the initialisation interrupt's routine
   Answers answers;
   Mode mode;
   Layout layout;

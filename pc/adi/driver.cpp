@@ -142,10 +142,11 @@ namespace pc::detail {
 void InstallAdiDriver() {
   using namespace pc::adi;
   Machine& m = TheMachine();
-  Instance().reset();
+  RemoveAdiDriver();
   std::string vector_text = Trimmed(m.settings.adi_vector);
   if (Lower(vector_text) == "none") return;
   auto d = std::make_unique<Driver>();
+  d->machine = &m;
   if (vector_text.empty()) vector_text = "0x7A";
   if (!ParseVector(vector_text, &d->vector)) {
     std::fprintf(stderr,
@@ -166,11 +167,12 @@ void InstallAdiDriver() {
   d->layout = LayoutFor(d->mode, kConfigPromptArea | kConfigScreenMenu);
   d->screen.Reset(d->mode.width, d->mode.height);
   d->palette = MakePalette();
+  // The routines go with the driver (RemoveAdiDriver).
   Driver* driver = d.get();
-  d->handler = RegisterRoutine([driver](Regs&, std::span<const uint16_t> stack) {
-    if (TheDriver() == driver) HandlePacket(*driver, stack);
-  });
-  SetVector(d->vector, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { Interrupt(r); }));
+  d->handler = RegisterRoutine(
+      [driver](Regs&, std::span<const uint16_t> stack) { HandlePacket(*driver, stack); });
+  d->interrupt = RegisterRoutine([](Regs& r, std::span<const uint16_t>) { Interrupt(r); });
+  SetVector(d->vector, d->interrupt);
   m.graphics.width = d->screen.width();
   m.graphics.height = d->screen.height();
   m.graphics.pixels = d->screen.pixels();
@@ -179,6 +181,15 @@ void InstallAdiDriver() {
     if (TheDriver() == driver) Teletype(*driver, c);
   };
   Instance() = std::move(d);
+}
+
+void RemoveAdiDriver() {
+  adi::Driver* d = adi::TheDriver();
+  if (d == nullptr) return;
+  UnregisterRoutine(d->handler);
+  UnregisterRoutine(d->interrupt);
+  if (GetVector(d->vector) == d->interrupt) SetVector(d->vector, 0);
+  adi::Instance().reset();
 }
 
 }  // namespace pc::detail

@@ -89,24 +89,21 @@ uint16_t LayoutLength(int16_t opcode) {
   }
 }
 
-// A packet as the program handed it over: a copy of its bytes to read, and
-// its place in the program's memory for the fields the driver answers.
+// A packet in the program's memory, read and answered where it lies. Only
+// fields within the packet's layout are read or answered, and the packet's
+// length was checked against the layout before.
 struct Packet {
-  uint8_t* host = nullptr;
+  uint8_t* bytes = nullptr;
   uint16_t length = 0;
-  size_t count = 0;  // bytes copied
-  uint8_t bytes[kLongestPacket] = {};
 
   int16_t Word(size_t at) const { return int16_t(bytes[at] | bytes[at + 1] << 8); }
   int32_t Long(size_t at) const {
     return int32_t(uint32_t(uint16_t(Word(at))) | uint32_t(uint16_t(Word(at + 2))) << 16);
   }
   FarPtr Far(size_t at) const { return MakeFar(uint16_t(Word(at + 2)), uint16_t(Word(at))); }
-  // Only fields within the packet's layout are answered, and the layout
-  // length was checked before.
   void PutWord(size_t at, int16_t value) {
-    host[at] = uint8_t(value);
-    host[at + 1] = uint8_t(uint16_t(value) >> 8);
+    bytes[at] = uint8_t(value);
+    bytes[at + 1] = uint8_t(uint16_t(value) >> 8);
   }
   void PutLong(size_t at, int32_t value) {
     PutWord(at, int16_t(uint32_t(value)));
@@ -117,13 +114,12 @@ struct Packet {
   }
 };
 
-void Changed() {
-  if (MachineExists()) TheMachine().ScreenChanged();
+void Changed(Driver& d) {
+  d.machine->ScreenChanged();
 }
 
-void SetGraphicsMode(bool on) {
-  if (!MachineExists()) return;
-  Machine& m = TheMachine();
+void SetGraphicsMode(Driver& d, bool on) {
+  Machine& m = *d.machine;
   if (m.graphics_mode == on) return;
   m.graphics_mode = on;
   m.ScreenChanged();
@@ -159,21 +155,21 @@ void Initialise(Driver& d, Packet& p) {
   // Setting the graphics mode puts the BIOS cursor home.
   d.text_column = 0;
   d.text_row = 0;
-  Changed();
-  SetGraphicsMode(true);
+  Changed(d);
+  SetGraphicsMode(d, true);
 }
 
 void Terminate(Driver& d) {
   d.pointer.Hide(d.screen);
   d.saved = SavedArea{};
-  Changed();
-  SetGraphicsMode(false);
+  Changed(d);
+  SetGraphicsMode(d, false);
 }
 
 void DrawLine(Driver& d, int x1, int y1, int x2, int y2, int16_t colour) {
   PointerAside aside(d.pointer, d.screen, Normalised(x1, y1, x2, y2));
   d.screen.Line(x1, y1, x2, y2, InkFor(colour));
-  Changed();
+  Changed(d);
 }
 
 // Device dots: y upward from the bottom edge of the graphics area.
@@ -186,7 +182,7 @@ void FillBox(Driver& d, const Packet& p) {
   Rect box = p.Box(2);
   PointerAside aside(d.pointer, d.screen, box);
   d.screen.Fill(box, InkFor(p.Word(10)));
-  Changed();
+  Changed(d);
 }
 
 size_t SaveSize(const Driver& d, const Rect& area) {
@@ -226,14 +222,14 @@ void RestoreArea(Driver& d, Packet& p) {
     PointerAside aside(d.pointer, d.screen, d.saved.rect);
     d.screen.CopyIn(d.saved.rect, d.saved.dots.data());
     d.saved = SavedArea{};
-    Changed();
+    Changed(d);
   } else if (p.Word(kSaveFlag) == 0) {
     Rect area = Intersect(p.Box(2), d.screen.Bounds());
     uint8_t* buffer = area.Empty() ? nullptr : ProgramBuffer(d, p, area);
     if (buffer != nullptr) {
       PointerAside aside(d.pointer, d.screen, area);
       d.screen.CopyIn(area, buffer);
-      Changed();
+      Changed(d);
     }
   }
   p.PutWord(kSaveFlag, 0);
@@ -257,7 +253,7 @@ void Text(Driver& d, const Packet& p) {
   for (size_t i = 0; i < count; ++i) {
     d.screen.Character((column + int(i)) * cw, row * ch, text[i], cw, ch, fg, bg);
   }
-  Changed();
+  Changed(d);
 }
 
 void ShowPointer(Driver& d, const Packet& p) {
@@ -266,10 +262,12 @@ void ShowPointer(Driver& d, const Packet& p) {
   PointerShape shape = ReadPointerShape(block);
   if (d.pointer.ShownAs(p.Word(2), p.Word(4), shape)) return;
   d.pointer.Show(d.screen, p.Word(2), p.Word(4), shape);
-  Changed();
+  Changed(d);
 }
 
 void Dispatch(Driver& d, Packet& p) {
+  // Every layout begins with its opcode word.
+  if (p.length < 2) return;
   int16_t opcode = p.Word(0);
   uint16_t needed = LayoutLength(opcode);
   if (needed == 0 || p.length < needed) return;
@@ -291,17 +289,17 @@ void Dispatch(Driver& d, Packet& p) {
                     d.screen.Bounds());
       PointerAside aside(d.pointer, d.screen, area);
       d.screen.Fill(area, Ink{});
-      Changed();
+      Changed(d);
       break;
     }
     case kVector:
       Vector(d, p);
       break;
     case kTextMode:
-      SetGraphicsMode(false);
+      SetGraphicsMode(d, false);
       break;
     case kGraphicsMode:
-      SetGraphicsMode(true);
+      SetGraphicsMode(d, true);
       break;
     case kFillBox:
       FillBox(d, p);
@@ -327,7 +325,7 @@ void Dispatch(Driver& d, Packet& p) {
     case kHidePointer:
       if (d.pointer.shown()) {
         d.pointer.Hide(d.screen);
-        Changed();
+        Changed(d);
       }
       break;
     default:
@@ -340,12 +338,14 @@ void Dispatch(Driver& d, Packet& p) {
 void HandlePacket(Driver& d, std::span<const uint16_t> stack) {
   if (stack.size() < 3) return;
   Packet p;
-  p.host = static_cast<uint8_t*>(HostAddress(MakeFar(stack[1], stack[0])));
-  if (p.host == nullptr) return;
+  p.bytes = static_cast<uint8_t*>(HostAddress(MakeFar(stack[1], stack[0])));
+  if (p.bytes == nullptr) return;
   p.length = stack[2];
-  p.count = std::min<size_t>(p.length, kLongestPacket);
-  std::memcpy(p.bytes, p.host, p.count);
-  if (MachineExists()) d.log.Write(TheMachine().settings.adi_log, p.bytes, p.count, p.length);
+  // The log shows the bytes as received, up to the longest packet.
+  const std::string& log = d.machine->settings.adi_log;
+  if (!log.empty() || d.log.Named()) {
+    d.log.Write(log, p.bytes, std::min<size_t>(p.length, kLongestPacket), p.length);
+  }
   Dispatch(d, p);
 }
 

@@ -49,8 +49,8 @@ std::array<uint32_t, 256> MakePalette() {
   return p;
 }
 
-Ink InkFor(int16_t colour) {
-  if (colour >= 0 && colour <= 255) return Ink{uint8_t(colour), false};
+// The colours outside the index.
+Ink InterfaceInk(int16_t colour) {
   switch (colour) {
     case -1:
       return Ink{0, true};

@@ -69,16 +69,11 @@ void Pointer::Lift(Screen& screen) {
   on_screen_ = false;
 }
 
-PointerAside::PointerAside(Pointer& pointer, Screen& screen, const Rect& touched)
-    : pointer_(pointer), screen_(screen) {
-  if (pointer.shown() && !Intersect(pointer.Area(), touched).Empty()) {
-    pointer.Lift(screen);
+void PointerAside::LiftIfUnder(const Rect& touched) {
+  if (!Intersect(pointer_.Area(), touched).Empty()) {
+    pointer_.Lift(screen_);
     lifted_ = true;
   }
-}
-
-PointerAside::~PointerAside() {
-  if (lifted_) pointer_.Put(screen_);
 }
 
 }  // namespace pc::adi

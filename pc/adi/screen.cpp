@@ -47,10 +47,6 @@ bool Inside(const Rect& r, int x, int y) {
 
 }  // namespace
 
-Rect Normalised(int x1, int y1, int x2, int y2) {
-  return Rect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
-}
-
 Rect Intersect(const Rect& a, const Rect& b) {
   if (a.Empty() || b.Empty()) return Rect{};
   Rect r{std::max(a.x1, b.x1), std::max(a.y1, b.y1), std::min(a.x2, b.x2), std::min(a.y2, b.y2)};
@@ -78,20 +74,43 @@ void Screen::Line(int x1, int y1, int x2, int y2, Ink ink) {
   if (!Inside(bounds, x1, y1) || !Inside(bounds, x2, y2)) {
     if (!ClipToRect(bounds, &x1, &y1, &x2, &y2)) return;
   }
-  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
-  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  // Both ends are on the screen now, and so is every dot between them: the
+  // dots are written straight into the rows.
+  if (ink.invert) {
+    DrawLine(x1, y1, x2, y2, [](uint8_t& dot) { dot ^= kInvertMask; });
+  } else {
+    const uint8_t index = ink.index;
+    DrawLine(x1, y1, x2, y2, [index](uint8_t& dot) { dot = index; });
+  }
+}
+
+template <typename Put>
+void Screen::DrawLine(int x1, int y1, int x2, int y2, Put put) {
+  const ptrdiff_t width = ptrdiff_t(width_);
+  uint8_t* dot = pixels_.get() + ptrdiff_t(y1) * width + x1;
+  // Bresenham, one error term for both axes. Along the longer axis every
+  // step moves by one dot; along the other the error decides, without a
+  // branch.
+  const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  const ptrdiff_t step_x = x1 < x2 ? 1 : -1;
+  const ptrdiff_t step_y = y1 < y2 ? width : -width;
   int error = dx + dy;
-  while (true) {
-    Plot(x1, y1, ink);
-    if (x1 == x2 && y1 == y2) break;
-    int twice = 2 * error;
-    if (twice >= dy) {
-      error += dy;
-      x1 += sx;
+  put(*dot);
+  if (dx >= -dy) {
+    for (int i = 0; i < dx; ++i) {
+      const int twice = 2 * error;
+      const int minor = -int(twice <= dx);  // all ones when y moves
+      error += dy + (dx & minor);
+      dot += step_x + (step_y & ptrdiff_t(minor));
+      put(*dot);
     }
-    if (twice <= dx) {
-      error += dx;
-      y1 += sy;
+  } else {
+    for (int i = 0; i < -dy; ++i) {
+      const int twice = 2 * error;
+      const int minor = -int(twice >= dy);  // all ones when x moves
+      error += dx + (dy & minor);
+      dot += step_y + (step_x & ptrdiff_t(minor));
+      put(*dot);
     }
   }
 }

@@ -49,7 +49,7 @@ void Teletype(Driver& d, char c) {
       break;
     }
   }
-  TheMachine().ScreenChanged();
+  d.machine->ScreenChanged();
 }
 
 }  // namespace pc::adi

@@ -139,11 +139,6 @@ class ChildFrontEnd : public FrontEnd {
     SendScreen();
     Exchange(kIdle, std::string(1, TheMachine().blocked_on_input ? '\1' : '\0'));
   }
-  void Present() override {
-    dirty_ = true;
-    auto now = std::chrono::steady_clock::now();
-    if (now - last_screen_ >= std::chrono::milliseconds(30)) SendScreen();
-  }
   void StandardOutput(const char* bytes, size_t count) override {
     if (!Send(ParentFd(), kOutput, std::string(bytes, count))) ParentLost();
   }
@@ -156,10 +151,12 @@ class ChildFrontEnd : public FrontEnd {
   }
 
  private:
+  // The screen goes to the parent when it changed since it last went, at
+  // pump and idle time: a drawing sends it once, not once per packet.
   void SendScreen() {
+    if (TheMachine().TakeScreenChange()) dirty_ = true;
     if (!dirty_) return;
     dirty_ = false;
-    last_screen_ = std::chrono::steady_clock::now();
     if (!Send(ParentFd(), kScreen, ScreenBytes(TheMachine().screen))) ParentLost();
   }
   void Exchange(Message type, const std::string& payload) {
@@ -181,7 +178,6 @@ class ChildFrontEnd : public FrontEnd {
   uint32_t pumps_ = 0;
   bool dirty_ = true;
   std::chrono::steady_clock::time_point last_exchange_{};
-  std::chrono::steady_clock::time_point last_screen_{};
 };
 
 // ---- The parent's side ----

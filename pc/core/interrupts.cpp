@@ -1,7 +1,7 @@
 // Far addresses, registered routines, the interrupt vector table and the
 // port bus.
 #include <array>
-#include <map>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -20,23 +20,39 @@ struct FarMap {
   std::vector<const void*> bases = std::vector<const void*>(kDataSegments, nullptr);
   std::unordered_map<const void*, uint16_t> segment_of;
   uint32_t next = 0;
+  // The block mapped or looked up last: a program sends packet after packet
+  // from the same place. It stays mapped until another block takes its
+  // slot, and that block is then the last one.
+  const void* last_block = nullptr;
+  uint16_t last_segment = 0;
 };
 
+// Plain objects, not made on first use: every far call reaches them.
+FarMap far_map;
+
 FarMap& Map() {
-  static FarMap map;
-  return map;
+  return far_map;
 }
 
 // Code addresses: segment 0xC000 upward, four bytes a routine.
 constexpr uint16_t kCodeSegment = 0xC000;
 
+// Routines by number: the address is made from the number, so a call finds
+// its routine without a search. The numbers go on across boots, so that an
+// address kept from an earlier machine names nothing.
 struct Routines {
-  std::map<FarPtr, FarRoutine> by_address;
+  std::vector<std::unique_ptr<FarRoutine>> slots;  // numbers first_id upward
+  uint32_t first_id = 1;
   uint32_t next_id = 1;
+  // Routines unregistered while some routine runs (perhaps themselves) are
+  // kept until no routine runs.
+  int running = 0;
+  std::vector<std::unique_ptr<FarRoutine>> retired;
 };
 
+Routines routines;
+
 Routines& Code() {
-  static Routines routines;
   return routines;
 }
 
@@ -55,20 +71,55 @@ std::vector<PortRange>& Ports() {
   return ports;
 }
 
+// The slot of the routine at a code address, or null when the address
+// names no routine of this machine.
+std::unique_ptr<FarRoutine>* Slot(Routines& r, FarPtr code) {
+  uint16_t segment = FarSegment(code), offset = FarOffset(code);
+  if (segment < kCodeSegment || (offset & 3) != 0) return nullptr;
+  uint32_t id = (uint32_t(segment - kCodeSegment) << 14) | (offset >> 2);
+  if (id < r.first_id || id - r.first_id >= r.slots.size()) return nullptr;
+  return &r.slots[id - r.first_id];
+}
+
+// Counts a routine running, also when it ends by an exception.
+class Running {
+ public:
+  explicit Running(Routines& r) : r_(r) { ++r_.running; }
+  ~Running() {
+    if (--r_.running == 0 && !r_.retired.empty()) r_.retired.clear();
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  Routines& r_;
+};
+
+// A block not mapped last: looked up, or given the next slot of the ring.
+FarPtr MapFarAddress(FarMap& m, const void* block) {
+  auto found = m.segment_of.find(block);
+  uint16_t segment = 0;
+  if (found != m.segment_of.end()) {
+    segment = found->second;
+  } else {
+    uint32_t slot = m.next;
+    m.next = (m.next + 1) % kDataSegments;
+    if (m.bases[slot] != nullptr) m.segment_of.erase(m.bases[slot]);
+    m.bases[slot] = block;
+    segment = uint16_t(kFirstDataSegment + slot);
+    m.segment_of[block] = segment;
+  }
+  m.last_block = block;
+  m.last_segment = segment;
+  return MakeFar(segment, 0);
+}
+
 }  // namespace
 
 FarPtr FarAddress(const void* block) {
-  if (block == nullptr) return 0;
   FarMap& m = Map();
-  auto found = m.segment_of.find(block);
-  if (found != m.segment_of.end()) return MakeFar(found->second, 0);
-  uint32_t slot = m.next;
-  m.next = (m.next + 1) % kDataSegments;
-  if (m.bases[slot] != nullptr) m.segment_of.erase(m.bases[slot]);
-  m.bases[slot] = block;
-  uint16_t segment = uint16_t(kFirstDataSegment + slot);
-  m.segment_of[block] = segment;
-  return MakeFar(segment, 0);
+  if (block == m.last_block && block != nullptr) return MakeFar(m.last_segment, 0);
+  return block == nullptr ? 0 : MapFarAddress(m, block);
 }
 
 void* HostAddress(FarPtr p) {
@@ -82,27 +133,41 @@ void* HostAddress(FarPtr p) {
 FarPtr RegisterRoutine(FarRoutine routine) {
   Routines& r = Code();
   uint32_t id = r.next_id++;
-  FarPtr address = MakeFar(uint16_t(kCodeSegment + (id >> 14)), uint16_t((id & 0x3FFF) << 2));
-  r.by_address[address] = std::move(routine);
-  return address;
+  r.slots.resize(id - r.first_id + 1);
+  r.slots.back() = std::make_unique<FarRoutine>(std::move(routine));
+  return MakeFar(uint16_t(kCodeSegment + (id >> 14)), uint16_t((id & 0x3FFF) << 2));
 }
 
 void UnregisterRoutine(FarPtr code) {
-  Code().by_address.erase(code);
+  Routines& r = Code();
+  std::unique_ptr<FarRoutine>* slot = Slot(r, code);
+  if (slot == nullptr || *slot == nullptr) return;
+  if (r.running > 0) r.retired.push_back(std::move(*slot));
+  slot->reset();
 }
 
-void CallFar(FarPtr code, Regs& regs, std::span<const uint16_t> stack) {
-  if (MachineExists()) TheMachine().SafePoint();
-  auto found = Code().by_address.find(code);
-  if (found == Code().by_address.end()) return;
-  // A copy, so that a routine may unregister itself while it runs.
-  FarRoutine routine = found->second;
+namespace {
+
+// Both forms of a far call in one body: packets come by the million.
+inline void Call(FarPtr code, Regs& regs, std::span<const uint16_t> stack) {
+  if (Machine* m = detail::booted_machine) m->SafePoint();
+  Routines& r = Code();
+  std::unique_ptr<FarRoutine>* slot = Slot(r, code);
+  if (slot == nullptr || *slot == nullptr) return;
+  FarRoutine& routine = **slot;
+  Running running(r);
   routine(regs, stack);
+}
+
+}  // namespace
+
+void CallFar(FarPtr code, Regs& regs, std::span<const uint16_t> stack) {
+  Call(code, regs, stack);
 }
 
 void CallFar(FarPtr code, std::span<const uint16_t> stack) {
   Regs regs;
-  CallFar(code, regs, stack);
+  Call(code, regs, stack);
 }
 
 FarPtr GetVector(uint8_t number) {
@@ -157,7 +222,12 @@ namespace pc::detail {
 
 void ResetInterruptTables() {
   Vectors().fill(0);
-  Code().by_address.clear();
+  Routines& r = Code();
+  for (auto& slot : r.slots) {
+    if (slot != nullptr && r.running > 0) r.retired.push_back(std::move(slot));
+  }
+  r.slots.clear();
+  r.first_id = r.next_id;
   Ports().clear();
 }
 

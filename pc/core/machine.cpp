@@ -14,25 +14,25 @@ namespace {
 // between, before a polling program counts as idle.
 constexpr uint32_t kIdlePolls = 1000;
 
+std::unique_ptr<Machine> instance;
+
 std::unique_ptr<Machine>& Instance() {
-  static std::unique_ptr<Machine> machine;
-  return machine;
+  return instance;
 }
 
 }  // namespace
+
+Machine* detail::booted_machine = nullptr;
 
 Machine& TheMachine() {
   if (!Instance()) BootMachine(Settings{});
   return *Instance();
 }
 
-bool MachineExists() {
-  return Instance() != nullptr;
-}
-
 void BootMachine(const Settings& settings, std::unique_ptr<FrontEnd> front) {
   if (Instance()) ShutdownMachine();
   Instance() = std::make_unique<Machine>();
+  detail::booted_machine = Instance().get();
   Machine& m = *Instance();
   m.settings = settings;
   for (auto& row : m.screen.cells) {
@@ -60,6 +60,8 @@ void ShutdownMachine() {
   dos::CloseAllFiles();
   detail::ClosePrinter();
   if (Instance()->front) Instance()->front->Finish();
+  detail::RemoveAdiDriver();
+  detail::booted_machine = nullptr;
   Instance().reset();
 }
 
@@ -95,11 +97,6 @@ void Machine::PushKey(uint16_t key) {
     return;
   }
   keys.push_back(key);
-}
-
-void Machine::ScreenChanged() {
-  NoteActivity();
-  if (front) front->Present();
 }
 
 }  // namespace pc

@@ -72,8 +72,19 @@ class Machine {
   void WaitInput();
   // Keys typed by the front end.
   void PushKey(uint16_t key);
-  // Screen content changed; the front end may present it.
-  void ScreenChanged();
+  // Screen content changed (text cells, mode, framebuffer). Only noted:
+  // drawing costs nothing more, and the front end presents the changes
+  // together when it looks, at pump or idle time.
+  void ScreenChanged() {
+    screen_changed_ = true;
+    empty_polls_ = 0;
+  }
+  // Whether the screen changed since the front end last asked.
+  bool TakeScreenChange() {
+    bool changed = screen_changed_;
+    screen_changed_ = false;
+    return changed;
+  }
 
   // Hooks run at safe points (pc calls): hardware interrupts, front-end
   // events.
@@ -81,11 +92,17 @@ class Machine {
 
  private:
   uint32_t empty_polls_ = 0;
+  bool screen_changed_ = true;
 };
 
 // The machine; a bare headless one is made on first use (unit tests).
 Machine& TheMachine();
-bool MachineExists();
+namespace detail {
+extern Machine* booted_machine;  // null before the first boot and after shutdown
+}
+inline bool MachineExists() {
+  return detail::booted_machine != nullptr;
+}
 
 // Builds the machine afresh: vectors, BIOS, DOS mouse driver, front end.
 // Without a front end the headless one is made from the settings.
@@ -98,13 +115,13 @@ class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
   // Takes host events (keys, pointer, window closing) into the machine.
-  // Called often; must be cheap when nothing happened.
+  // Called often; must be cheap when nothing happened. A front end that
+  // shows the screen presents it here and in Idle, when
+  // Machine::TakeScreenChange says it changed.
   virtual void Pump() {}
   // The program is idle waiting for input: a script front end hands over
   // its next item, an interactive one waits for a host event.
   virtual void Idle() = 0;
-  // The screen changed (text cells, mode, framebuffer).
-  virtual void Present() {}
   // DOS standard output as written by the program (already on the screen).
   virtual void StandardOutput(const char* /*bytes*/, size_t /*count*/) {}
   // The speaker sounded.
@@ -138,8 +155,10 @@ void ResetTimer();
 // clock.
 void CountPoll();
 uint32_t TimerTickCount();
-// The resident ADI display driver, at VEXLO_ADI_VECTOR unless "none".
+// The resident ADI display driver, at VEXLO_ADI_VECTOR unless "none"; it
+// goes with the machine.
 void InstallAdiDriver();
+void RemoveAdiDriver();
 // DOS's Ctrl-Break handling: 1Bh passes a break on to the vector at 23h.
 void InstallCtrlBreak();
 // DOS standard output (handles 1 and 2): on the screen and to the front end.

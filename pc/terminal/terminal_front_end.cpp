@@ -102,8 +102,6 @@ class TerminalFrontEnd : public FrontEnd {
     DrawIfDue(last_poll_ms_, true);
   }
 
-  void Present() override { dirty_ = true; }
-
   void Beep() override {
     uint64_t now = NowMs();
     if (now - last_bell_ms_ < kBellIntervalMs) return;
@@ -247,6 +245,7 @@ class TerminalFrontEnd : public FrontEnd {
 
   void DrawIfDue(uint64_t now, bool idle) {
     if (TooSmall()) return;
+    if (TheMachine().TakeScreenChange()) dirty_ = true;
     bool graphics = GraphicsShown();
     // The text cursor's place and shape are no screen change the machine
     // reports: they are looked at on every draw.

@@ -219,8 +219,6 @@ class WindowFrontEnd : public FrontEnd {
     DrawIfDue(last_poll_ms_);
   }
 
-  void Present() override { dirty_ = true; }
-
   void Beep() override {
     if (!audio_tried_) {
       audio_tried_ = true;
@@ -311,6 +309,7 @@ class WindowFrontEnd : public FrontEnd {
   }
 
   void DrawIfDue(uint64_t now) {
+    if (TheMachine().TakeScreenChange()) dirty_ = true;
     if (!GraphicsShown()) {
       bool cursor_phase = (now / kCursorPhaseMs) % 2 == 0;
       bool blink_phase = (now / kTextBlinkPhaseMs) % 2 == 0;

@@ -1,4 +1,9 @@
 // Vectors, boxes, colours and text on the driver's framebuffer.
+#include <array>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
 #include "pc/adi/font8x16.h"
 #include "tests/adi/adi_fixture.h"
 
@@ -63,6 +68,42 @@ TEST_F(AdiDrawing, InterfaceLinesTakeScreenDotsFromTheTop) {
   for (int y = 5; y <= 9; ++y) EXPECT_EQ(Dot(5, y), 6);
   EXPECT_EQ(Dot(5, 4), 0);
   EXPECT_EQ(Dot(5, 10), 0);
+}
+
+// The dots of a line as Bresenham sets them with one error term for both
+// axes, one dot at a time.
+std::vector<std::pair<int, int>> BresenhamDots(int x1, int y1, int x2, int y2) {
+  std::vector<std::pair<int, int>> dots;
+  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int error = dx + dy;
+  while (true) {
+    dots.emplace_back(x1, y1);
+    if (x1 == x2 && y1 == y2) break;
+    int twice = 2 * error;
+    if (twice >= dy) error += dy, x1 += sx;
+    if (twice <= dx) error += dx, y1 += sy;
+  }
+  return dots;
+}
+
+TEST_F(AdiDrawing, LinesSetExactlyTheBresenhamDotsInEveryDirection) {
+  // Every direction and slope around a centre, ends on the screen's edges
+  // included, dots and lines of one dot.
+  std::vector<std::array<int, 4>> lines = {{0, 0, 0, 0},       {319, 199, 319, 199},
+                                           {0, 0, 319, 199},   {319, 0, 0, 199},
+                                           {0, 100, 319, 100}, {160, 0, 160, 199}};
+  for (int dx = -37; dx <= 37; dx += 3) {
+    for (int dy = -29; dy <= 29; dy += 2) lines.push_back({160, 100, 160 + dx, 100 + dy});
+  }
+  for (const auto& l : lines) {
+    SCOPED_TRACE(testing::Message() << l[0] << "," << l[1] << " to " << l[2] << "," << l[3]);
+    Fill(0, 0, 319, 199, 0);
+    Send({32, int16_t(l[0]), int16_t(l[1]), int16_t(l[2]), int16_t(l[3]), 5, 2, 0});
+    std::vector<uint8_t> expected(320 * 200, 0);
+    for (auto [x, y] : BresenhamDots(l[0], l[1], l[2], l[3])) expected[size_t(y * 320 + x)] = 5;
+    ASSERT_EQ(Dots(), expected);
+  }
 }
 
 TEST_F(AdiDrawing, LinesAreClippedToTheScreen) {

@@ -160,6 +160,46 @@ TEST(Interrupts, VectorsRoutinesAndFarAddresses) {
   EXPECT_EQ(pc::In(0x3E9), 0xFF);  // no device (COM3): the bus floats high
 }
 
+TEST(Interrupts, RoutinesAndFarAddressesKeepTheirMeaning) {
+  Boot("");
+  // A routine may unregister itself while it runs; then it names nothing.
+  static pc::FarPtr self = 0;
+  static int runs = 0;
+  runs = 0;
+  self = pc::RegisterRoutine([](pc::Regs&, std::span<const uint16_t>) {
+    ++runs;
+    pc::UnregisterRoutine(self);
+  });
+  pc::CallFar(self, {});
+  pc::CallFar(self, {});
+  EXPECT_EQ(runs, 1);
+  // Routines of an earlier machine name nothing on the next.
+  pc::FarPtr old = pc::RegisterRoutine([](pc::Regs& r, std::span<const uint16_t>) { r.ax = 1; });
+  Boot("");
+  pc::Regs r;
+  pc::CallFar(old, r, {});
+  EXPECT_EQ(r.ax, 0);
+  // A block keeps its address while it is among the recently mapped; once
+  // its slot has gone to others it is mapped afresh, never to another's.
+  static char blocks[0x8001];
+  pc::FarPtr first = pc::FarAddress(&blocks[0]);
+  EXPECT_EQ(pc::FarAddress(&blocks[1]), pc::FarAddress(&blocks[1]));
+  EXPECT_EQ(pc::FarAddress(&blocks[0]), first);
+  for (char& b : blocks) pc::FarAddress(&b);
+  EXPECT_EQ(pc::HostAddress(pc::FarAddress(&blocks[0])), &blocks[0]);
+  EXPECT_EQ(pc::HostAddress(pc::FarAddress(&blocks[0x8000])), &blocks[0x8000]);
+  EXPECT_NE(pc::HostAddress(first), &blocks[0]);
+}
+
+TEST(Screen, ChangesAreTakenTogetherByTheFrontEnd) {
+  pc::Machine& m = Boot("");
+  m.TakeScreenChange();
+  EXPECT_FALSE(m.TakeScreenChange());
+  for (int i = 0; i < 100; ++i) pc::dos::Puts("x");
+  EXPECT_TRUE(m.TakeScreenChange());
+  EXPECT_FALSE(m.TakeScreenChange());
+}
+
 TEST(FarHeap, AllocationsAreCountedAgainstTheMachinesMemory) {
   pc::Settings s;
   s.free_memory = 10000;

@@ -1,5 +1,7 @@
 #include "vexloadi/devices/display.h"
 
+#include <utility>
+
 #include "common/clip.h"
 #include "common/program_file.h"
 #include "vexloadi/shell/shell.h"
@@ -200,8 +202,18 @@ void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
   // The viewer may have made another viewport current since the last line.
   const Viewport& viewport = CurrentViewport();
   ClipRect = ClipRectangle{viewport.x0, viewport.y0, viewport.x1, viewport.y1};
-  if ((RegionCode(x1, y1) & RegionCode(x2, y2)) != 0) return;
-  if (ClipLine(x1, y1, x2, y2) == 0) return;
+  const uint16_t code1 = RegionCode(x1, y1), code2 = RegionCode(x2, y2);
+  if ((code1 & code2) != 0) return;
+  if ((code1 | code2) == 0) {
+    // Wholly inside: nothing to cut, only the ends ordered as the clipper
+    // leaves them.
+    if (x1 > x2) {
+      std::swap(x1, x2);
+      std::swap(y1, y2);
+    }
+  } else if (ClipLine(x1, y1, x2, y2) == 0) {
+    return;
+  }
   LinePacket packet;
   packet.pfunc = kAdiVector;
   packet.x1 = int16_t(x1);
