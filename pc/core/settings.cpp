@@ -60,6 +60,7 @@ Settings Settings::FromEnvironment(const std::string& program_dir) {
   Env("VEXLO_ADI_LOG", &s.adi_log);
   Env("VEXLO_ADI_ANSWER", &s.adi_answer);
   Env("VEXLO_MOUSE", &s.mouse);
+  Env("VEXLO_TERMINAL_PICTURE", &s.terminal_picture);
   std::string digitizer;
   if (Env("VEXLO_DIGITIZER", &digitizer)) s.digitizer = digitizer == "1";
   Env("VEXLO_COM1", &s.com1);

@@ -22,6 +22,7 @@ struct Settings {
   std::string adi_log;                // VEXLO_ADI_LOG
   std::string adi_answer;             // VEXLO_ADI_ANSWER: test switches of the driver
   std::string mouse = "auto";         // VEXLO_MOUSE: auto, none
+  std::string terminal_picture;       // VEXLO_TERMINAL_PICTURE: cells, sixels, kitty ("" = detect)
   bool digitizer = false;             // VEXLO_DIGITIZER=1: the ADI digitizer driver at 79h
   std::string com1, com2;             // VEXLO_COM1, VEXLO_COM2: tablet, none
   std::string profile = "vga";        // VEXLO_MACHINE: the machine profile

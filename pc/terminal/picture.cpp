@@ -33,6 +33,16 @@ const char* PictureModeName(PictureMode mode) {
   }
 }
 
+bool PictureModeNamed(const std::string& name, PictureMode* mode) {
+  for (PictureMode m : {PictureMode::kCells, PictureMode::kSixels, PictureMode::kKitty}) {
+    if (name == PictureModeName(m)) {
+      *mode = m;
+      return true;
+    }
+  }
+  return false;
+}
+
 Picture::Picture(PictureMode mode, int colours) : mode_(mode), colours_(colours) {
   // Line drawings on black: the block and border shapes follow thin lines
   // best; braille dots and wide characters are left out, as they break up
@@ -77,6 +87,12 @@ Placement Picture::Fit(int width, int height, int columns, int rows, int cell_wi
   p.rows = fit_rows;
   p.left = (columns - fit_columns) / 2;
   p.top = (rows - fit_rows) / 2;
+  if (mode_ == PictureMode::kKitty) {
+    // The terminal scales a kitty image to its cells: it is sent no larger
+    // than the framebuffer.
+    cell_width = std::max(1, std::min(cell_width, width / fit_columns));
+    cell_height = std::max(1, std::min(cell_height, height / fit_rows));
+  }
   if (!(p == placement_) || cell_width != cell_width_ || cell_height != cell_height_) {
     placement_ = p;
     cell_width_ = cell_width;

@@ -23,6 +23,8 @@ enum class PictureMode { kCells, kSixels, kKitty };
 // (TERM, TERM_PROGRAM, VTE_VERSION...).
 PictureMode DetectPictureMode();
 const char* PictureModeName(PictureMode mode);
+// The mode of a name PictureModeName gives; false for any other.
+bool PictureModeNamed(const std::string& name, PictureMode* mode);
 
 // Where the picture sits in the terminal, in cells.
 struct Placement {

@@ -70,11 +70,11 @@ uint64_t FrameHash(const GraphicsSurface& g) {
 
 class TerminalFrontEnd : public FrontEnd {
  public:
-  explicit TerminalFrontEnd(terminal::Description description)
+  TerminalFrontEnd(terminal::Description description, terminal::PictureMode picture_mode)
       : description_(std::move(description)),
         writer_(description_.caps),
         decoder_(description_.keys),
-        picture_(terminal::DetectPictureMode(), description_.caps.colours) {}
+        picture_(picture_mode, description_.caps.colours) {}
 
   bool Open(std::string* error) {
     if (!terminal::TakeTerminal(description_.enter, description_.leave, error)) return false;
@@ -360,10 +360,17 @@ class TerminalFrontEnd : public FrontEnd {
 }  // namespace pc
 
 extern "C" pc::FrontEnd* VexloOpenFrontEnd(const pc::Settings& settings, std::string* why_not) {
-  (void)settings;
+  pc::terminal::PictureMode picture_mode;
+  if (settings.terminal_picture.empty()) {
+    picture_mode = pc::terminal::DetectPictureMode();
+  } else if (!pc::terminal::PictureModeNamed(settings.terminal_picture, &picture_mode)) {
+    *why_not = "VEXLO_TERMINAL_PICTURE is \"" + settings.terminal_picture +
+               "\"; it must be cells, sixels or kitty";
+    return nullptr;
+  }
   pc::terminal::Description description;
   if (!pc::terminal::LoadDescription(STDOUT_FILENO, &description, why_not)) return nullptr;
-  auto front = std::make_unique<pc::TerminalFrontEnd>(std::move(description));
+  auto front = std::make_unique<pc::TerminalFrontEnd>(std::move(description), picture_mode);
   if (!front->Open(why_not)) return nullptr;
   return front.release();
 }

@@ -20,7 +20,7 @@ namespace {
 
 std::string Shell(const std::string& command) {
   std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  FILE* pipe = popen(("{ " + command + "; } 2>&1").c_str(), "r");
   if (pipe == nullptr) return out;
   char buffer[4096];
   size_t n;
@@ -213,6 +213,20 @@ TEST_F(TerminalRun, ASmallTerminalWaitsForAResize) {
   t.Keys("C-c");
   ASSERT_TRUE(t.WaitFor("END-0")) << t.Screen();
   t.ExpectRestored();
+}
+
+TEST_F(TerminalRun, ATerminalFrontEndThatCannotServeSaysWhy) {
+  // Not a terminal at all.
+  std::string out = Shell("VEXLO_HOST=terminal " + Program("vexloadi") +
+                          " /? </dev/null >/dev/null; echo END-$?");
+  EXPECT_NE(out.find("standard input and output are not a terminal"), std::string::npos) << out;
+  EXPECT_NE(out.find("END-1"), std::string::npos) << out;
+  // A picture mode nobody has.
+  Tmux t(80, 25);
+  t.Type("VEXLO_HOST=terminal VEXLO_TERMINAL_PICTURE=ascii " + Program("vexloadi") +
+         " /?; echo END-$?");
+  ASSERT_TRUE(t.WaitFor("END-1")) << t.Screen();
+  EXPECT_NE(t.Screen().find("it must be cells, sixels or kitty"), std::string::npos) << t.Screen();
 }
 
 TEST_F(TerminalRun, TheTerminalIsGivenBackWhenTheProgramIsKilledOrCrashes) {
