@@ -99,6 +99,34 @@ void DrawViewSegment(int16_t c, double x1, double y1, double x2, double y2) {
   EmitVector(MapViewPoint(x1, y1), MapViewPoint(x2, y2), c);
 }
 
+namespace {
+
+// Whether every chord of an arc would be refused by the screen's clipper:
+// the map to device dots is affine, so the arc lies inside the hull of the
+// mapped corners of its square (at the elevation and, with a thickness, at
+// the top), and when that hull lies beyond one edge of the current viewport
+// so does each chord. A dot of margin stands for the truncation of the ends.
+// Only the screen is asked: other line outputs clip in their own way.
+bool ArcBeyondViewport(double cx, double cy, double r, double z, bool thick, WalkMode mode) {
+  if (Display.LineOutput != &DrawLine) return false;
+  double min_x = HUGE_VAL, min_y = HUGE_VAL, max_x = -HUGE_VAL, max_y = -HUGE_VAL;
+  for (int level = 0; level < (thick ? 2 : 1); ++level) {
+    const double zz = level == 0 ? z : z + Entity.thickness;
+    for (int corner = 0; corner < 4; ++corner) {
+      const DevicePoint q =
+          ChainPoint(cx + ((corner & 1) ? r : -r), cy + ((corner & 2) ? r : -r), zz, mode, true);
+      min_x = std::min(min_x, q.x);
+      max_x = std::max(max_x, q.x);
+      min_y = std::min(min_y, q.y);
+      max_y = std::max(max_y, q.y);
+    }
+  }
+  const Viewport& v = CurrentViewport();
+  return max_x < v.x0 - 1.0 || min_x > v.x1 + 1.0 || max_y < v.y0 - 1.0 || min_y > v.y1 + 1.0;
+}
+
+}  // namespace
+
 void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, WalkMode mode) {
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || !std::isfinite(s) ||
       !std::isfinite(w)) {
@@ -128,6 +156,9 @@ void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, Walk
   const int i1 = int(std::trunc(((s + w) / step) * k));
   const double z = Entity.elevation;
   const bool thick = Entity.has_thickness;
+  // An arc of many chords wholly off the viewport (a zoomed-in view) costs
+  // its square's corners instead of its chords.
+  if ((i1 - i0) / k > 8 && ArcBeyondViewport(cx, cy, r, z, thick, mode)) return;
 
   DevicePoint p = ChainPoint(cx + r * std::cos(s), cy + r * std::sin(s), z, mode, true);
   DevicePoint t;
