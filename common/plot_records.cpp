@@ -11,6 +11,26 @@ size_t PlotSettingsFromBytes(const void* bytes, size_t count, PlotSettings* sett
   return bytes == nullptr ? 0 : got;
 }
 
+size_t PlotFileFromBytes(const void* bytes, size_t count, PlotFileHeader* header,
+                         const PlotRecord** records) {
+  uint8_t raw[sizeof(PlotFileHeader)] = {};
+  const auto* b = static_cast<const uint8_t*>(bytes);
+  if (b != nullptr) std::memcpy(raw, b, count < sizeof raw ? count : sizeof raw);
+  std::memcpy(static_cast<void*>(header), raw, sizeof raw);
+  if (b == nullptr || count <= sizeof(PlotFileHeader)) {
+    *records = nullptr;
+    return 0;
+  }
+  *records = reinterpret_cast<const PlotRecord*>(b + sizeof(PlotFileHeader));
+  return (count - sizeof(PlotFileHeader)) / sizeof(PlotRecord);
+}
+
+PlotRecord PlotRecordAt(const void* bytes) {
+  PlotRecord r;
+  std::memcpy(static_cast<void*>(&r), bytes, sizeof r);
+  return r;
+}
+
 namespace {
 
 bool Positive(double v, double at_most) {

@@ -72,6 +72,14 @@ constexpr int kMaxResolution = 300;
 // read as zeros. Returns the number of bytes the record got.
 size_t PlotSettingsFromBytes(const void* bytes, size_t count, PlotSettings* settings);
 
+// The plot vector file from its bytes: the header (zeros where the file is
+// shorter), and the records, as many as whole ones are there. Returns the
+// number of records.
+size_t PlotFileFromBytes(const void* bytes, size_t count, PlotFileHeader* header,
+                         const PlotRecord** records);
+// One record out of bytes that need not be aligned.
+PlotRecord PlotRecordAt(const void* bytes);
+
 // Bytes of the record that matter: a file shorter than this cannot hold
 // settings (the unused tail may be missing).
 constexpr size_t kPlotSettingsNeeded = offsetof(PlotSettings, unused_79);

@@ -36,10 +36,6 @@ void DefaultOutputName(const char* drawing_path, char* name, size_t size) {
   std::snprintf(name + stem, size - stem, ".LST");
 }
 
-int16_t Int16At(const uint8_t* p) {
-  return int16_t(p[0] | (p[1] << 8));
-}
-
 }  // namespace
 
 void PlotMain(const char* drawing_path) {
@@ -151,46 +147,34 @@ void Rasterise(const char* plot_file) {
     pc::dos::Printf("I/O Error 1 NPD");
     PlotTerminated();
   }
-  uint8_t header[4] = {};
+  // The file is read in blocks: a header's worth first, then the records.
+  static uint8_t block[sizeof(PlotFileHeader) + kRecordsPerRead * sizeof(PlotRecord)];
   uint16_t got = 0;
-  pc::dos::Read(handle, header, sizeof header, &got);
-  SizeBands(got >= 2 ? Int16At(header) : 0);
-  static PlotRecord records[kRecordsPerRead];
+  PlotFileHeader header;
+  const PlotRecord* records = nullptr;
+  pc::dos::Read(handle, block, sizeof(PlotFileHeader), &got);
+  PlotFileFromBytes(block, got, &header, &records);
+  SizeBands(header.feed_extent);
   for (int32_t k = 0; k <= p.phase_count && p.CancelFlag == 0; ++k) {
     uint32_t position = 0;
     pc::dos::Seek(handle, 0, pc::dos::kSeekSet, &position);
-    std::memset(header, 0, sizeof header);
-    pc::dos::Read(handle, header, sizeof header, &got);
-    int32_t cross = Int16At(header + 2);
-    int32_t off = p.page_width - cross - s.origin_x_dots;
-    int32_t w = p.page_width - 1;
     std::memset(p.BandBuffer, 0, size_t(p.band_size));
     if (p.CancelFlag == 0) {
       pc::con::GotoXY(1, 19);
       pc::dos::Printf("Processing Phase %d of %d ", int(k + 1), int(p.phase_count + 1));
     }
-    bool reading = true;
-    while (reading) {
+    // The first block holds the header; the records follow it.
+    bool first = true;
+    while (true) {
       uint16_t bytes = 0;
-      if (pc::dos::Read(handle, records, sizeof records, &bytes) != pc::dos::kOk) break;
-      int n = bytes / int(sizeof(PlotRecord));
-      if (n == 0) break;
-      for (int i = 0; i < n; ++i) {
-        if (CheckCancel() == 0) {
-          reading = false;
-          break;
-        }
-        const PlotRecord& r = records[i];
-        if (s.orientation == kLandscape) {
-          // The record's y runs across the paper from the right, its x
-          // along the paper.
-          RasterLine(w - r.y1 - off + s.origin_x_dots, r.x1, w - r.y2 - off + s.origin_x_dots,
-                     r.x2);
-        } else {
-          RasterLine(r.x1, r.y1, r.x2, r.y2);
-        }
-      }
-      if (bytes < sizeof records) break;
+      uint16_t want = uint16_t(first ? sizeof block : sizeof block - sizeof(PlotFileHeader));
+      uint8_t* into = first ? block : block + sizeof(PlotFileHeader);
+      if (pc::dos::Read(handle, into, want, &bytes) != pc::dos::kOk) break;
+      size_t n = PlotFileFromBytes(block, first ? bytes : bytes + sizeof(PlotFileHeader),
+                                   first ? &header : &p.block_header, &records);
+      first = false;
+      if (!RasterRecords(records, n, header.cross_extent)) break;
+      if (bytes < want) break;
     }
     if (p.CancelFlag != 0) break;
     OutputBand();
@@ -198,6 +182,25 @@ void Rasterise(const char* plot_file) {
     p.band_bottom += p.band_height;
   }
   pc::dos::Close(handle);
+}
+
+bool RasterRecords(const PlotRecord* records, size_t n, int32_t cross_extent) {
+  const PlotState& p = Plot;
+  const PlotSettings& s = p.settings;
+  const int32_t off = p.page_width - cross_extent - s.origin_x_dots;
+  const int32_t w = p.page_width - 1;
+  for (size_t i = 0; i < n; ++i) {
+    if (CheckCancel() == 0) return false;
+    const PlotRecord r = PlotRecordAt(records + i);
+    if (s.orientation == kLandscape) {
+      // The record's y runs across the paper from the right, its x along
+      // the paper.
+      RasterLine(w - r.y1 - off + s.origin_x_dots, r.x1, w - r.y2 - off + s.origin_x_dots, r.x2);
+    } else {
+      RasterLine(r.x1, r.y1, r.x2, r.y2);
+    }
+  }
+  return true;
 }
 
 int CheckCancel() {

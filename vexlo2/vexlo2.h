@@ -41,6 +41,7 @@ struct PlotState {
   int32_t phase_count = 0;    // phases minus one
   int32_t band_top = 0;       // rows rasterised in this phase, inclusive
   int32_t band_bottom = 0;
+  PlotFileHeader block_header;  // the bytes before a later block: not read
   void (*set_dot)(int32_t x, int32_t row) = nullptr;
   void (*send_row)(const uint8_t* bytes, int n) = nullptr;
 
@@ -75,6 +76,8 @@ void ClearRows(int row);
 void OpenOutput(const char* drawing_path);
 void SizeBands(int32_t feed_extent);
 void Rasterise(const char* plot_file);
+// The records of one block of the file; false when Ctrl-C stops the reading.
+bool RasterRecords(const PlotRecord* records, size_t n, int32_t cross_extent);
 void RasterLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 void SetDotEpson(int32_t x, int32_t row);
 void SetDotLaser(int32_t x, int32_t row);

@@ -14,11 +14,13 @@
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/drawing/frames.h"
 #include "vexloadi/plot/plot_writer.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/startup/program_state.h"
 #include "vexloadi/startup/settings.h"
 #include "vexloadi/viewer/input.h"
+#include "vexloadi/viewer/layers.h"
 #include "vexloadi/viewer/menu.h"
 #include "vexloadi/viewer/viewer.h"
 #include "vexloadi/viewer/viewer_state.h"
@@ -48,7 +50,14 @@ class PlotRunTest : public PlotTest {
     s.resolution_x = s.resolution_y = 75;
     WriteSettings(s);
   }
-  void TearDown() override { vexloadi::ResetProgramState(); }
+  // What the viewer holds goes back to the machine's memory.
+  void TearDown() override {
+    vexloadi::CloseDrawing();
+    vexloadi::FreePlotBuffer();
+    vexloadi::ClearLayerSnapshots();
+    vexloadi::FreeInsertFrames();
+    vexloadi::ResetProgramState();
+  }
 
   // The viewer showing PLAN.DWG in one viewport; then PLOT with the keys.
   int Plot(const std::string& keys) {

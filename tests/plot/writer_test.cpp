@@ -9,6 +9,7 @@
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
 #include "tests/support/test_support.h"
+#include "vexloadi/plot/plot_run.h"
 #include "vexloadi/plot/plot_writer.h"
 #include "vexloadi/startup/program_state.h"
 #include "vexloadi/viewer/viewer_state.h"
@@ -26,6 +27,7 @@ class Writer : public testing::Test {
  protected:
   void SetUp() override { Boot(450 * 1024); }
   void TearDown() override {
+    vexloadi::FreePlotBuffer();
     vexloadi::ResetProgramState();
     pc::ShutdownMachine();
     pc::dos::ResetDrives();
@@ -128,6 +130,130 @@ TEST_F(Writer, NoMemoryForOneRecordIsFatal) {
     code = end.exit_code;
   }
   EXPECT_EQ(code, 1);
+}
+
+}  // namespace
+
+namespace {
+
+class Transform : public Writer {};
+
+TEST_F(Transform, TheViewportIsFittedToThePlotArea) {
+  struct Case {
+    const char* what;
+    uint8_t printer, orientation;
+    vexloadi::FileKind kind;
+    double scale_x, scale_y;
+    int16_t header[2];
+    int16_t x1, y1;
+    double settings_x, settings_y;
+  };
+  const Case cases[] = {
+      // 600 x 300 dots into 1200 x 900: fitted by width, 1200 x 600.
+      {"portrait",
+       kPlotLaserJet,
+       kPortrait,
+       vexloadi::FileKind::kDrawing,
+       2,
+       2,
+       {600, 1200},
+       1300,
+       650,
+       1,
+       1},
+      {"landscape",
+       kPlotLaserJet,
+       kLandscape,
+       vexloadi::FileKind::kDrawing,
+       2,
+       2,
+       {1200, 600},
+       1300,
+       650,
+       1,
+       1},
+      {"Epson portrait",
+       kPlotEpson,
+       kPortrait,
+       vexloadi::FileKind::kDrawing,
+       2,
+       2,
+       {600, 1200},
+       1300,
+       650,
+       1,
+       1 / 1.6666},
+      {"Epson landscape",
+       kPlotEpson,
+       kLandscape,
+       vexloadi::FileKind::kDrawing,
+       2,
+       2,
+       {1200, 600},
+       1300,
+       650,
+       1 / 1.6666,
+       1},
+      // Pixels twice as wide as high: the rows are stretched to match.
+      {"non-square",
+       kPlotLaserJet,
+       kPortrait,
+       vexloadi::FileKind::kDrawing,
+       2,
+       1,
+       {1200, 1200},
+       1300,
+       650,
+       1,
+       2},
+      {"slide",
+       kPlotLaserJet,
+       kPortrait,
+       vexloadi::FileKind::kSlide,
+       2,
+       1,
+       {1200, 1200},
+       1300,
+       650,
+       1,
+       4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Boot(450 * 1024);
+    vexloadi::Viewport& v = vexloadi::CurrentViewport();
+    v.x1 = 700;
+    v.y1 = 350;
+    v.scale_x = c.scale_x;
+    v.scale_y = c.scale_y;
+    v.offset_x = 10;
+    v.offset_y = 20;
+    v.file_type = c.kind;
+    PlotSettings& s = Plot.settings;
+    s.printer = c.printer;
+    s.orientation = c.orientation;
+    s.width_dots = 1200;
+    s.height_dots = 900;
+    const double f = 1198.0 / 600.0;
+    vexloadi::PlotTransform();
+    EXPECT_EQ(v.x1, c.x1);
+    EXPECT_EQ(v.y1, c.y1);
+    EXPECT_DOUBLE_EQ(v.scale_x, c.scale_x * f);
+    EXPECT_EQ(v.offset_x, int32_t((10 + 100) * f - 100));
+    EXPECT_EQ(v.offset_y, int32_t((20 + 50) * f - 50));
+    EXPECT_DOUBLE_EQ(s.scale_x, c.settings_x);
+    EXPECT_DOUBLE_EQ(s.scale_y, c.settings_y);
+    EXPECT_EQ(vexloadi::Display.LineOutput, &PlotWriter);
+    pc::dos::Close(Plot.file);
+    Plot.file_open = false;
+    vexloadi::FreePlotBuffer();
+    std::string header = vexlo_test::ReadFile(drive_.File("$PF.TMP"));
+    ASSERT_EQ(header.size(), 4u);
+    int16_t values[2];
+    std::memcpy(values, header.data(), 4);
+    EXPECT_EQ(values[0], c.header[0]);
+    EXPECT_EQ(values[1], c.header[1]);
+  }
 }
 
 }  // namespace
