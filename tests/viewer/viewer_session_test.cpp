@@ -127,20 +127,23 @@ TEST(Viewer, F7AndF8StepThroughTheFolderAndStopAtItsEnds) {
 
 TEST(Viewer, PullDownsOpenByKeyAndByPointerAndEscCloses) {
   Session s;
-  // O opens the OPTIONS pull-down; Esc closes it and leaves the bar lit;
-  // P goes to OPTIONS and refuses PLOT there (no plot program yet), with no
-  // pull-down. Down leaves the bar at x 104 (below OPTIONS); up to the bar
-  // over UTILITY (x 104 + 1.5 * 50 = 179, the title spans columns 21-29)
-  // and a pick there opens UTILITY; a pick on ACAD is refused (no AutoCAD
-  // hand-off yet); Esc then leaves the viewer.
+  // O opens the OPTIONS pull-down; Esc closes it and leaves the bar lit.
+  // P goes to OPTIONS and starts PLOT there, without the pull-down: the plot
+  // program shows its settings, and Esc there brings the viewer back. Up to
+  // the bar over UTILITY (from the middle, x 479 + 1.5 * -200 = 179, the
+  // title spans columns 21-29) and a pick there opens UTILITY; a pick on
+  // ACAD is refused (no AutoCAD hand-off yet); Esc then leaves the viewer.
   RunViewer(s, "PLAN.DWG",
-            "o{shot options}{Esc}{shot closed}{Down}p{shot plot}{Down}" + MouseBy(50, -30) +
-                "{shot bar}" + kPick + "{shot utility}{Down}{Enter}{shot acad}{Esc}");
+            "o{shot options}{Esc}{shot closed}{Down}p{shot plot}{Esc}{shot fit}" +
+                MouseBy(-200, -360) + "{shot bar}" + kPick +
+                "{shot utility}{Down}{Enter}{shot acad}{Esc}");
   ASSERT_EQ(s.exit_code, 0) << s.err;
   EXPECT_EQ(s.err.find("giving Esc"), std::string::npos) << s.err;
   ExpectGolden(s, "options");
   ExpectGolden(s, "closed");
-  ExpectGolden(s, "plot");
+  EXPECT_NE(vexlo_test::ReadFile(s.shots + "/plot.txt").find("6) Start printer plot"),
+            std::string::npos);
+  ExpectGolden(s, "fit");
   ExpectGolden(s, "bar");
   ExpectGolden(s, "utility");
   // The refused item closed the pull-down; the pointer, moved into it, is

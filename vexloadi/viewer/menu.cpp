@@ -5,6 +5,7 @@
 #include "vexloadi/devices/display.h"
 #include "vexloadi/devices/pointer.h"
 #include "vexloadi/drawing/drawing.h"
+#include "vexloadi/plot/plot_run.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/viewer/layout.h"
 #include "vexloadi/viewer/screen_ui.h"
@@ -88,8 +89,15 @@ void OptionsItem(int item, int& redraw, int& code, int mode) {
     case 4:
       if (!HasFile()) {
         Beep();
-      } else if (PrinterPlot(mode)) {
+      } else {
+        HideArrow();
+        const int position = Viewer.block_view_position;
+        const bool block = mode == 2 && position >= 0 && position < Drawing.block_table_size &&
+                           Drawing.blocks != nullptr;
+        PlotRun(mode, block ? Drawing.blocks[position].entity_start : 0);
+        Viewer.block_view_position = position;
         ShowStatus(0);
+        if (Viewer.viewport_count < 2) ShowArrow();
         redraw = 1;
         code = kCodeEndCycle;
       }
@@ -141,10 +149,6 @@ void BlockList() {
 }
 void LayerList() {
   Beep();
-}
-bool PrinterPlot(int) {
-  Beep();
-  return false;
 }
 void StartAcad() {
   Beep();

@@ -31,7 +31,6 @@ void FileChoiceDialog();
 bool ViewpointDialog();
 void BlockList();
 void LayerList();
-bool PrinterPlot(int mode);
 void StartAcad();
 void ViewerCopyCommand();
 void ViewerDeleteCommand();
