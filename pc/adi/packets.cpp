@@ -1,6 +1,7 @@
 // The packet handler of the display driver: one operation per packet, with
 // the layouts the programs send.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "pc/adi/adi.h"
@@ -52,42 +53,6 @@ enum KinitField : size_t {
 
 // Byte offsets of the save area packet.
 enum SaveField : size_t { kSaveBuffer = 10, kSaveBytes = 14, kSaveFlag = 18 };
-
-// The bytes a packet must have for its layout; 0 for an unknown opcode.
-uint16_t LayoutLength(int16_t opcode) {
-  switch (opcode) {
-    case kInitialise:
-      return kShortKinit;
-    case kTerminate:
-      return 2;
-    case kClear:
-      return 6;
-    case kVector:
-      return 16;
-    case kTextMode:
-      return 2;
-    case kGraphicsMode:
-      return 4;
-    case kFillBox:
-      return 12;
-    case kSaveSize:
-      return 14;
-    case kSaveArea:
-      return 24;
-    case kRestoreArea:
-      return 24;
-    case kText:
-      return 18;
-    case kInterfaceLine:
-      return 16;
-    case kShowPointer:
-      return 10;
-    case kHidePointer:
-      return 2;
-    default:
-      return 0;
-  }
-}
 
 // A packet in the program's memory, read and answered where it lies. Only
 // fields within the packet's layout are read or answered, and the packet's
@@ -159,7 +124,7 @@ void Initialise(Driver& d, Packet& p) {
   SetGraphicsMode(d, true);
 }
 
-void Terminate(Driver& d) {
+void Terminate(Driver& d, Packet&) {
   d.pointer.Hide(d.screen);
   d.saved = SavedArea{};
   Changed(d);
@@ -173,12 +138,12 @@ void DrawLine(Driver& d, int x1, int y1, int x2, int y2, int16_t colour) {
 }
 
 // Device dots: y upward from the bottom edge of the graphics area.
-void Vector(Driver& d, const Packet& p) {
+void Vector(Driver& d, Packet& p) {
   int bottom = d.layout.top + d.layout.piydots;
   DrawLine(d, p.Word(2), bottom - p.Word(4), p.Word(6), bottom - p.Word(8), p.Word(10));
 }
 
-void FillBox(Driver& d, const Packet& p) {
+void FillBox(Driver& d, Packet& p) {
   Rect box = p.Box(2);
   PointerAside aside(d.pointer, d.screen, box);
   d.screen.Fill(box, InkFor(p.Word(10)));
@@ -236,7 +201,7 @@ void RestoreArea(Driver& d, Packet& p) {
 }
 
 // Character cells counted from the top-left corner of the screen.
-void Text(Driver& d, const Packet& p) {
+void Text(Driver& d, Packet& p) {
   const auto* text = static_cast<const uint8_t*>(HostAddress(p.Far(10)));
   if (text == nullptr) return;
   int column = p.Word(2), row = p.Word(4);
@@ -256,7 +221,7 @@ void Text(Driver& d, const Packet& p) {
   Changed(d);
 }
 
-void ShowPointer(Driver& d, const Packet& p) {
+void ShowPointer(Driver& d, Packet& p) {
   const auto* block = static_cast<const uint8_t*>(HostAddress(p.Far(6)));
   if (block == nullptr) return;
   PointerShape shape = ReadPointerShape(block);
@@ -265,72 +230,77 @@ void ShowPointer(Driver& d, const Packet& p) {
   Changed(d);
 }
 
+// The graphics area only: the status row above it (the viewer's menu bar)
+// and the areas cut off for a prompt and a screen menu stay.
+void Clear(Driver& d, Packet&) {
+  const Rect area = Intersect(
+      Rect{0, d.layout.top, d.layout.pixdots, d.layout.top + d.layout.piydots}, d.screen.Bounds());
+  PointerAside aside(d.pointer, d.screen, area);
+  d.screen.Fill(area, Ink{});
+  Changed(d);
+}
+
+void TextMode(Driver& d, Packet&) {
+  SetGraphicsMode(d, false);
+}
+
+void GraphicsMode(Driver& d, Packet&) {
+  SetGraphicsMode(d, true);
+}
+
+void SaveSizeOf(Driver& d, Packet& p) {
+  p.PutLong(10, int32_t(SaveSize(d, Intersect(p.Box(2), d.screen.Bounds()))));
+}
+
+// Screen dots from the top-left corner.
+void InterfaceLine(Driver& d, Packet& p) {
+  DrawLine(d, p.Word(2), p.Word(4), p.Word(6), p.Word(8), p.Word(10));
+}
+
+void HidePointer(Driver& d, Packet&) {
+  if (!d.pointer.shown()) return;
+  d.pointer.Hide(d.screen);
+  Changed(d);
+}
+
+// What the driver does with each opcode, and the bytes its layout needs.
+struct PacketKind {
+  uint16_t length = 0;
+  void (*handle)(Driver& d, Packet& p) = nullptr;
+};
+
+constexpr int kOpcodes = kHidePointer + 1;
+
+constexpr std::array<PacketKind, kOpcodes> kPackets = [] {
+  std::array<PacketKind, kOpcodes> k{};
+  k[kInitialise] = {kShortKinit, Initialise};
+  k[kTerminate] = {2, Terminate};
+  k[kClear] = {6, Clear};
+  k[kVector] = {16, Vector};
+  k[kTextMode] = {2, TextMode};
+  k[kGraphicsMode] = {4, GraphicsMode};
+  k[kFillBox] = {12, FillBox};
+  k[kSaveSize] = {14, SaveSizeOf};
+  k[kSaveArea] = {24, SaveArea};
+  k[kRestoreArea] = {24, RestoreArea};
+  k[kText] = {18, Text};
+  k[kInterfaceLine] = {16, InterfaceLine};
+  k[kShowPointer] = {10, ShowPointer};
+  k[kHidePointer] = {2, HidePointer};
+  return k;
+}();
+
 void Dispatch(Driver& d, Packet& p) {
   // Every layout begins with its opcode word.
   if (p.length < 2) return;
-  int16_t opcode = p.Word(0);
-  uint16_t needed = LayoutLength(opcode);
-  if (needed == 0 || p.length < needed) return;
+  const int16_t opcode = p.Word(0);
+  if (opcode <= 0 || opcode >= kOpcodes) return;
+  const PacketKind& kind = kPackets[size_t(opcode)];
+  if (kind.handle == nullptr || p.length < kind.length) return;
   // An older driver has no user-interface functions, or no pointer.
   if (opcode >= kFillBox && d.answers.noaui) return;
   if ((opcode == kShowPointer || opcode == kHidePointer) && d.answers.nopointer) return;
-  switch (opcode) {
-    case kInitialise:
-      Initialise(d, p);
-      break;
-    case kTerminate:
-      Terminate(d);
-      break;
-    case kClear: {
-      // The graphics area only: the status row above it (the viewer's menu
-      // bar) and the areas cut off for a prompt and a screen menu stay.
-      const Rect area =
-          Intersect(Rect{0, d.layout.top, d.layout.pixdots, d.layout.top + d.layout.piydots},
-                    d.screen.Bounds());
-      PointerAside aside(d.pointer, d.screen, area);
-      d.screen.Fill(area, Ink{});
-      Changed(d);
-      break;
-    }
-    case kVector:
-      Vector(d, p);
-      break;
-    case kTextMode:
-      SetGraphicsMode(d, false);
-      break;
-    case kGraphicsMode:
-      SetGraphicsMode(d, true);
-      break;
-    case kFillBox:
-      FillBox(d, p);
-      break;
-    case kSaveSize:
-      p.PutLong(10, int32_t(SaveSize(d, Intersect(p.Box(2), d.screen.Bounds()))));
-      break;
-    case kSaveArea:
-      SaveArea(d, p);
-      break;
-    case kRestoreArea:
-      RestoreArea(d, p);
-      break;
-    case kText:
-      Text(d, p);
-      break;
-    case kInterfaceLine:
-      DrawLine(d, p.Word(2), p.Word(4), p.Word(6), p.Word(8), p.Word(10));
-      break;
-    case kShowPointer:
-      ShowPointer(d, p);
-      break;
-    case kHidePointer:
-      if (d.pointer.shown()) {
-        d.pointer.Hide(d.screen);
-        Changed(d);
-      }
-      break;
-    default:
-      break;
-  }
+  kind.handle(d, p);
 }
 
 }  // namespace
