@@ -230,4 +230,59 @@ TEST_F(ShellRun, AStartDirectoryGivesATreeOfThatDirectoryAlone) {
   EXPECT_TRUE(Has("flat", "PLAN     DWG"));
 }
 
+TEST_F(ShellRun, AcadWritesTheScriptForTheDrawingAndEnds) {
+  Dir("WORK");
+  Put("WORK/PLAN1.DWG");
+  Put("PLAN1.DWG");
+  Put("SHOW.SLD", "AutoCAD Slide\r\n\x1a");
+  const char* message =
+      "\nRun VEXLOAB.BAT instead of VEXLOADI.EXE for automatic\nloading of drawing.";
+  auto work = Run("{Down}{Enter}a");
+  EXPECT_EQ(work.exit_code, 0) << work.err;
+  EXPECT_EQ(vexlo_test::ReadFile(c_.File("vexlo-a.scr")), "2\r\nC:\\WORK\\PLAN1\r\n");
+  EXPECT_NE(work.out.find(message), std::string::npos) << work.out;
+
+  auto root = Run("{Enter}a");
+  EXPECT_EQ(root.exit_code, 0) << root.err;
+  EXPECT_EQ(vexlo_test::ReadFile(c_.File("vexlo-a.scr")), "2\r\nC:\\PLAN1\r\n");
+
+  // A slide is refused with a box, and the shell goes on.
+  fs::remove(c_.File("vexlo-a.scr"));
+  auto slide = Run("f3{Enter}{Down}a{shot refused}{Esc}x");
+  EXPECT_EQ(slide.exit_code, 0) << slide.err;
+  EXPECT_TRUE(Has("refused", "AutoCAD can only be"));
+  EXPECT_TRUE(Has("refused", "started with drawing files."));
+  EXPECT_FALSE(fs::exists(c_.File("vexlo-a.scr")));
+}
+
+// The host launcher runs the configured CAD command on a script written by
+// this run, and nothing when none is configured or no script was written.
+TEST_F(ShellRun, TheLauncherStartsTheConfiguredCommandOnTheScript) {
+  Put("PLAN1.DWG");
+  std::string fake = shots_.File("fake-cad");
+  std::string log = shots_.File("cad.log");
+  std::ofstream(fake) << "#!/bin/sh\necho \"$1 $2\" >> '" << log << "'\n";
+  fs::permissions(fake, fs::perms::owner_all);
+
+  RunOptions options;
+  options.cwd = c_.path();
+  options.env["VEXLO_DRIVES"] = "C=" + c_.path();
+  options.keys = "x";
+  options.env["VEXLO_CAD_COMMAND"] = fake + " --script";
+  auto no_script = vexlo_test::RunProgram("vexloab", {}, options);
+  EXPECT_EQ(no_script.exit_code, 0) << no_script.err;
+  EXPECT_FALSE(fs::exists(log));
+
+  options.keys = "{Enter}a";
+  auto ran = vexlo_test::RunProgram("vexloab", {}, options);
+  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(vexlo_test::ReadFile(log), "--script " + c_.File("vexlo-a.scr") + "\n");
+
+  options.env.erase("VEXLO_CAD_COMMAND");
+  auto unset = vexlo_test::RunProgram("vexloab", {}, options);
+  EXPECT_EQ(unset.exit_code, 0) << unset.err;
+  EXPECT_NE(unset.err.find("set VEXLO_CAD_COMMAND"), std::string::npos) << unset.err << unset.out;
+  EXPECT_EQ(vexlo_test::ReadFile(log), "--script " + c_.File("vexlo-a.scr") + "\n");
+}
+
 }  // namespace

@@ -132,11 +132,11 @@ TEST(Viewer, PullDownsOpenByKeyAndByPointerAndEscCloses) {
   // program shows its settings, and Esc there brings the viewer back. Up to
   // the bar over UTILITY (from the middle, x 479 + 1.5 * -200 = 179, the
   // title spans columns 21-29) and a pick there opens UTILITY; a pick on
-  // ACAD is refused (no AutoCAD hand-off yet); Esc then leaves the viewer.
+  // ACAD hands the drawing to AutoCAD: the script is written and the
+  // program ends.
   RunViewer(s, "PLAN.DWG",
             "o{shot options}{Esc}{shot closed}{Down}p{shot plot}{Esc}{shot fit}" +
-                MouseBy(-200, -360) + "{shot bar}" + kPick +
-                "{shot utility}{Down}{Enter}{shot acad}{Esc}");
+                MouseBy(-200, -360) + "{shot bar}" + kPick + "{shot utility}{Down}{Enter}");
   ASSERT_EQ(s.exit_code, 0) << s.err;
   EXPECT_EQ(s.err.find("giving Esc"), std::string::npos) << s.err;
   ExpectGolden(s, "options");
@@ -146,9 +146,11 @@ TEST(Viewer, PullDownsOpenByKeyAndByPointerAndEscCloses) {
   ExpectGolden(s, "fit");
   ExpectGolden(s, "bar");
   ExpectGolden(s, "utility");
-  // The refused item closed the pull-down; the pointer, moved into it, is
-  // below the bar, so the bar is left too.
-  ExpectGolden(s, "acad");
+  EXPECT_EQ(vexlo_test::ReadFile(s.folder.File("vexlo-a.scr")), "2\r\nC:\\PLAN\r\n");
+  EXPECT_NE(
+      s.out.find("\nRun VEXLOAB.BAT instead of VEXLOADI.EXE for automatic\nloading of drawing."),
+      std::string::npos)
+      << s.out;
 }
 
 TEST(Viewer, EscInTheGraphicsAreaLeavesTheViewer) {

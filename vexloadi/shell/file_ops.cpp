@@ -9,6 +9,7 @@
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/shell/tree.h"
 #include "vexloadi/startup/settings.h"
+#include "vexloadi/viewer/handoff.h"
 #include "vexloadi/viewer/menu.h"
 
 namespace vexloadi {
@@ -380,7 +381,10 @@ FileEntry* RenameFile(const char* name, FileEntry* entry, DirNode* dir) {
 }
 
 void AcadCommand(const char* name) {
-  Beep();
+  char bare[13];
+  std::snprintf(bare, sizeof bare, "%s", name);
+  if (char* dot = std::strchr(bare, '.')) *dot = '\0';
+  WriteAcadScript(bare, false);
 }
 
 void MakeDirectory(DirNode* node) {
@@ -540,7 +544,6 @@ bool ViewerDelete(const char* name) {
     FileEntry* next = RemoveFileEntry(entry, dir);
     if (was_current) FileList.CurrentFile = next;
     if (was_top) FileList.PageTop = next;
-    if (FileList.CurrentFile == nullptr) dir->files = nullptr;
   }
   return true;
 }

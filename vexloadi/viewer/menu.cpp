@@ -7,6 +7,7 @@
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/plot/plot_run.h"
 #include "vexloadi/shell/shell.h"
+#include "vexloadi/viewer/handoff.h"
 #include "vexloadi/viewer/layout.h"
 #include "vexloadi/viewer/screen_ui.h"
 #include "vexloadi/viewer/viewer_state.h"
@@ -117,18 +118,18 @@ void UtilityItem(int item) {
   switch (item) {
     case 1:
       if (CurrentViewport().file_type == FileKind::kDrawing)
-        StartAcad();
+        WriteAcadScript(CurrentViewport().file_name, true);
       else
         Beep();
       break;
     case 2:
-      ViewerCopyCommand();
+      CopyViewed();
       break;
     case 3:
-      ViewerDeleteCommand();
+      DeleteViewed();
       break;
     case 4:
-      ViewerRenameCommand();
+      RenameViewed();
       break;
     default:
       break;
@@ -148,18 +149,6 @@ void BlockList() {
   Beep();
 }
 void LayerList() {
-  Beep();
-}
-void StartAcad() {
-  Beep();
-}
-void ViewerCopyCommand() {
-  Beep();
-}
-void ViewerDeleteCommand() {
-  Beep();
-}
-void ViewerRenameCommand() {
   Beep();
 }
 

@@ -31,9 +31,5 @@ void FileChoiceDialog();
 bool ViewpointDialog();
 void BlockList();
 void LayerList();
-void StartAcad();
-void ViewerCopyCommand();
-void ViewerDeleteCommand();
-void ViewerRenameCommand();
 
 }  // namespace vexloadi
