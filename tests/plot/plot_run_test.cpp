@@ -5,6 +5,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 
@@ -125,6 +126,40 @@ TEST_F(PlotRunTest, FromTheViewerToThePrinterFile) {
       if (page.Dot(x, y) && x > right) right = x;
   EXPECT_GT(right, 250);
   EXPECT_LT(right, 304);
+
+  // The plot is the screen's picture: the viewport drawn on the screen
+  // again, nearly every printed dot has a lit pixel where it came from (a
+  // printed dot spans more than three pixels here).
+  vexloadi::DrawDrawing();
+  const pc::GraphicsSurface& g = pc::TheMachine().graphics;
+  ASSERT_NE(g.pixels, nullptr);
+  PlotSettings saved = SavedSettings();
+  const double dx = before.x1 - before.x0, dy = before.y1 - before.y0;
+  const double fx = (saved.width_dots - 2) / dx, fy = (saved.height_dots - 2) / dy;
+  const double fit = std::min(fx, fy);
+  // The plot's rows count from the top of the fitted rectangle, which keeps
+  // the lower-left corner.
+  const double top =
+      fx < fy ? dy + int((saved.width_dots - dx) * dy / dx) : double(saved.height_dots);
+  const int bottom_row = vexloadi::Display.kinit.ybias - 1;
+  auto lit_near = [&](int sx, int sy) {
+    for (int y = sy - 4; y <= sy + 4; ++y)
+      for (int x = sx - 4; x <= sx + 4; ++x)
+        if (x >= 0 && y >= 0 && x < g.width && y < g.height && g.pixels[y * g.width + x] != 0)
+          return true;
+    return false;
+  };
+  int dots = 0, matched = 0;
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      if (!page.Dot(x, y)) continue;
+      ++dots;
+      int device_x = before.x0 + int(x / fit), device_y = before.y0 + int((top - y) / fit);
+      matched += lit_near(device_x, bottom_row - device_y);
+    }
+  }
+  // A picture out of place matches less than half.
+  EXPECT_GT(matched, dots * 90 / 100) << matched << " of " << dots;
 }
 
 TEST_F(PlotRunTest, EscInTheSettingsMakesNoPlot) {
