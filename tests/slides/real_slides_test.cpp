@@ -227,6 +227,22 @@ TEST_F(RealSlides, EachOneIsDrawnWhereSldtoppmDrawsIt) {
     EXPECT_GE(a.ours_found, 0.999) << a.ours << " dots";
     EXPECT_GE(a.theirs_found, 0.999) << a.theirs << " outline pixels";
     ++compared;
+
+    // Every few slides, the same written with the other byte order: the
+    // writer's form is checked by the other reader too, and both readers
+    // draw it as before.
+    if (compared % 8 != 1) continue;
+    SldHeader swapped = header;
+    swapped.order = vexlo_tools::SldByteOrder::kMsbFirst;
+    swapped.test_number.reset();
+    SldWriter m(swapped);
+    vexlo_tools::WriteRecords(m, records);
+    folder.Write("m.sld", m.Build(false));
+    Ppm ppm_swapped;
+    ASSERT_TRUE(RunSldtoppm(folder.File("m.sld"), ppm_swapped));
+    EXPECT_TRUE(ppm_swapped.lit == ppm.lit);
+    EXPECT_TRUE(DrawInItsOwnSize(m.Build(false)).pixels == p.pixels);
+    EXPECT_EQ(Slide.swap, 1);
   }
   EXPECT_GE(compared, 70);
 }
