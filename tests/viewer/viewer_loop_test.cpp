@@ -2,6 +2,7 @@
 // stops the drawing, and Esc then leaves the viewer.
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "pc/core/machine.h"
 #include "pc/dos/drives.h"
@@ -14,6 +15,7 @@
 #include "vexloadi/startup/program_state.h"
 #include "vexloadi/startup/settings.h"
 #include "vexloadi/viewer/viewer.h"
+#include "vexloadi/viewer/viewer_state.h"
 
 using namespace vexloadi;
 
@@ -35,6 +37,70 @@ class EscAfterPolls : public pc::FrontEnd {
   int at_;
 };
 
+// Types its keys one at a time whenever the program waits, then Esc.
+class TypingFrontEnd : public pc::FrontEnd {
+ public:
+  explicit TypingFrontEnd(std::vector<uint16_t> keys) : keys_(std::move(keys)) {}
+  void Idle() override { pc::TheMachine().PushKey(next_ < keys_.size() ? keys_[next_++] : 0x011B); }
+  bool RealTime() const override { return false; }
+
+ private:
+  std::vector<uint16_t> keys_;
+  size_t next_ = 0;
+};
+
+// A machine with drive C on the folder, the display driver started.
+void Boot(const vexlo_test::TempDir& c, const vexlo_test::TempDir& z,
+          std::unique_ptr<pc::FrontEnd> front) {
+  pc::Settings settings;
+  settings.mouse = "none";
+  settings.start_dir = c.path();
+  settings.program_dir = z.path();
+  settings.drives = "C=" + c.path();
+  pc::BootMachine(settings, std::move(front));
+  pc::dos::InitDrives(settings);
+  pc::dos::SetCurrentDrive(3);
+  ResetProgramState();
+  Startup.CurrentDrive = 3;
+  std::strcpy(Shell.CurrentPath, "\\");
+  InitDisplay(0x7A, 0x8077);
+}
+
+TEST(ViewerLoop, SeveralFilesStartWithTheLayoutDialog) {
+  vexlo_test::TempDir c, z;
+  for (const char* name : {"A.DWG", "B.DWG"}) {
+    vexlo_tools::DwgWriter w("AC1009");
+    w.Line({0, 0}, {10, 10});
+    w.SetExtents({0, 0, 0}, {10, 10, 0});
+    c.Write(name, w.Build());
+  }
+  // 3: the left and the right half.
+  Boot(c, z, std::make_unique<TypingFrontEnd>(std::vector<uint16_t>{0x0433}));
+  std::strcpy(Shell.ViewNames[0], "A.DWG");
+  std::strcpy(Shell.ViewNames[1], "B.DWG");
+  ViewFiles(Shell.ViewNames, 2);
+  EXPECT_EQ(Viewer.viewport_count, 2);
+  EXPECT_STREQ(Viewer.viewports[0].file_name, "A.DWG");
+  EXPECT_STREQ(Viewer.viewports[1].file_name, "B.DWG");
+  EXPECT_EQ(Viewer.viewports[1].x0, 479 + 2);
+  EXPECT_FALSE(Display.GraphicsActive);
+  pc::dos::ResetDrives();
+}
+
+TEST(ViewerLoop, LeavingTheFirstLayoutDialogGivesOneViewport) {
+  vexlo_test::TempDir c, z;
+  vexlo_tools::DwgWriter w("AC1009");
+  w.Line({0, 0}, {10, 10});
+  c.Write("A.DWG", w.Build());
+  Boot(c, z, std::make_unique<TypingFrontEnd>(std::vector<uint16_t>{}));
+  std::strcpy(Shell.ViewNames[0], "A.DWG");
+  std::strcpy(Shell.ViewNames[1], "A.DWG");
+  ViewFiles(Shell.ViewNames, 2);
+  EXPECT_EQ(Viewer.viewport_count, 1);
+  EXPECT_EQ(Viewer.viewports[0].x1, 959);
+  pc::dos::ResetDrives();
+}
+
 TEST(ViewerLoop, EscTypedDuringALongDrawingStopsItAndLeaves) {
   constexpr int kLines = 40000;
   vexlo_tools::DwgWriter w("AC1009");
@@ -43,19 +109,7 @@ TEST(ViewerLoop, EscTypedDuringALongDrawingStopsItAndLeaves) {
   w.SetView(100, 100, 200, 1.0);
   vexlo_test::TempDir c, z;
   c.Write("BIG.DWG", w.Build());
-
-  pc::Settings settings;
-  settings.mouse = "none";
-  settings.start_dir = c.path();
-  settings.program_dir = z.path();
-  settings.drives = "C=" + c.path();
-  pc::BootMachine(settings, std::make_unique<EscAfterPolls>(2000));
-  pc::dos::InitDrives(settings);
-  pc::dos::SetCurrentDrive(3);
-  ResetProgramState();
-  Startup.CurrentDrive = 3;
-  std::strcpy(Shell.CurrentPath, "\\");
-  InitDisplay(0x7A, 0x8077);
+  Boot(c, z, std::make_unique<EscAfterPolls>(2000));
   std::strcpy(Shell.ViewNames[0], "BIG.DWG");
   const uint64_t before = Walk.records_walked;
   ViewFiles(Shell.ViewNames, 1);

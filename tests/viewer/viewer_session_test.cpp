@@ -162,3 +162,30 @@ TEST(Viewer, EscInTheGraphicsAreaLeavesTheViewer) {
 
 }  // namespace
 }  // namespace viewer_test
+
+namespace viewer_test {
+namespace {
+
+// The whole session of a user: open a drawing, zoom into a detail with two
+// picks, pan, go home, split the screen into four viewports and zoom each,
+// maximize one, step to the next drawing of the folder, leave.
+TEST(Viewer, AWholeSession) {
+  Session s;
+  RunViewer(s, "PART.DWG",
+            "{shot s1_open}" + kKeyWindow + "{shot s2_zoomed}" + Repeat("{Left}", 5) +
+                "{Enter}{Enter}{shot s3_panned}{Home}{shot s4_home}v2{shot s5_four}"
+                // The dialog leaves the pointer at (490, 703): one step left
+                // and down is inside the first viewport.
+                + "{Left}{Down}" + kKeyWindow + "{F2}" + kKeyWindow + "{F3}" + kKeyWindow + "{F4}" +
+                kKeyWindow + "{shot s6_each}{F5}{shot s7_maximized}{F8}{shot s8_next}{Esc}");
+  ASSERT_EQ(s.exit_code, 0) << s.err;
+  EXPECT_EQ(s.err.find("giving Esc"), std::string::npos) << s.err;
+  for (const char* name : {"s1_open", "s2_zoomed", "s3_panned", "s4_home", "s5_four", "s6_each",
+                           "s7_maximized", "s8_next"}) {
+    SCOPED_TRACE(name);
+    ExpectGolden(s, name);
+  }
+}
+
+}  // namespace
+}  // namespace viewer_test
