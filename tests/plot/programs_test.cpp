@@ -116,3 +116,65 @@ TEST(PlotPrograms, PrintingGoesToLpt1) {
 }
 
 }  // namespace
+
+namespace {
+
+// The viewer and the plot program installed side by side, and a drawing.
+struct Installation {
+  TempDir program_drive, work, shots;
+  std::string vexloadi;
+  Installation() {
+    namespace fs = std::filesystem;
+    vexloadi = Install(program_drive, "vexloadi", "VEXLO-A.CFG");
+    fs::copy_file(std::string(VEXLO_BIN_DIR) + "/VEXLO2.OVL", program_drive.File("VEXLO2.OVL"));
+    fs::copy_file(std::string(VEXLO_BIN_DIR) + "/PLAN.DWG", work.File("PLAN.DWG"));
+  }
+  vexlo_test::RunResult Run(const std::string& keys) const {
+    RunOptions options;
+    options.cwd = work.path();
+    options.keys = keys;
+    options.env["VEXLO_SCREEN_DIR"] = shots.path();
+    return vexlo_test::RunProgram(vexloadi, {"PLAN.DWG"}, options);
+  }
+};
+
+TEST(PlotPrograms, PlotFromTheViewerToFilesOfBothPrinters) {
+  if (!std::filesystem::exists(std::string(VEXLO_BIN_DIR) + "/PLAN.DWG"))
+    GTEST_SKIP() << "no sample drawing";
+  Installation in;
+  // P opens the settings; 4 plots to a file, Enter starts; Enter takes the
+  // default output file name.
+  auto r = in.Run("{shot before}p4{Enter}{Enter}{shot after}{Esc}");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("Output file <"), std::string::npos) << r.out;
+  std::string data = vexlo_test::ReadFile(in.work.File("PLAN.LST"));
+  auto page = vexlo_tools::DecodePrinterData(std::vector<uint8_t>(data.begin(), data.end()));
+  EXPECT_EQ(page.printer, vexlo_tools::PrintedPage::Printer::kLaserJet);
+  EXPECT_EQ(page.error, "");
+  EXPECT_GT(page.CountDots(), 10000);
+  // The viewer's picture comes back as it was.
+  EXPECT_EQ(vexlo_test::ReadFile(in.shots.File("before.png")),
+            vexlo_test::ReadFile(in.shots.File("after.png")));
+  EXPECT_EQ(Read(in.program_drive.File("VEXLO-A.CFG")).to_file, 1);
+
+  // The Epson, to a name typed.
+  r = in.Run("p0y{Enter}EPSON.PRN{Enter}{Esc}");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  data = vexlo_test::ReadFile(in.work.File("EPSON.PRN"));
+  page = vexlo_tools::DecodePrinterData(std::vector<uint8_t>(data.begin(), data.end()));
+  EXPECT_EQ(page.printer, vexlo_tools::PrintedPage::Printer::kEpson);
+  EXPECT_EQ(page.error, "");
+  EXPECT_GT(page.CountDots(), 1000);
+}
+
+TEST(PlotPrograms, TheViewerWithoutThePlotProgram) {
+  if (!std::filesystem::exists(std::string(VEXLO_BIN_DIR) + "/PLAN.DWG"))
+    GTEST_SKIP() << "no sample drawing";
+  Installation in;
+  std::filesystem::remove(in.program_drive.File("VEXLO2.OVL"));
+  auto r = in.Run("p {Esc}");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find(" Printer plot option not installed "), std::string::npos) << r.out;
+}
+
+}  // namespace
