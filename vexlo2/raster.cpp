@@ -7,7 +7,6 @@ namespace vexlo2 {
 namespace {
 
 constexpr uint16_t kCtrlCKey = 0x2E03;
-constexpr int kRecordsPerRead = 512;
 
 // The Ctrl-Break handler: the plot goes on to its end sequence.
 void OnBreak(pc::Regs&, std::span<const uint16_t>) {
@@ -148,7 +147,8 @@ void Rasterise(const char* plot_file) {
     PlotTerminated();
   }
   // The file is read in blocks: a header's worth first, then the records.
-  static uint8_t block[sizeof(PlotFileHeader) + kRecordsPerRead * sizeof(PlotRecord)];
+  uint8_t* const block = p.read_block;
+  constexpr size_t kBlockBytes = sizeof p.read_block;
   uint16_t got = 0;
   PlotFileHeader header;
   const PlotRecord* records = nullptr;
@@ -167,7 +167,7 @@ void Rasterise(const char* plot_file) {
     bool first = true;
     while (true) {
       uint16_t bytes = 0;
-      uint16_t want = uint16_t(first ? sizeof block : sizeof block - sizeof(PlotFileHeader));
+      uint16_t want = uint16_t(first ? kBlockBytes : kBlockBytes - sizeof(PlotFileHeader));
       uint8_t* into = first ? block : block + sizeof(PlotFileHeader);
       if (pc::dos::Read(handle, into, want, &bytes) != pc::dos::kOk) break;
       size_t n = PlotFileFromBytes(block, first ? bytes : bytes + sizeof(PlotFileHeader),

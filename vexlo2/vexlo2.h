@@ -20,6 +20,7 @@ enum PlotExit : int {
 
 constexpr int kFullBandBytes = 64801;
 constexpr int kOutputBufferBytes = 8192;
+constexpr int kRecordsPerRead = 512;
 
 // Everything the program keeps between its steps.
 struct PlotState {
@@ -41,6 +42,8 @@ struct PlotState {
   int32_t phase_count = 0;    // phases minus one
   int32_t band_top = 0;       // rows rasterised in this phase, inclusive
   int32_t band_bottom = 0;
+  // The plot vector file is read a block at a time.
+  uint8_t read_block[sizeof(PlotFileHeader) + kRecordsPerRead * sizeof(PlotRecord)] = {};
   PlotFileHeader block_header;  // the bytes before a later block: not read
   void (*set_dot)(int32_t x, int32_t row) = nullptr;
   void (*send_row)(const uint8_t* bytes, int n) = nullptr;
