@@ -178,6 +178,24 @@ TEST_F(PlotRunTest, AMissingPlotProgramIsReportedBeforeAnythingIsWritten) {
   ExpectViewerBack();
 }
 
+TEST_F(PlotRunTest, APlotProgramThatCannotRunOrCrashesMakesNoPlot) {
+  // Not a program at all.
+  fs::permissions(program_.File("VEXLO2.OVL"),
+                  fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                  fs::perm_options::remove);
+  EXPECT_EQ(Plot(" "), -1);
+  EXPECT_NE(out_.find(" Insufficient memory to run printer plot "), std::string::npos) << out_;
+  ExpectViewerBack();
+  // One that ends by a signal.
+  fs::remove(program_.File("VEXLO2.OVL"));
+  program_.Write("VEXLO2.OVL", "#!/bin/sh\nkill -SEGV $$\n");
+  fs::permissions(program_.File("VEXLO2.OVL"), fs::perms::owner_all);
+  EXPECT_EQ(Plot(" "), -1);
+  EXPECT_NE(out_.find(" The printer plot program ended abnormally "), std::string::npos) << out_;
+  EXPECT_EQ(vexlo_test::ReadFile(CFile("$PF.TMP")), "");
+  ExpectViewerBack();
+}
+
 TEST_F(PlotRunTest, AKeyWhileDrawingCancelsThePlot) {
   before_run = [&] {
     front_->on_pump = [] {

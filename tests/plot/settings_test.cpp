@@ -197,6 +197,13 @@ TEST_F(Settings, AMissingSettingsFileTerminates) {
   EXPECT_NE(o.out.find("Error opening configuration file"), std::string::npos);
 }
 
+TEST_F(Settings, NoMemoryForThePathTerminates) {
+  WriteSettings(MakeSettings(kPlotLaserJet, 7.5, 10));
+  Outcome o = Run({"INIT", "C:\\PLAN.DWG"}, " ", 16);
+  EXPECT_EQ(o.exit_code, vexlo2::kPlotTerminated);
+  EXPECT_NE(o.out.find("Out of memory\nPlot terminated.\npress a key"), std::string::npos);
+}
+
 TEST_F(Settings, BrokenSettingsAreReportedNeverPlotted) {
   PlotSettings zero_width = MakeSettings(kPlotLaserJet, 7.5, 10);
   zero_width.width = 0;
