@@ -51,8 +51,9 @@ class PlotRunTest : public PlotTest {
     s.resolution_x = s.resolution_y = 75;
     WriteSettings(s);
   }
+  void TearDown() override { Release(); }
   // What the viewer holds goes back to the machine's memory.
-  void TearDown() override {
+  static void Release() {
     vexloadi::CloseDrawing();
     vexloadi::FreePlotBuffer();
     vexloadi::ClearLayerSnapshots();
@@ -62,6 +63,7 @@ class PlotRunTest : public PlotTest {
 
   // The viewer showing PLAN.DWG in one viewport; then PLOT with the keys.
   int Plot(const std::string& keys) {
+    Release();
     Boot(keys);
     if (before_run) before_run();
     vexloadi::ResetProgramState();
