@@ -5,6 +5,18 @@
 #include <algorithm>
 
 namespace pc::terminal {
+namespace {
+
+// Cells show a drawing as quarters: the block quadrants and halves are in
+// every terminal font, and a 2 x 2 grid of dots per cell keeps lines whole
+// and text almost legible (finer shapes, sextants and braille, came out
+// as blurs of grey or dotted lines in a real terminal).
+constexpr int kDotsAcross = 2;
+constexpr int kDotsDown = 2;
+constexpr int kSymbolTags =
+    CHAFA_SYMBOL_TAG_QUAD | CHAFA_SYMBOL_TAG_HALF | CHAFA_SYMBOL_TAG_SOLID | CHAFA_SYMBOL_TAG_SPACE;
+
+}  // namespace
 
 PictureMode DetectPictureMode() {
   gchar** environment = g_get_environ();
@@ -43,17 +55,50 @@ bool PictureModeNamed(const std::string& name, PictureMode* mode) {
   return false;
 }
 
+void ReduceKeepingLines(const GraphicsSurface& surface, int width, int height,
+                        std::vector<uint8_t>* out) {
+  out->assign(size_t(width) * size_t(height), 0);
+  struct Count {
+    uint8_t index;
+    int count;
+  };
+  Count counts[16];
+  for (int y = 0; y < height; ++y) {
+    int y0 = y * surface.height / height, y1 = std::max(y0 + 1, (y + 1) * surface.height / height);
+    for (int x = 0; x < width; ++x) {
+      int x0 = x * surface.width / width, x1 = std::max(x0 + 1, (x + 1) * surface.width / width);
+      int distinct = 0;
+      for (int sy = y0; sy < y1; ++sy) {
+        const uint8_t* row = surface.pixels + size_t(sy) * size_t(surface.width);
+        for (int sx = x0; sx < x1; ++sx) {
+          uint8_t v = row[sx];
+          int k = 0;
+          while (k < distinct && counts[k].index != v) ++k;
+          if (k == distinct) {
+            if (distinct == 16) continue;
+            counts[distinct++] = {v, 0};
+          }
+          ++counts[k].count;
+        }
+      }
+      // The ground is the most frequent colour; anything else in the block
+      // is a line or a mark, and the most frequent of those wins.
+      int ground = 0;
+      for (int k = 1; k < distinct; ++k) {
+        if (counts[k].count > counts[ground].count) ground = k;
+      }
+      int mark = -1;
+      for (int k = 0; k < distinct; ++k) {
+        if (k != ground && (mark < 0 || counts[k].count > counts[mark].count)) mark = k;
+      }
+      (*out)[size_t(y) * size_t(width) + size_t(x)] = counts[mark >= 0 ? mark : ground].index;
+    }
+  }
+}
+
 Picture::Picture(PictureMode mode, int colours) : mode_(mode), colours_(colours) {
-  // Line drawings on black: the block and border shapes follow thin lines
-  // best; braille dots and wide characters are left out, as they break up
-  // lines and may not be one cell wide everywhere.
   symbols_ = chafa_symbol_map_new();
-  chafa_symbol_map_add_by_tags(
-      symbols_,
-      ChafaSymbolTags(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER | CHAFA_SYMBOL_TAG_SPACE |
-                      CHAFA_SYMBOL_TAG_DIAGONAL | CHAFA_SYMBOL_TAG_SEXTANT));
-  chafa_symbol_map_remove_by_tags(
-      symbols_, ChafaSymbolTags(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_AMBIGUOUS));
+  chafa_symbol_map_add_by_tags(symbols_, ChafaSymbolTags(kSymbolTags));
   // Chafa writes the image sequences of its own terminal database; the
   // fallback entry has them all.
   gchar** environment = g_get_environ();
@@ -77,6 +122,9 @@ Placement Picture::Fit(int width, int height, int columns, int rows, int cell_wi
     cell_width = kDefaultCellWidth;
     cell_height = kDefaultCellHeight;
   }
+  // An image that reaches the bottom row scrolls the screen when the
+  // cursor moves on past it: images keep one row free.
+  if (mode_ != PictureMode::kCells && rows > 1) --rows;
   int fit_columns = std::max(columns, 1), fit_rows = std::max(rows, 1);
   float font_ratio = float(cell_width) / float(cell_height);
   chafa_calc_canvas_geometry(width, height, &fit_columns, &fit_rows, font_ratio, TRUE, FALSE);
@@ -128,19 +176,35 @@ ChafaCanvas* Picture::Canvas(const GraphicsSurface& surface) {
         break;
     }
     chafa_canvas_config_set_dither_mode(config_, CHAFA_DITHER_MODE_NONE);
+    // The drawing's own colours, unblended: no contrast stretching, and a
+    // cell's two colours are the ones its dots have.
+    chafa_canvas_config_set_preprocessing_enabled(config_, FALSE);
+    chafa_canvas_config_set_color_extractor(config_, CHAFA_COLOR_EXTRACTOR_MEDIAN);
     canvas_ = chafa_canvas_new(config_);
   }
-  rgb_.resize(size_t(surface.width) * size_t(surface.height) * 3);
-  const uint8_t* in = surface.pixels;
+  // Cells show only a few dots each: the framebuffer is first reduced to
+  // those dots so that a line one pixel wide is not averaged away.
+  int width = surface.width, height = surface.height;
+  const uint8_t* indices = surface.pixels;
+  if (mode_ == PictureMode::kCells) {
+    width = std::min(width, placement_.columns * kDotsAcross);
+    height = std::min(height, placement_.rows * kDotsDown);
+    ReduceKeepingLines(surface, width, height, &reduced_);
+    indices = reduced_.data();
+  }
+  // Four bytes a pixel: chafa misreads rows of three-byte pixels whose
+  // length is no multiple of four.
+  rgb_.resize(size_t(width) * size_t(height) * 4);
   uint8_t* out = rgb_.data();
-  for (size_t i = 0, n = size_t(surface.width) * size_t(surface.height); i < n; ++i) {
-    uint32_t rgb = surface.palette[in[i]];
+  for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i) {
+    uint32_t rgb = surface.palette[indices[i]];
     *out++ = uint8_t(rgb >> 16);
     *out++ = uint8_t(rgb >> 8);
     *out++ = uint8_t(rgb);
+    *out++ = 0xFF;
   }
-  chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGB8, rgb_.data(), surface.width,
-                               surface.height, surface.width * 3);
+  chafa_canvas_draw_all_pixels(canvas_, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgb_.data(), width, height,
+                               width * 4);
   return canvas_;
 }
 

@@ -67,8 +67,15 @@ class Picture {
   ChafaTermInfo* term_info_ = nullptr;
   ChafaCanvasConfig* config_ = nullptr;
   ChafaCanvas* canvas_ = nullptr;
+  std::vector<uint8_t> reduced_;
   std::vector<uint8_t> rgb_;
 };
+
+// Reduces the framebuffer to `width` x `height` pixels (at most its own
+// size), each the colour that differs from its block's ground where any
+// does: thin lines and small marks survive, as on a plotter.
+void ReduceKeepingLines(const GraphicsSurface& surface, int width, int height,
+                        std::vector<uint8_t>* out);
 
 // The pixels a terminal cell stands for when the terminal does not say.
 constexpr int kDefaultCellWidth = 10;
