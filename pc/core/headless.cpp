@@ -132,6 +132,13 @@ class HeadlessFrontEnd : public FrontEnd {
     TheMachine().PushKey(0x011B);
   }
 
+  // The speaker is the terminal's bell: a BEL on standard error, where a
+  // script can count the refusals.
+  void Beep() override {
+    std::fputc('\a', stderr);
+    std::fflush(stderr);
+  }
+
   void StandardOutput(const char* bytes, size_t count) override {
     std::string out;
     out.reserve(count);

@@ -8,6 +8,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,11 @@ struct Session {
   vexlo_test::TempDir folder;
   Picture Shot(const std::string& name) const { return Decode(shots + "/" + name + ".png"); }
 };
+
+// The beeps of a run: the headless speaker is a BEL on standard error.
+inline int Beeps(const Session& s) {
+  return int(std::count(s.err.begin(), s.err.end(), '\a'));
+}
 
 // Copies the sample drawings into a folder of their own, starts VEXLOADI on
 // one of them and types the script.

@@ -23,6 +23,7 @@ TEST(Viewer, WindowPanHomeAndZoomOut) {
                 + "{Home}{shot home}{Home}{shot out}{Esc}");
   ASSERT_EQ(s.exit_code, 0) << s.err;
   EXPECT_EQ(s.err.find("giving Esc"), std::string::npos) << s.err;
+  EXPECT_EQ(Beeps(s), 0) << s.err;
   ExpectGolden(s, "fit");
   ExpectGolden(s, "zoomed");
   ExpectGolden(s, "panned");
@@ -49,8 +50,9 @@ TEST(Viewer, AWindowMagnifyingTooFarIsRefused) {
             Repeat("{PgDn}", 4) + window + "{shot once}" + window + Repeat("{Left}", 6) +
                 Repeat("{Down}", 6) + "{shot refused}{Esc}");
   ASSERT_EQ(s.exit_code, 0) << s.err;
-  // Nothing was drawn again: the picture, and the crosshair back in the
-  // middle, are those after the first window.
+  // The second window beeped and nothing was drawn again: the picture, and
+  // the crosshair back in the middle, are those after the first window.
+  EXPECT_EQ(Beeps(s), 1) << s.err;
   EXPECT_TRUE(s.Shot("once") == s.Shot("refused"));
 }
 
@@ -108,7 +110,9 @@ TEST(Viewer, F1ToF5WithOneViewportOnlyBringThePointerBack) {
   RunViewer(s, "PLAN.DWG", "{shot fit}{Left}{Left}{F3}{shot f3}{F5}{shot f5}{Esc}");
   ASSERT_EQ(s.exit_code, 0) << s.err;
   EXPECT_TRUE(s.Shot("f3") == s.Shot("fit"));
+  // F5 beeps: there is nothing to maximize.
   EXPECT_TRUE(s.Shot("f5") == s.Shot("fit"));
+  EXPECT_EQ(Beeps(s), 1) << s.err;
 }
 
 TEST(Viewer, F7AndF8StepThroughTheFolderAndStopAtItsEnds) {
@@ -123,6 +127,8 @@ TEST(Viewer, F7AndF8StepThroughTheFolderAndStopAtItsEnds) {
   EXPECT_TRUE(s.Shot("model_again") == model.Shot("model"));
   EXPECT_TRUE(s.Shot("plan") == plan.Shot("plan"));
   EXPECT_TRUE(s.Shot("plan_again") == plan.Shot("plan"));
+  // F7 on the first drawing and F8 on the last beep.
+  EXPECT_EQ(Beeps(s), 2) << s.err;
 }
 
 TEST(Viewer, PullDownsOpenByKeyAndByPointerAndEscCloses) {

@@ -272,6 +272,8 @@ void MenuBar(PointerEvent& e, int& redraw, int& code, int mode) {
       pick = true;
     } else {
       ReadPointer(e, false, false);
+      // Up on the bar goes no higher than the bar.
+      if (e.y > Viewer.graphics_height + 2) e.y = int16_t(Viewer.graphics_height + 2);
       if (e.cancel != 0) break;
       if (e.code == kCodeEscape) {
         redraw = 0;
