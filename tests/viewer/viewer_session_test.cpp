@@ -159,11 +159,20 @@ TEST(Viewer, PullDownsOpenByKeyAndByPointerAndEscCloses) {
       << s.out;
 }
 
-TEST(Viewer, EscInTheGraphicsAreaLeavesTheViewer) {
-  Session s;
-  RunViewer(s, "PLAN.DWG", "{Esc}");
-  EXPECT_EQ(s.exit_code, 0) << s.err;
-  EXPECT_EQ(s.err.find("giving Esc"), std::string::npos) << s.err;
+TEST(Viewer, EscLeavesFromTheDrawingAndFromTheBar) {
+  // In the drawing; on the bar after a pull-down was closed by the first Esc;
+  // on the bar moved to with the arrow key.
+  for (const char* keys :
+       {"{Esc}", "o{Esc}{Esc}", "{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Up}{Esc}"}) {
+    SCOPED_TRACE(keys);
+    Session s;
+    RunViewer(s, "PLAN.DWG", keys);
+    EXPECT_EQ(s.exit_code, 0) << s.err;
+    // The program ended on that Esc, in text mode, without an Esc of the
+    // machine's.
+    EXPECT_TRUE(vexlo_test::FileExists(s.shots + "/last.txt"));
+    EXPECT_EQ(s.err.find("giving Esc"), std::string::npos) << s.err;
+  }
 }
 
 }  // namespace
