@@ -108,6 +108,11 @@ void OnStop(int) {
   bool was_taken = state.taken;
   RestoreTerminal();
   signal(SIGTSTP, SIG_DFL);
+  // The signal is blocked while its handler runs: let it through to stop.
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   raise(SIGTSTP);
   // Continued.
   struct sigaction action {};

@@ -38,10 +38,12 @@ constexpr int kIdleWaitMs = 10;
 // Esc alone versus the start of a sequence: what follows Esc within this
 // time belongs to it (as ncurses' ESCDELAY, shorter).
 constexpr uint64_t kEscapeWaitMs = 40;
-// Redraws while the program draws: text at most every 16 ms, pictures at
-// most every 50 ms (chafa takes a while over a large framebuffer).
+// Redraws while the program is busy: text at most every 16 ms; a picture
+// at most every 250 ms, as it grows (each costs chafa some milliseconds,
+// taken from the drawing). When the program waits, the screen is drawn
+// at once.
 constexpr uint64_t kTextIntervalMs = 16;
-constexpr uint64_t kPictureIntervalMs = 50;
+constexpr uint64_t kPictureIntervalMs = 250;
 constexpr uint64_t kBellIntervalMs = 100;
 constexpr int kLargestPicture = 4096;
 

@@ -143,7 +143,7 @@ TEST_F(TerminalRun, TheDefaultInATerminalWithoutADisplayIsTheTerminal) {
   t.ExpectRestored();
 }
 
-TEST_F(TerminalRun, ADrawingIsShownInCellsAndEscClosesIt) {
+TEST_F(TerminalRun, ADrawingIsShownInCellsFollowsTheMouseAndEscClosesIt) {
   VEXLO_REQUIRE_TESTDATA();
   Tmux t(100, 40);
   t.Type("stty -g > before.stty; VEXLO_HOST=terminal " + Program("vexloadi") + " " +
@@ -160,6 +160,16 @@ TEST_F(TerminalRun, ADrawingIsShownInCellsAndEscClosesIt) {
   ASSERT_TRUE(shown) << t.Screen();
   EXPECT_EQ(t.Flag("alternate_on"), "1");
   EXPECT_EQ(t.Flag("cursor_flag"), "0");
+  // The mouse moves the viewer's crosshair: the picture changes.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::string before = t.Screen();
+  t.Keys("-H 1b 5b 3c 33 35 3b 33 30 3b 31 30 4d");  // motion to column 30, row 10
+  bool moved = false;
+  for (int waited = 0; waited < 5000 && !moved; waited += 50) {
+    moved = t.Screen() != before;
+    if (!moved) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(moved) << t.Screen();
   t.Keys("Escape");
   ASSERT_TRUE(t.WaitFor("END-0")) << t.Screen();
   t.ExpectRestored();
@@ -212,6 +222,30 @@ TEST_F(TerminalRun, ASmallTerminalWaitsForAResize) {
   ASSERT_TRUE(t.WaitFor("Vexlo needs at least 80 x 25")) << t.Screen();
   t.Keys("C-c");
   ASSERT_TRUE(t.WaitFor("END-0")) << t.Screen();
+  t.ExpectRestored();
+}
+
+TEST_F(TerminalRun, AStoppedProgramGivesTheTerminalBackAndTakesItAgainOnFg) {
+  Tmux t(80, 25);
+  t.Type("stty -g > before.stty; VEXLO_HOST=terminal " + Probe() + "; echo END-$?");
+  ASSERT_TRUE(t.WaitFor("probe ready, mouse present")) << t.Screen();
+  pid_t child = t.Child();
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(kill(child, SIGTSTP), 0);
+  ASSERT_TRUE(t.WaitFor("Stopped")) << t.Screen();
+  EXPECT_EQ(t.Flag("alternate_on"), "0");
+  EXPECT_EQ(t.Flag("mouse_sgr_flag"), "0");
+  t.Type("fg");
+  ASSERT_TRUE(t.WaitFor("probe ready, mouse present")) << t.Screen();
+  EXPECT_EQ(t.Flag("alternate_on"), "1");
+  t.Keys("z");
+  ASSERT_TRUE(t.WaitFor("key 2C7A")) << t.Screen();
+  // The shell went on when the program stopped (END-148); after fg it
+  // waits for the program alone.
+  t.Keys("q");
+  for (int waited = 0; waited < 10000 && t.Flag("alternate_on") != "0"; waited += 50) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   t.ExpectRestored();
 }
 
