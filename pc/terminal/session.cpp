@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -173,10 +174,8 @@ bool Copy(const std::string& from, char* to, size_t capacity, size_t* length) {
 // middle of the picture; it is kept in an unnamed file instead.
 void KeepStandardErrorAside() {
   if (!isatty(STDERR_FILENO)) return;
-  char name[] = "/tmp/vexlo-stderr-XXXXXX";
-  int fd = mkstemp(name);
+  int fd = memfd_create("vexlo-stderr", MFD_CLOEXEC);
   if (fd < 0) return;
-  unlink(name);
   state.saved_stderr = dup(STDERR_FILENO);
   if (state.saved_stderr < 0 || dup2(fd, STDERR_FILENO) < 0) {
     if (state.saved_stderr >= 0) close(state.saved_stderr);

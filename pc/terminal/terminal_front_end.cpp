@@ -273,7 +273,6 @@ class TerminalFrontEnd : public FrontEnd {
       DrawText(&out);
     }
     terminal::WriteOut(out);
-    bytes_written_ += out.size();
   }
 
   bool CursorChanged() const {
@@ -348,7 +347,6 @@ class TerminalFrontEnd : public FrontEnd {
   uint64_t picture_hash_ = 0;
 
   uint64_t last_poll_ms_ = 0, last_draw_ms_ = 0, last_byte_ms_ = 0, last_bell_ms_ = 0;
-  uint64_t bytes_written_ = 0;
   bool busy_ = false;
   bool dirty_ = true;
   bool redraw_all_ = true;
