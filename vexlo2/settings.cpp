@@ -137,10 +137,14 @@ void ReadSettingsFile(const char* mode) {
     pc::dos::Read(handle, raw, sizeof raw, &done);
     pc::dos::Close(handle);
     PlotSettingsFromBytes(raw, done, &Plot.settings);
-    if (done < kPlotSettingsNeeded) {
-      RejectSettings(path, nullptr);
-    } else if (const char* problem = PlotSettingsProblem(Plot.settings)) {
-      RejectSettings(path, problem);
+    const char* problem = PlotSettingsProblem(Plot.settings);
+    if (done < kPlotSettingsNeeded || problem != nullptr) {
+      // The message may end the program: the buffer goes back first.
+      char named[kPathBytes];
+      std::snprintf(named, sizeof named, "%s", path);
+      pc::dos::Free(path);
+      RejectSettings(named, done < kPlotSettingsNeeded ? nullptr : problem);
+      return;
     }
   }
   pc::dos::Free(path);

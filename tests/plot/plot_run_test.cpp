@@ -56,7 +56,7 @@ class PlotRunTest : public PlotTest {
   static void Release() {
     vexloadi::CloseDrawing();
     vexloadi::FreePlotBuffer();
-    vexloadi::ClearLayerSnapshots();
+    for (int i = 0; i < vexloadi::kViewportCount; ++i) vexloadi::FreeLayers(i);
     vexloadi::FreeInsertFrames();
     vexloadi::ResetProgramState();
   }
@@ -252,8 +252,8 @@ TEST_F(PlotRunTest, BrokenSettingsMakeNoPlot) {
   s.origin_x_dots = 7;
   WriteSettings(s);
   EXPECT_TRUE(vexloadi::ReadPlotSettings());
-  EXPECT_EQ(vexloadi::Plot.settings.origin_y_dots, 7);
-  EXPECT_EQ(vexloadi::Plot.settings.width_dots, s.height_dots);
+  EXPECT_EQ(+vexloadi::Plot.settings.origin_y_dots, 7);
+  EXPECT_EQ(+vexloadi::Plot.settings.width_dots, +s.height_dots);
 }
 
 }  // namespace

@@ -33,10 +33,10 @@ TEST(PlotPrograms, TheInstallationHoldsSoundSettingsForBothBuilds) {
     ASSERT_EQ(bytes.size(), sizeof(PlotSettings)) << name;
     PlotSettings s = Read(std::string(VEXLO_BIN_DIR) + "/" + name);
     EXPECT_EQ(PlotSettingsProblem(s), nullptr) << name;
-    EXPECT_EQ(s.scale_x, 1.0);
-    EXPECT_EQ(s.orientation, kPortrait);
-    EXPECT_EQ(s.to_file, 0);
-    EXPECT_EQ(s.copies, 1);
+    EXPECT_EQ(+s.scale_x, 1.0);
+    EXPECT_EQ(+s.orientation, kPortrait);
+    EXPECT_EQ(+s.to_file, 0);
+    EXPECT_EQ(+s.copies, 1);
   }
 }
 
@@ -54,9 +54,9 @@ TEST(PlotPrograms, TheSecondBuildEditsItsOwnSettingsFromTheCommandLine) {
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find("2) Plotting Area   :  "), std::string::npos) << r.out;
   PlotSettings s = Read(program_drive.File("VEXLO.CFG"));
-  EXPECT_EQ(s.width, 6.0);
-  EXPECT_EQ(s.height, 4.0);
-  EXPECT_EQ(s.to_file, 1);
+  EXPECT_EQ(+s.width, 6.0);
+  EXPECT_EQ(+s.height, 4.0);
+  EXPECT_EQ(+s.to_file, 1);
   EXPECT_FALSE(vexlo_test::FileExists(program_drive.File("VEXLO-A.CFG")));
 
   // Then it plots with them, into PLAN.LST in the working folder.

@@ -39,12 +39,12 @@ TEST(PlotRecords, BytesPastTheEndReadAsZeros) {
   PlotSettings full = vexlo2::InitialSettings();
   PlotSettings s;
   EXPECT_EQ(PlotSettingsFromBytes(&full, 20, &s), 20u);
-  EXPECT_EQ(s.printer, full.printer);
-  EXPECT_EQ(s.scale_y, 0.0);  // only its first byte was there
-  EXPECT_EQ(s.resolution_x, 0);
+  EXPECT_EQ(+s.printer, +full.printer);
+  EXPECT_EQ(+s.scale_y, 0.0);  // only its first byte was there
+  EXPECT_EQ(+s.resolution_x, 0);
   EXPECT_STREQ(PlotSettingsProblem(s), "scale");
   EXPECT_EQ(PlotSettingsFromBytes(nullptr, 0, &s), 0u);
-  EXPECT_EQ(s.printer, 0);
+  EXPECT_EQ(+s.printer, 0);
   std::string longer(200, '\x01');
   EXPECT_EQ(PlotSettingsFromBytes(longer.data(), longer.size(), &s), 86u);
 }

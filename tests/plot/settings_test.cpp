@@ -37,10 +37,10 @@ TEST_F(Settings, DerivedFieldsOfBothPrinters) {
     s.origin_x = c.origin_x;
     s.origin_y = c.origin_y;
     vexlo2::ComputeDerivedFields(s);
-    EXPECT_EQ(s.width_dots, c.width_dots) << c.width;
-    EXPECT_EQ(s.height_dots, c.height_dots) << c.height;
-    EXPECT_EQ(s.origin_x_dots, c.origin_x_dots);
-    EXPECT_EQ(s.origin_y_dots, c.origin_y_dots);
+    EXPECT_EQ(+s.width_dots, c.width_dots) << c.width;
+    EXPECT_EQ(+s.height_dots, c.height_dots) << c.height;
+    EXPECT_EQ(+s.origin_x_dots, c.origin_x_dots);
+    EXPECT_EQ(+s.origin_y_dots, c.origin_y_dots);
   }
 }
 
@@ -87,12 +87,12 @@ TEST_F(Settings, PairsOfNumbers) {
     SCOPED_TRACE(c.typed);
     EXPECT_EQ(o.exit_code, -1);
     if (c.accepted) {
-      EXPECT_EQ(s.width, c.width);
-      EXPECT_EQ(s.height, c.height);
+      EXPECT_EQ(+s.width, c.width);
+      EXPECT_EQ(+s.height, c.height);
       EXPECT_EQ(o.out.find("Invalid Input"), std::string::npos);
     } else {
-      EXPECT_EQ(s.width, 7.5);
-      EXPECT_EQ(s.height, 10);
+      EXPECT_EQ(+s.width, 7.5);
+      EXPECT_EQ(+s.height, 10);
       EXPECT_NE(o.out.find("Invalid Input"), std::string::npos);
     }
   }
@@ -100,8 +100,8 @@ TEST_F(Settings, PairsOfNumbers) {
   // change nothing, silently.
   WriteSettings(MakeSettings(kPlotLaserJet, 7.5, 10));
   Outcome o = Init("1-1,0{Enter}1{Enter}1{Esc}{Enter}");
-  EXPECT_EQ(SavedSettings().origin_x, -1.0);
-  EXPECT_EQ(SavedSettings().origin_y, 0.0);
+  EXPECT_EQ(+SavedSettings().origin_x, -1.0);
+  EXPECT_EQ(+SavedSettings().origin_y, 0.0);
   EXPECT_EQ(o.out.find("Invalid Input"), std::string::npos);
   EXPECT_NE(o.screen.find("1) Plot Origin     :  -1, 0"), std::string::npos);
 }
@@ -111,11 +111,11 @@ TEST_F(Settings, PlotAreaLimits) {
   Outcome o = Init("237x10{Enter} {Enter}");
   EXPECT_NE(o.out.find("\nPaper width specified exceeds maximum of 36\"\npress a key."),
             std::string::npos);
-  EXPECT_EQ(SavedSettings().width, 7.5);
+  EXPECT_EQ(+SavedSettings().width, 7.5);
   Init("236x10{Enter}{Enter}");
-  EXPECT_EQ(SavedSettings().width, 36.0);
+  EXPECT_EQ(+SavedSettings().width, 36.0);
   Init("28x101{Enter} {Enter}");
-  EXPECT_EQ(SavedSettings().height, 10.0);
+  EXPECT_EQ(+SavedSettings().height, 10.0);
 }
 
 TEST_F(Settings, PrinterResolutionAndCopies) {
@@ -139,13 +139,13 @@ TEST_F(Settings, PrinterResolutionAndCopies) {
     Outcome o = Init(c.script);
     SCOPED_TRACE(c.script);
     PlotSettings s = SavedSettings();
-    EXPECT_EQ(s.printer, c.printer);
-    EXPECT_EQ(s.resolution_x, c.resolution);
-    EXPECT_EQ(s.copies, c.copies);
+    EXPECT_EQ(+s.printer, c.printer);
+    EXPECT_EQ(+s.resolution_x, c.resolution);
+    EXPECT_EQ(+s.copies, c.copies);
     // Switching resets the calibration.
-    EXPECT_EQ(s.scale_x, c.printer == kPlotEpson ? 1.0 : 1.5);
+    EXPECT_EQ(+s.scale_x, c.printer == kPlotEpson ? 1.0 : 1.5);
     if (c.printer == kPlotEpson) {
-      EXPECT_EQ(s.resolution_y, 72);
+      EXPECT_EQ(+s.resolution_y, 72);
     }
   }
 }
@@ -154,8 +154,8 @@ TEST_F(Settings, CalibrationAndItsReset) {
   WriteSettings(MakeSettings(kPlotLaserJet, 7.5, 10));
   Outcome o = Init("5y1.0x1.2{Enter}{Enter}");
   PlotSettings s = SavedSettings();
-  EXPECT_DOUBLE_EQ(s.scale_x, 1.2);
-  EXPECT_EQ(s.scale_y, 1.0);
+  EXPECT_DOUBLE_EQ(+s.scale_x, 1.2);
+  EXPECT_EQ(+s.scale_y, 1.0);
   EXPECT_NE(o.out.find("To calibrate your printer:\n  1) Draw a 1\" x 1\" square using AutoCAD."),
             std::string::npos);
   // A second calibration offers the reset.
@@ -164,17 +164,17 @@ TEST_F(Settings, CalibrationAndItsReset) {
                        "reset? \n\nScales have been reset\nRe-printer plot your square.\npress a "
                        "key."),
             std::string::npos);
-  EXPECT_EQ(SavedSettings().scale_x, 1.0);
+  EXPECT_EQ(+SavedSettings().scale_x, 1.0);
   Init("5y2x1{Enter}{Enter}");
-  EXPECT_DOUBLE_EQ(SavedSettings().scale_y, 2.0);
-  EXPECT_EQ(SavedSettings().scale_x, 1.0);
+  EXPECT_DOUBLE_EQ(+SavedSettings().scale_y, 2.0);
+  EXPECT_EQ(+SavedSettings().scale_x, 1.0);
 }
 
 TEST_F(Settings, OrientationAndFileToggle) {
   WriteSettings(MakeSettings(kPlotLaserJet, 7.5, 10, kPortrait, false));
   Outcome o = Init("34{Enter}");
-  EXPECT_EQ(SavedSettings().orientation, kLandscape);
-  EXPECT_EQ(SavedSettings().to_file, 1);
+  EXPECT_EQ(+SavedSettings().orientation, kLandscape);
+  EXPECT_EQ(+SavedSettings().to_file, 1);
   EXPECT_NE(o.screen.find("3) Plot Orientation:  Landscape"), std::string::npos);
   EXPECT_NE(o.screen.find("Reading plot data..."), std::string::npos);
 }
@@ -234,10 +234,10 @@ TEST_F(Settings, EditorKeys) {
   WriteSettings(MakeSettings(kPlotLaserJet, 7.5, 10));
   // Backspace, and a full field rings the bell; the field is 30 long.
   Outcome o = Init("29{Bksp}3x4{Enter}{Enter}");
-  EXPECT_EQ(SavedSettings().width, 3.0);
+  EXPECT_EQ(+SavedSettings().width, 3.0);
   o = Init("2" + std::string(31, '1') + "{Esc}{Enter}");
   EXPECT_NE(o.out.find('\a'), std::string::npos);
-  EXPECT_EQ(SavedSettings().width, 3.0);
+  EXPECT_EQ(+SavedSettings().width, 3.0);
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ TEST_F(Writer, VectorsBecomePrinterDotsFromTheTopLeft) {
   std::vector<PlotRecord> records = Finish();
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0], (PlotRecord{0, 0, 10, 0}));
-  EXPECT_EQ(records[1].y1, 80);
+  EXPECT_EQ(+records[1].y1, 80);
   EXPECT_EQ(records[2], (PlotRecord{5, 100, 105, 100}));
 }
 
@@ -101,8 +101,8 @@ TEST_F(Writer, NoVectorIsLostAtTheBufferBoundary) {
   std::vector<PlotRecord> records = Finish();
   ASSERT_EQ(int(records.size()), kept);
   for (int i = 0; i < kept; ++i) {
-    ASSERT_EQ(records[size_t(i)].x1, i % 400) << i;
-    ASSERT_EQ(records[size_t(i)].y2, i % 3 == 0 ? 350 : 10) << i;
+    ASSERT_EQ(+records[size_t(i)].x1, i % 400) << i;
+    ASSERT_EQ(+records[size_t(i)].y2, i % 3 == 0 ? 350 : 10) << i;
   }
 }
 
@@ -241,8 +241,8 @@ TEST_F(Transform, TheViewportIsFittedToThePlotArea) {
     EXPECT_DOUBLE_EQ(v.scale_x, c.scale_x * f);
     EXPECT_EQ(v.offset_x, int32_t((10 + 100) * f - 100));
     EXPECT_EQ(v.offset_y, int32_t((20 + 50) * f - 50));
-    EXPECT_DOUBLE_EQ(s.scale_x, c.settings_x);
-    EXPECT_DOUBLE_EQ(s.scale_y, c.settings_y);
+    EXPECT_DOUBLE_EQ(+s.scale_x, c.settings_x);
+    EXPECT_DOUBLE_EQ(+s.scale_y, c.settings_y);
     EXPECT_EQ(vexloadi::Display.LineOutput, &PlotWriter);
     pc::dos::Close(Plot.file);
     Plot.file_open = false;

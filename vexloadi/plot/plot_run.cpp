@@ -94,11 +94,19 @@ void DrawForPlot(int mode, int32_t block_start) {
   }
 }
 
-template <typename T>
-void Swap(T& a, T& b) {
-  T t = a;
-  a = b;
-  b = t;
+// From here on "x" is the printer's rows. The record is packed: its fields
+// are swapped through copies, never through references.
+void SwapLandscapePairs(PlotSettings& s) {
+  const int16_t unused = s.unused_60, width = s.width_dots, origin = s.origin_x_dots;
+  const double scale = s.scale_x;
+  s.unused_60 = s.unused_62;
+  s.unused_62 = unused;
+  s.width_dots = s.height_dots;
+  s.height_dots = width;
+  s.scale_x = s.scale_y;
+  s.scale_y = scale;
+  s.origin_x_dots = s.origin_y_dots;
+  s.origin_y_dots = origin;
 }
 
 }  // namespace
@@ -184,12 +192,7 @@ bool ReadPlotSettings() {
     ReportError("Invalid config file");
     return false;
   }
-  if (s.orientation == kLandscape) {
-    Swap(s.unused_60, s.unused_62);
-    Swap(s.width_dots, s.height_dots);
-    Swap(s.scale_x, s.scale_y);
-    Swap(s.origin_x_dots, s.origin_y_dots);
-  }
+  if (s.orientation == kLandscape) SwapLandscapePairs(s);
   return true;
 }
 

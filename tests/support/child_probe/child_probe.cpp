@@ -2,7 +2,7 @@
 //   childprb spawn DOSPATH ARG...   runs the child, then writes how it ended
 // As a child (argv[1]):
 //   echo    writes its arguments and the first key typed, ends with 7
-//   crash   ends by a signal
+//   crash   ends by a signal (abort)
 //   hang    reads keys for ever
 //   break   waits for Ctrl-Break and ends with 3
 #include <csignal>
@@ -36,7 +36,7 @@ int ProbeMain(int argc, char** argv) {
   }
   if (mode == "crash") {
     pc::dos::Printf("child crashing\n");
-    std::raise(SIGSEGV);
+    std::abort();
   }
   if (mode == "hang") {
     while (true) pc::bios::ReadKey();
