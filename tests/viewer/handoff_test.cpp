@@ -18,6 +18,7 @@
 #include "vexloadi/shell/tree.h"
 #include "vexloadi/startup/program_state.h"
 #include "vexloadi/startup/settings.h"
+#include "vexloadi/viewer/camera.h"
 #include "vexloadi/viewer/layout.h"
 #include "vexloadi/viewer/viewer.h"
 #include "vexloadi/viewer/viewer_state.h"
@@ -130,6 +131,22 @@ TEST_F(ViewedFile, ACopyGoesToAnotherDirectoryAndNeverOntoItself) {
   CopyViewed();
   EXPECT_EQ(vexlo_test::ReadFile(c_.File("SUB/A.DWG")), vexlo_test::ReadFile(c_.File("A.DWG")));
   EXPECT_EQ(Shown(0), "A.DWG");
+}
+
+// Leaving the viewpoint dialog without a change keeps the zoom and pan.
+TEST_F(ViewedFile, TheViewpointDialogLeftUnchangedKeepsZoomAndPan) {
+  Viewport& v = CurrentViewport();
+  v.scale_x *= 7.5;
+  v.scale_y *= 7.5;
+  v.offset_x += 1234;
+  v.offset_y -= 321;
+  const Viewport before = v;
+  pc::TheMachine().PushKey(0x011B);
+  EXPECT_FALSE(CameraDialog());
+  EXPECT_EQ(v.scale_x, before.scale_x);
+  EXPECT_EQ(v.scale_y, before.scale_y);
+  EXPECT_EQ(v.offset_x, before.offset_x);
+  EXPECT_EQ(v.offset_y, before.offset_y);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/shell/tree.h"
 #include "vexloadi/startup/settings.h"
+#include "vexloadi/viewer/lists.h"
 #include "vexloadi/viewer/slide.h"
 #include "vexloadi/viewer/viewer_state.h"
 
@@ -31,6 +32,7 @@ void ResetProgramState() {
   Frames.Reset();
   CurrentView.Reset();
   Viewer.Reset();
+  Lists.Reset();
   Slide.Reset();
   Plot.Reset();
 }

@@ -12,6 +12,7 @@
 #include "vexloadi/viewer/input.h"
 #include "vexloadi/viewer/layers.h"
 #include "vexloadi/viewer/layout.h"
+#include "vexloadi/viewer/lists.h"
 #include "vexloadi/viewer/menu.h"
 #include "vexloadi/viewer/screen_ui.h"
 #include "vexloadi/viewer/slide.h"
@@ -177,7 +178,12 @@ int ViewerCommand(int mode) {
         if (v.file_type == FileKind::kNone) {
           Beep();
         } else if (mode == 2) {
-          Beep();
+          cursors.Cross(false);
+          cursors.Arrow(false);
+          StepBlock(code == kCodeNextFile ? 1 : 0);
+          Middle(CurrentViewport(), e);
+          MoveCrosshair(e.x, e.y);
+          cursors.Cross(true);
         } else {
           StepFile(code == kCodeNextFile ? 1 : 0, mode, cursors);
           Middle(CurrentViewport(), e);

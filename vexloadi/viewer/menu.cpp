@@ -7,8 +7,10 @@
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/plot/plot_run.h"
 #include "vexloadi/shell/shell.h"
+#include "vexloadi/viewer/camera.h"
 #include "vexloadi/viewer/handoff.h"
 #include "vexloadi/viewer/layout.h"
+#include "vexloadi/viewer/lists.h"
 #include "vexloadi/viewer/screen_ui.h"
 #include "vexloadi/viewer/viewer_state.h"
 #include "vexloadi/viewer/viewport.h"
@@ -65,7 +67,7 @@ void OptionsItem(int item, int& redraw, int& code, int mode) {
     case 1:
       if (!HasFile()) {
         Beep();
-      } else if (ViewpointDialog()) {
+      } else if (CameraDialog()) {
         redraw = 1;
         code = kCodeEndCycle;
       }
@@ -77,7 +79,7 @@ void OptionsItem(int item, int& redraw, int& code, int mode) {
         redraw = 0;
         code = kCodeEndCycle;
       } else {
-        BlockList();
+        ListDialog(ListKind::kBlocks, mode);
         ShowStatus(0);
       }
       break;
@@ -85,7 +87,7 @@ void OptionsItem(int item, int& redraw, int& code, int mode) {
       if (CurrentViewport().file_type != FileKind::kDrawing)
         Beep();
       else
-        LayerList();
+        ListDialog(ListKind::kLayers, mode);
       break;
     case 4:
       if (!HasFile()) {
@@ -137,20 +139,6 @@ void UtilityItem(int item) {
 }
 
 }  // namespace
-
-void FileChoiceDialog() {
-  Beep();
-}
-bool ViewpointDialog() {
-  Beep();
-  return false;
-}
-void BlockList() {
-  Beep();
-}
-void LayerList() {
-  Beep();
-}
 
 void PromptText(const char* text, int column) {
   ClearRowFrom(column);
@@ -307,10 +295,14 @@ void MenuBar(PointerEvent& e, int& redraw, int& code, int mode) {
         code = kCodeEscape;
         break;
       case kTitleFiles:
-        if (mode == 2)
+        if (mode == 2) {
           Beep();
-        else
-          FileChoiceDialog();
+        } else if (ListDialog(ListKind::kFiles, mode) &&
+                   CurrentViewport().file_type != FileKind(mode)) {
+          // Another kind of file: the next cycle runs in its mode.
+          redraw = 1;
+          code = kCodeEndCycle;
+        }
         break;
       case kTitleOptions: {
         int item = pending_item;

@@ -25,11 +25,4 @@ void PromptText(const char* text, int column);
 void RedrawMenuBar();
 void ShowMenuBar();
 
-// The work of the items that later parts of the viewer carry out; each
-// refuses with a beep until it is built.
-void FileChoiceDialog();
-bool ViewpointDialog();
-void BlockList();
-void LayerList();
-
 }  // namespace vexloadi

@@ -1,0 +1,159 @@
+// The layer and block lists, the block view, the viewpoint dialog and the
+// file choice, typed headless on drawings made with the writer; pictures
+// compared with each other.
+#include <string>
+#include <vector>
+
+#include "tests/viewer/viewer_fixture.h"
+#include "tools/lib/dwg_writer.h"
+#include "tools/lib/sld_writer.h"
+
+namespace viewer_test {
+namespace {
+
+using vexlo_tools::DwgWriter;
+
+// Lines on `layers` layers besides "0", and three blocks A, B and C of one
+// shape each, inserted side by side.
+std::vector<uint8_t> ListDrawing(int layers) {
+  DwgWriter w("AC1009");
+  for (int i = 1; i <= layers; ++i) {
+    int16_t layer = w.AddLayer("L" + std::to_string(10 + i), int16_t(i % 7 + 1));
+    w.Line({double(i), 0}, {double(i), 20}, {.layer = layer});
+  }
+  int a = w.BeginBlock("A", {0, 0});
+  w.Line({0, 0}, {4, 4});
+  w.EndBlock();
+  int b = w.BeginBlock("B", {0, 0});
+  w.Circle({0, 0}, 3);
+  w.EndBlock();
+  int c = w.BeginBlock("C", {0, 0});
+  w.Line({-3, 0}, {3, 0});
+  w.Line({0, -3}, {0, 3});
+  w.EndBlock();
+  w.Insert(a, {30, 5});
+  w.Insert(b, {40, 5});
+  w.Insert(c, {50, 5});
+  w.SetExtents({0, 0, 0}, {60, 20, 0});
+  w.SetView(30, 10, 24, 1.0);
+  return w.Build();
+}
+
+void RunOn(Session& s, const std::vector<uint8_t>& drawing, const std::string& keys) {
+  s.folder.Write("LISTS.DWG", drawing);
+  RunViewer(s, "LISTS.DWG", keys, {});
+}
+
+// The arrow keys step by one character cell in a list.
+const std::string kRowDown = "{Down}";
+
+TEST(Lists, TwelveLayersAreOnePageAndThirteenAreTwo) {
+  Session twelve, thirteen;
+  // The arrow starts over the second row; a step down and up again puts the
+  // highlight there before anything is compared.
+  const std::string settle = "{Down}{Up}";
+  RunOn(twelve, ListDrawing(11), "l" + settle + "{shot first}{PgDn}{shot second}{Esc}{Esc}");
+  RunOn(thirteen, ListDrawing(12),
+        "l" + settle + "{shot first}{PgDn}{shot second}{PgUp}" + settle + "{shot back}{Esc}{Esc}");
+  ASSERT_EQ(twelve.exit_code, 0) << twelve.err;
+  ASSERT_EQ(thirteen.exit_code, 0) << thirteen.err;
+  EXPECT_TRUE(twelve.Shot("first") == twelve.Shot("second"));
+  EXPECT_FALSE(thirteen.Shot("first") == thirteen.Shot("second"));
+  EXPECT_TRUE(thirteen.Shot("first") == thirteen.Shot("back"));
+}
+
+TEST(Lists, ALayerSwitchedOffInOneViewportStaysOnInAnother) {
+  // Four viewports; in the first, layer L11 (the second row) is switched
+  // off; the second viewport, made current and drawn again, shows it as a
+  // run that never touched the layers does.
+  const std::string four = "v2";
+  const std::string second_redrawn = "{F2}{Home}{shot second}";
+  Session toggled, untouched;
+  RunOn(
+      toggled, ListDrawing(3),
+      four + "l" + kRowDown + "{Up}{Enter}{shot list}{Esc}{shot first}" + second_redrawn + "{Esc}");
+  RunOn(untouched, ListDrawing(3), four + "{shot first}" + second_redrawn + "{Esc}");
+  ASSERT_EQ(toggled.exit_code, 0) << toggled.err;
+  Picture a = toggled.Shot("second"), b = untouched.Shot("second");
+  ASSERT_TRUE(a.ok && b.ok);
+  // The right half of the top row of viewports is the second viewport.
+  auto region_equal = [&](int x0, int x1, int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        for (int k = 0; k < 3; ++k)
+          if (a.rgb[(y * a.width + x) * 3 + k] != b.rgb[(y * b.width + x) * 3 + k]) return false;
+    return true;
+  };
+  EXPECT_TRUE(region_equal(490, 950, 40, 330));
+  EXPECT_FALSE(region_equal(10, 470, 40, 330));
+}
+
+TEST(Lists, BlockViewStepsThroughTheBlocksAndStopsAtBothEnds) {
+  Session s;
+  // Pick the first block; F7 at the first beeps and keeps it; F8 twice
+  // reaches C; F8 again keeps C; Esc back to the list, Esc to the drawing.
+  RunOn(s, ListDrawing(1),
+        "b{Enter}{shot a}{F7}{shot a_again}{F8}{shot b}{F8}{shot c}{F8}{shot c_again}{Esc}{Esc}"
+        "{shot drawing}{Esc}");
+  ASSERT_EQ(s.exit_code, 0) << s.err;
+  EXPECT_TRUE(s.Shot("a") == s.Shot("a_again"));
+  EXPECT_FALSE(s.Shot("a") == s.Shot("b"));
+  EXPECT_FALSE(s.Shot("b") == s.Shot("c"));
+  EXPECT_TRUE(s.Shot("c") == s.Shot("c_again"));
+}
+
+// From where the viewpoint dialog puts the arrow (on BACK) to the
+// latitude box, the longitude box and EXIT, and from EXIT to FRNT (mouse
+// counts: 1.5 dots across, 1 dot down each).
+const std::string kToLatitude = MouseBy(20, 210);
+const std::string kToLongitude = MouseBy(0, -30);
+const std::string kToExit = MouseBy(0, 64);
+const std::string kFromExitToFront = MouseBy(0, -112);
+
+TEST(Camera, TypedAnglesAndPresetsGiveTheSameViews) {
+  Session typed, wrapped, preset;
+  // Latitude 0 and longitude -90 typed: the front view. 270 is -90 too.
+  RunOn(typed, ListDrawing(1),
+        "{shot plan}c" + kToLatitude + kPick + "0{Enter}" + kToLongitude + kPick + "-90{Enter}" +
+            kToExit + kPick + "{shot view}{Esc}");
+  RunOn(wrapped, ListDrawing(1),
+        "c" + kToLatitude + kPick + "0{Enter}" + kToLongitude + kPick + "630{Enter}" + kToExit +
+            kPick + "{shot view}{Esc}");
+  // The latitude typed first, then the FRNT preset.
+  RunOn(preset, ListDrawing(1),
+        "c" + kToLatitude + kPick + "0{Enter}" + kToLongitude + kToExit + kFromExitToFront + kPick +
+            "{shot view}{Esc}");
+  for (Session* s : {&typed, &wrapped, &preset}) ASSERT_EQ(s->exit_code, 0) << s->err;
+  EXPECT_FALSE(typed.Shot("view") == typed.Shot("plan"));
+  EXPECT_TRUE(typed.Shot("view") == wrapped.Shot("view"));
+  EXPECT_TRUE(typed.Shot("view") == preset.Shot("view"));
+}
+
+// FILES, from a viewer started by the file manager with both kinds listed:
+// the slide in the second row, then the drawing in the first, which looks
+// as it did at the start.
+TEST(Files, TheFileChoiceOpensASlideAndADrawingInTurn) {
+  Session s;
+  s.folder.Write("A.DWG", ListDrawing(1));
+  vexlo_tools::SldWriter slide({.high_x = 639, .high_y = 349, .aspect = 1.5});
+  slide.Colour(3);
+  slide.Vector(0, 0, 639, 349);
+  slide.Vector(0, 349, 639, 0);
+  s.folder.Write("B.SLD", slide.Build());
+  s.folder.MakeDir("shots");
+  s.shots = s.folder.File("shots");
+  vexlo_test::RunOptions options;
+  options.keys =
+      "f3{Enter}v{shot start}f{Down}{Up}{Enter}{shot slide}f{Up}{Enter}{shot drawing}{Esc}x";
+  options.env["VEXLO_SCREEN_DIR"] = s.shots;
+  options.env["VEXLO_DRIVES"] = "C=" + s.folder.path();
+  options.cwd = s.folder.path();
+  auto r = vexlo_test::RunProgram("vexloadi", {}, options);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("giving Esc"), std::string::npos) << r.err;
+  EXPECT_FALSE(s.Shot("start") == s.Shot("slide"));
+  EXPECT_TRUE(s.Shot("start") == s.Shot("drawing"));
+}
+
+}  // namespace
+}  // namespace viewer_test
