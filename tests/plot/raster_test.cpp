@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "common/clip.h"
 #include "tests/plot/plot_fixture.h"
@@ -414,6 +415,40 @@ TEST_F(Raster, BrokenPlotFilesPrintWithoutHarm) {
   s.origin_x = 50;
   o = PlotToFile(s);
   EXPECT_EQ(o.exit_code, 0);
+}
+
+}  // namespace
+}  // namespace plot_test
+
+namespace plot_test {
+namespace {
+
+// Settings and plot files spoilt at random bytes: a plot is made or the
+// program stops with its message, never a crash or a hang.
+TEST_F(Raster, SpoiltFilesAreSurvived) {
+  std::mt19937 random(13);
+  PlotSettings good = MakeSettings(kPlotLaserJet, 1.0, 1.0);
+  good.resolution_x = good.resolution_y = 75;
+  std::string settings(reinterpret_cast<const char*>(&good), sizeof good);
+  WritePlotFile(75, 75, {{0, 0, 70, 70}, {5, 60, 60, 5}, {-3, 10, 90, 12}});
+  std::string plot = vexlo_test::ReadFile(CFile("$PF.TMP"));
+  for (int round = 0; round < 200; ++round) {
+    std::string s = settings, p = plot;
+    for (int k = int(random() % 4); k >= 0; --k) s[random() % s.size()] = char(random());
+    for (int k = int(random() % 6); k >= 0; --k) p[random() % p.size()] = char(random());
+    if (random() % 5 == 0) s.resize(random() % s.size());
+    if (random() % 5 == 0) p.resize(random() % p.size());
+    program_.Write("VEXLO-A.CFG", s);
+    drive_c_.Write("$PF.TMP", p);
+    Outcome o = Run({"PLOT", "C:\\PLAN.DWG"}, "{Enter}  ");
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(o.exit_code == 0 || o.exit_code == vexlo2::kPlotTerminated) << o.exit_code;
+    if (o.exit_code == 0) {
+      std::string data = Output();
+      ASSERT_EQ(DecodePrinterData(Bytes(data)).error, "");
+    }
+    vexlo2::ResetPlotState();
+  }
 }
 
 }  // namespace
