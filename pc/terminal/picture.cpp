@@ -233,7 +233,10 @@ void Picture::DrawCells(const GraphicsSurface& surface, CellGrid* grid) {
 std::string Picture::DrawImage(const GraphicsSurface& surface) {
   ChafaCanvas* canvas = Canvas(surface);
   GString* printed = chafa_canvas_print(canvas, term_info_);
-  std::string bytes(printed->str, printed->len);
+  // A kitty terminal keeps every image it was sent: the last frame goes
+  // before the next comes (the protocol's "delete all, data too").
+  std::string bytes = mode_ == PictureMode::kKitty ? "\x1B_Ga=d,d=A\x1B\\" : "";
+  bytes.append(printed->str, printed->len);
   g_string_free(printed, TRUE);
   return bytes;
 }
