@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "pc/core/machine.h"
 #include "pc/core/testing.h"
+#include "pc/core/text_screen.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
 #include "tests/support/test_support.h"
@@ -125,6 +127,24 @@ TEST_F(Copying, TheViewersDeleteAndRenameKeepTheListRight) {
   EXPECT_STREQ(n, "PLAN.DWG");
   EXPECT_FALSE(ViewerDelete("GONE.DWG"));
   FreeTree();
+}
+
+// A drive that is not ready asks on the path line; Retry tries again and
+// the read goes through once the drive answers.
+TEST_F(Copying, ADriveThatIsNotReadyAsksAbortRetryOrIgnore) {
+  InstallCriticalErrorHandler();
+  pc::TheMachine().PushKey(uint16_t('r'));
+  pc::dos::FailHostCallsForTest(ENXIO, 1);
+  EXPECT_TRUE(FileExists("C:\\PLAN.DWG"));
+  std::string screen = pc::ScreenText(pc::TheMachine().screen);
+  EXPECT_NE(screen.find("Error reading drive C!  Abort, Retry, or Ignore:"), std::string::npos)
+      << screen;
+  // Another key fails the call, as Ignore does for an open.
+  pc::TheMachine().PushKey(uint16_t('i'));
+  pc::dos::FailHostCallsForTest(ENXIO, 1);
+  EXPECT_FALSE(FileExists("C:\\PLAN.DWG"));
+  pc::dos::FailHostCallsForTest(0, 0);
+  EXPECT_EQ(vexlo_test::ReadFile(c_.File("PLAN.DWG")), source_);
 }
 
 }  // namespace

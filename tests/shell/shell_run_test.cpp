@@ -285,4 +285,25 @@ TEST_F(ShellRun, TheLauncherStartsTheConfiguredCommandOnTheScript) {
   EXPECT_EQ(vexlo_test::ReadFile(log), "--script " + c_.File("vexlo-a.scr") + "\n");
 }
 
+// Ctrl-V views the first four tagged files (six are tagged) in four
+// viewports and comes back to the same place in the list and the tree.
+TEST_F(ShellRun, ViewingTaggedFilesComesBackToTheSamePlace) {
+  Dir("A");
+  Dir("B");
+  for (int i = 0; i < 6; ++i) Put("B/F" + std::to_string(i) + ".DWG");
+  // T tags a file and moves down; the viewer starts with the layout
+  // dialog, answered 2 (four viewports).
+  auto r =
+      Run("{Down}{Down}{wait}{Enter}TTTTTT{shot tagged}{Ctrl-V}{wait}2{wait}{shot viewer}"
+          "{Esc}{wait}{shot back}{Enter}{shot tree}x");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(Has("tagged", "Number    : 6 "));
+  EXPECT_TRUE(fs::exists(shots_.File("viewer.png")));
+  EXPECT_TRUE(Has("back", "Number    : 6 "));
+  EXPECT_TRUE(Has("back", "►F5 "));
+  EXPECT_TRUE(Has("back", "Path: \\B "));
+  EXPECT_TRUE(Has("tree", "└─B "));
+  EXPECT_TRUE(Has("tree", "Path: \\B "));
+}
+
 }  // namespace
