@@ -249,6 +249,17 @@ TEST_F(TerminalRun, AStoppedProgramGivesTheTerminalBackAndTakesItAgainOnFg) {
   t.ExpectRestored();
 }
 
+TEST(TerminalLibraries, AHeadlessRunLoadsNone) {
+  vexlo_test::RunOptions options;
+  options.keys = " ";
+  options.env["LD_DEBUG"] = "files";  // the loader names every library it opens
+  vexlo_test::RunResult r = vexlo_test::RunProgram("vexloadi", {"/?"}, options);
+  EXPECT_EQ(r.exit_code, 0);
+  ASSERT_NE(r.err.find("file=libc.so"), std::string::npos) << "the loader said nothing";
+  for (const char* library : {"libtinfo", "libchafa", "libglib", "vexlo-terminal"})
+    EXPECT_EQ(r.err.find(library), std::string::npos) << library;
+}
+
 TEST_F(TerminalRun, ATerminalFrontEndThatCannotServeSaysWhy) {
   // Not a terminal at all.
   std::string out = Shell("VEXLO_HOST=terminal " + Program("vexloadi") +
