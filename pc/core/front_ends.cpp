@@ -79,11 +79,20 @@ std::unique_ptr<FrontEnd> OpenFromModule(const Settings& settings, const std::st
   return front;
 }
 
+// A key script that is wrong ends the run before the program starts: typed
+// on, its keys would do what nobody meant.
+std::unique_ptr<FrontEnd> MakeHeadless(const Settings& settings) {
+  std::string error;
+  std::unique_ptr<FrontEnd> front = MakeHeadlessFrontEnd(settings, &error);
+  if (front == nullptr) std::cerr << "vexlo: " << error << "\n";
+  return front;
+}
+
 }  // namespace
 
 std::unique_ptr<FrontEnd> MakeFrontEnd(const Settings& settings) {
   const std::string& host = settings.host;
-  if (host == "headless") return MakeHeadlessFrontEnd(settings);
+  if (host == "headless") return MakeHeadless(settings);
   bool known = false;
   for (const FrontEndKind& kind : kFrontEnds) known = known || host == kind.name;
   if (known) {
@@ -112,7 +121,7 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(const Settings& settings) {
     refused += "no " + std::string(kind.name) + " (" + refusal.why + ")";
   }
   if (!refused.empty()) std::cerr << "vexlo: " << refused << "; running headless\n";
-  return MakeHeadlessFrontEnd(settings);
+  return MakeHeadless(settings);
 }
 
 }  // namespace pc

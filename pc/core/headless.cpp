@@ -2,11 +2,12 @@
 // captured on demand, standard output copied to the host's.
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "pc/core/keymap.h"
+#include "pc/core/key_script.h"
 #include "pc/core/machine.h"
 #include "pc/core/pointer.h"
 #include "pc/core/regs.h"
@@ -19,95 +20,25 @@ namespace {
 // is taken to be stuck and the machine is switched off.
 constexpr int kMaxForcedEscapes = 50;
 
-struct Item {
-  enum Kind { kKey, kBreak, kMove, kMoveTo, kButton, kShot, kWait } kind = kKey;
-  uint16_t key = 0;
-  int a = 0, b = 0;
-  bool down = false;
-  bool click = false;
-  std::string name;
-};
+// The exit code of a run whose capture could not be written (an
+// input/output error, as sysexits.h has it).
+constexpr int kCaptureFailed = 74;
 
-bool ParseButton(const std::string& word, int* button) {
-  if (word == "left")
-    *button = 0;
-  else if (word == "right")
-    *button = 1;
-  else if (word == "middle")
-    *button = 2;
-  else
-    return false;
-  return true;
-}
-
-bool ParsePair(const std::string& text, int* a, int* b) {
-  return std::sscanf(text.c_str(), "%d ,%d", a, b) == 2 ||
-         std::sscanf(text.c_str(), "%d,%d", a, b) == 2;
-}
-
-std::vector<Item> ParseScript(const std::string& script) {
-  std::vector<Item> items;
-  for (size_t i = 0; i < script.size(); ++i) {
-    char c = script[i];
-    if (c == '{') {
-      size_t close = script.find('}', i + 1);
-      if (close != std::string::npos) {
-        std::string body = script.substr(i + 1, close - i - 1);
-        std::string word = body.substr(0, body.find(' '));
-        std::string rest = body.size() > word.size() ? body.substr(word.size() + 1) : "";
-        Item item;
-        bool ok = true;
-        int button = 0;
-        if (body == "Break") {
-          item.kind = Item::kBreak;
-        } else if (word == "mouse") {
-          item.kind = Item::kMove;
-          ok = ParsePair(rest, &item.a, &item.b);
-        } else if (word == "mouseto") {
-          item.kind = Item::kMoveTo;
-          ok = ParsePair(rest, &item.a, &item.b);
-        } else if ((word == "down" || word == "up" || word == "click") &&
-                   ParseButton(rest, &button)) {
-          item.kind = Item::kButton;
-          item.a = button;
-          item.down = word == "down";
-          item.click = word == "click";
-        } else if (word == "shot") {
-          item.kind = Item::kShot;
-          item.name = rest;
-          ok = !rest.empty();
-        } else if (body == "wait") {
-          item.kind = Item::kWait;
-        } else {
-          item.kind = Item::kKey;
-          item.key = KeyWordForName(body);
-          ok = item.key != 0;
-        }
-        if (ok) {
-          items.push_back(item);
-        } else {
-          std::cerr << "vexlo: key script: \"{" << body << "}\" is not an item; typed as text\n";
-          for (char t : "{" + body + "}") {
-            Item key;
-            key.key = KeyWordForChar(t);
-            if (key.key != 0) items.push_back(key);
-          }
-        }
-        i = close;
-        continue;
-      }
-    }
-    Item item;
-    item.key = KeyWordForChar(c);
-    if (item.key != 0) items.push_back(item);
-  }
-  return items;
+// Creates the capture folder and the folders above it when missing.
+bool MakeFolder(const std::string& path, std::string* error) {
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code)) return true;
+  std::filesystem::create_directories(path, code);
+  if (std::filesystem::is_directory(path, code)) return true;
+  *error = "cannot create the capture folder " + path +
+           (code ? ": " + code.message() : std::string(": it is not a folder"));
+  return false;
 }
 
 class HeadlessFrontEnd : public FrontEnd {
  public:
-  explicit HeadlessFrontEnd(const Settings& settings)
-      : items_(ParseScript(settings.keys)),
+  HeadlessFrontEnd(const Settings& settings, std::vector<ScriptItem> items)
+      : items_(std::move(items)),
         idle_exit_(settings.idle_exit),
         screen_dir_(settings.screen_dir.empty() ? "." : settings.screen_dir),
         write_last_(settings.screen_dir_given) {}
@@ -150,19 +81,28 @@ class HeadlessFrontEnd : public FrontEnd {
   }
 
   void Finish() override {
-    if (write_last_) CaptureScreen(screen_dir_ + "/last");
+    if (write_last_) Capture("last");
   }
 
   bool RealTime() const override { return false; }
 
  private:
-  void HandOver(const Item& item) {
+  // A capture that cannot be written ends the run: a script that goes on
+  // would compare pictures that are not there.
+  void Capture(const std::string& name) {
+    std::string error;
+    if (MakeFolder(screen_dir_, &error) && CaptureScreen(screen_dir_ + "/" + name, &error)) return;
+    std::cerr << "vexlo: " << error << "\n";
+    throw ProgramEnd{kCaptureFailed};
+  }
+
+  void HandOver(const ScriptItem& item) {
     Machine& m = TheMachine();
     switch (item.kind) {
-      case Item::kKey:
+      case ScriptItem::kKey:
         m.PushKey(item.key);
         break;
-      case Item::kBreak:
+      case ScriptItem::kBreak:
         // Ctrl-Break: the BIOS leaves a zero word and raises 1Bh.
         m.PushKey(0x0000);
         if (GetVector(0x1B) != 0) {
@@ -170,27 +110,27 @@ class HeadlessFrontEnd : public FrontEnd {
           Int86(0x1B, r);
         }
         break;
-      case Item::kMove:
+      case ScriptItem::kMove:
         PointerMove(item.a, item.b);
         break;
-      case Item::kMoveTo:
+      case ScriptItem::kMoveTo:
         PointerMoveTo(item.a, item.b);
         break;
-      case Item::kButton:
+      case ScriptItem::kButton:
         PointerButton(item.a, item.click || item.down);
         // A click lets go at the next idle: a program that reads the
         // buttons' state between two polls sees the press as a person's.
         if (item.click) release_ = item.a;
         break;
-      case Item::kShot:
-        CaptureScreen(screen_dir_ + "/" + item.name);
+      case ScriptItem::kShot:
+        Capture(item.name);
         break;
-      case Item::kWait:
+      case ScriptItem::kWait:
         break;
     }
   }
 
-  std::vector<Item> items_;
+  std::vector<ScriptItem> items_;
   size_t next_ = 0;
   int release_ = -1;  // the button of a click, let go at the next idle
   int idle_exit_ = 20;
@@ -202,8 +142,19 @@ class HeadlessFrontEnd : public FrontEnd {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Settings& settings) {
-  return std::make_unique<HeadlessFrontEnd>(settings);
+std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Settings& settings, std::string* error) {
+  std::vector<ScriptItem> items;
+  std::string why;
+  if (!ParseKeyScript(settings.keys, settings.keys_file, &items, &why)) {
+    why = "key script: " + why;
+    if (error != nullptr) {
+      *error = why;
+      return nullptr;
+    }
+    std::cerr << "vexlo: " << why << "; no key script\n";
+    items.clear();
+  }
+  return std::make_unique<HeadlessFrontEnd>(settings, std::move(items));
 }
 
 }  // namespace pc

@@ -55,14 +55,25 @@ void BootMachine(const Settings& settings, std::unique_ptr<FrontEnd> front) {
                       settings.com2 == "tablet";
 }
 
-void ShutdownMachine() {
-  if (!Instance()) return;
-  dos::CloseAllFiles();
-  detail::ClosePrinter();
-  if (Instance()->front) Instance()->front->Finish();
+int ShutdownMachine() {
+  if (!Instance()) return 0;
+  // The PC may be switched off on the way (the window closed): the files
+  // are closed and the front end finished all the same.
+  int exit_code = 0;
+  try {
+    dos::CloseAllFiles();
+    detail::ClosePrinter();
+  } catch (const ProgramEnd&) {
+  }
+  try {
+    if (Instance()->front) Instance()->front->Finish();
+  } catch (const ProgramEnd& end) {
+    exit_code = end.exit_code;
+  }
   detail::RemoveAdiDriver();
   detail::booted_machine = nullptr;
   Instance().reset();
+  return exit_code;
 }
 
 void Machine::SafePoint() {

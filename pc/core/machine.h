@@ -107,8 +107,10 @@ inline bool MachineExists() {
 // Builds the machine afresh: vectors, BIOS, DOS mouse driver, front end.
 // Without a front end the headless one is made from the settings.
 void BootMachine(const Settings& settings, std::unique_ptr<FrontEnd> front = nullptr);
-// Ends it: open files closed, the front end finished.
-void ShutdownMachine();
+// Ends it: open files closed, the front end finished. Gives the exit code
+// the front end ends the run with when it fails at the end (the last
+// capture not written), else 0.
+int ShutdownMachine();
 
 // The front end connects the machine to a host screen and input.
 class FrontEnd {
@@ -143,7 +145,10 @@ struct ProgramEnd {
 // The front end the settings and the host call for; null, with a message on
 // standard error, when the one VEXLO_HOST names cannot be opened.
 std::unique_ptr<FrontEnd> MakeFrontEnd(const Settings& settings);
-std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Settings& settings);
+// The headless front end; null with the reason in `error` when its key
+// script is wrong (without `error` the reason is said and no script is used).
+std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Settings& settings,
+                                               std::string* error = nullptr);
 
 namespace detail {
 void ResetInterruptTables();

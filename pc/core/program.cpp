@@ -120,10 +120,8 @@ int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMai
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;
   }
-  try {
-    ShutdownMachine();
-  } catch (const ProgramEnd&) {
-  }
+  int shutdown_code = ShutdownMachine();
+  if (shutdown_code != 0) exit_code = shutdown_code;
   return exit_code & 0xFF;
 }
 

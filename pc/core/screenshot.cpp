@@ -1,7 +1,9 @@
 #include "pc/core/screenshot.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <vector>
@@ -15,18 +17,20 @@
 
 namespace pc {
 
-void CaptureScreen(const std::string& path_without_extension) {
+bool CaptureScreen(const std::string& path_without_extension, std::string* error) {
   Machine& m = TheMachine();
   if (m.graphics_mode && m.graphics.pixels != nullptr) {
-    std::string error;
-    if (!WritePng(path_without_extension + ".png", m.graphics, &error)) {
-      std::cerr << "vexlo: " << error << "\n";
-    }
-    return;
+    return WritePng(path_without_extension + ".png", m.graphics, error);
   }
-  std::ofstream out(path_without_extension + ".txt", std::ios::binary);
+  std::string path = path_without_extension + ".txt";
+  std::ofstream out(path, std::ios::binary);
   out << ScreenText(m.screen);
-  if (!out) std::cerr << "vexlo: cannot write " << path_without_extension << ".txt\n";
+  out.close();
+  if (!out) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 bool WritePng(const std::string& path, const GraphicsSurface& surface, std::string* error) {

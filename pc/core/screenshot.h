@@ -7,8 +7,9 @@
 
 namespace pc {
 
-// Writes NAME.txt in text mode, NAME.png in graphics mode.
-void CaptureScreen(const std::string& path_without_extension);
+// Writes NAME.txt in text mode, NAME.png in graphics mode; false with the
+// reason in `error` when the file cannot be written.
+bool CaptureScreen(const std::string& path_without_extension, std::string* error);
 
 // Writes an indexed surface as an indexed-colour PNG with its palette;
 // false with a message on failure.

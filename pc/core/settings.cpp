@@ -2,71 +2,275 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
+extern char** environ;
+
 namespace pc {
 namespace {
 
-bool Env(const char* name, std::string* value) {
-  const char* v = std::getenv(name);
-  if (v == nullptr) return false;
-  *value = v;
+bool TakeHost(const std::string& value, Settings& s, std::string* problem) {
+  if (value.empty() || value == "window" || value == "terminal" || value == "headless") {
+    s.host = value;
+    return true;
+  }
+  *problem = "is not window, terminal or headless; the front end is chosen as without it";
+  return false;
+}
+
+// An empty script is no script: VEXLO_KEYS_FILE may give one.
+bool TakeKeys(const std::string& value, Settings& s, std::string*) {
+  if (value.empty()) return true;
+  s.keys = value;
+  s.keys_given = true;
+  s.keys_file.clear();
   return true;
 }
 
+bool TakeKeysFile(const std::string& value, Settings& s, std::string* problem) {
+  if (s.keys_given) {
+    *problem = "is not read: VEXLO_KEYS is set and is the script";
+    return false;
+  }
+  std::ifstream in(value, std::ios::binary);
+  if (!in) {
+    *problem = std::string("cannot be read (") + std::strerror(errno) + "); no key script";
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  s.keys = text.str();
+  s.keys_given = true;
+  s.keys_file = value;
+  return true;
+}
+
+bool TakeIdleExit(const std::string& value, Settings& s, std::string* problem) {
+  bool digits = !value.empty() && value.size() <= 6 &&
+                value.find_first_not_of("0123456789") == std::string::npos;
+  if (digits && std::stoi(value) > 0) {
+    s.idle_exit = std::stoi(value);
+    return true;
+  }
+  *problem = "is not a number from 1 to 999999; using " + std::to_string(s.idle_exit);
+  return false;
+}
+
+bool TakeScreenDir(const std::string& value, Settings& s, std::string*) {
+  s.screen_dir = value;
+  s.screen_dir_given = true;
+  return true;
+}
+
+bool TakeDrives(const std::string& value, Settings& s, std::string*) {
+  s.drives = value;  // each entry is checked as the drives are set up
+  return true;
+}
+
+// Bytes, or kilobytes and megabytes with K or M after the number.
+bool TakeFreeMemory(const std::string& value, Settings& s, std::string* problem) {
+  size_t digits = value.find_first_not_of("0123456789");
+  std::string unit = digits == std::string::npos ? "" : value.substr(digits);
+  uint64_t scale = unit.empty()                 ? 1
+                   : unit == "K" || unit == "k" ? 1024
+                   : unit == "M" || unit == "m" ? 1024 * 1024
+                                                : 0;
+  size_t count = value.size() - unit.size();
+  if (count > 0 && count <= 10 && scale != 0) {
+    uint64_t bytes = std::stoull(value.substr(0, count)) * scale;
+    if (bytes <= 0xFFFFFFFFu) {
+      s.free_memory = uint32_t(bytes);
+      return true;
+    }
+  }
+  *problem =
+      "is not a number of bytes (digits, with K or M after them for kilobytes or "
+      "megabytes, at most 4095M); using " +
+      std::to_string(s.free_memory / 1024) + "K";
+  return false;
+}
+
+bool TakeAdiVector(const std::string& value, Settings& s, std::string*) {
+  s.adi_vector = value;  // checked by the display driver as it installs
+  return true;
+}
+bool TakeAdiMode(const std::string& value, Settings& s, std::string*) {
+  s.adi_mode = value;  // checked by the display driver as it installs
+  return true;
+}
+bool TakeAdiLog(const std::string& value, Settings& s, std::string*) {
+  s.adi_log = value;
+  return true;
+}
+bool TakeAdiAnswer(const std::string& value, Settings& s, std::string*) {
+  s.adi_answer = value;  // checked by the display driver as it installs
+  return true;
+}
+
+bool TakeMouse(const std::string& value, Settings& s, std::string* problem) {
+  if (value == "auto" || value == "none") {
+    s.mouse = value;
+    return true;
+  }
+  *problem = "is not auto or none; using " + s.mouse;
+  return false;
+}
+
+bool TakeDigitizer(const std::string& value, Settings& s, std::string* problem) {
+  if (value == "1" || value == "0" || value.empty()) {
+    s.digitizer = value == "1";
+    return true;
+  }
+  *problem = "is not 1 or 0; no digitizer driver is installed";
+  return false;
+}
+
+bool TakeCom1(const std::string& value, Settings& s, std::string*) {
+  s.com1 = value;  // checked as the serial ports are set up
+  return true;
+}
+bool TakeCom2(const std::string& value, Settings& s, std::string*) {
+  s.com2 = value;  // checked as the serial ports are set up
+  return true;
+}
+
+bool TakeLpt1(const std::string& value, Settings& s, std::string*) {
+  s.lpt1 = value;  // checked as the printer port is set up
+  return true;
+}
+
+bool TakeTerminalPicture(const std::string& value, Settings& s, std::string*) {
+  s.terminal_picture = value;  // checked by the terminal front end as it opens
+  return true;
+}
+
+bool TakeMachine(const std::string& value, Settings& s, std::string* problem) {
+  if (value == "vga" || value == "mcga" || value == "mono") {
+    s.profile = value;
+    return true;
+  }
+  *problem = "is not vga, mcga or mono; using " + s.profile;
+  return false;
+}
+
+bool TakeWindowShot(const std::string& value, Settings& s, std::string*) {
+  s.window_shot = value;
+  return true;
+}
+
+// In the order they are taken (VEXLO_KEYS before VEXLO_KEYS_FILE), and the
+// order of the README's table.
+constexpr SettingRow kRows[] = {
+    {"VEXLO_HOST",
+     "the front end: `window`, `terminal` or `headless`. By default the window when one opens on "
+     "a real display (`DISPLAY` or `WAYLAND_DISPLAY` with a server behind it), else the terminal "
+     "when standard input and output are a terminal, else headless; a fallback is said in one "
+     "line on standard error. A front end named here that cannot open ends the run with a "
+     "message and exit code 1",
+     TakeHost},
+    {"VEXLO_DRIVES",
+     "DOS drives over host folders: `C=/home/ann/cad;D=/mnt/archive`. Without it drive C is the "
+     "folder you start in",
+     TakeDrives},
+    {"VEXLO_KEYS", "headless: the key script, see below", TakeKeys},
+    {"VEXLO_KEYS_FILE",
+     "headless: a file holding the key script; its line breaks are not keys, and a line "
+     "starting with `#` is a comment",
+     TakeKeysFile},
+    {"VEXLO_SCREEN_DIR",
+     "headless: the folder (created when missing) where `{shot NAME}` writes `NAME.txt` or "
+     "`NAME.png`; when set, the last screen is also written there as `last.txt` or `last.png`. "
+     "A capture that cannot be written ends the run with a message and exit code 74",
+     TakeScreenDir},
+    {"VEXLO_IDLE_EXIT",
+     "headless: idle periods after the script is used up before the machine types Esc "
+     "(default 20)",
+     TakeIdleExit},
+    {"VEXLO_FREE_MEMORY",
+     "the free memory the programs see: bytes, or kilobytes or megabytes with `K` or `M` after "
+     "the number (`600K`, `1M`); default 450K",
+     TakeFreeMemory},
+    {"VEXLO_ADI_VECTOR",
+     "the display driver's interrupt (`0x7A`), or `none` for a machine without one", TakeAdiVector},
+    {"VEXLO_ADI_MODE",
+     "the display mode, `1024x768` by default (`WxH` or `WxH:CWxCH` with the character cell)",
+     TakeAdiMode},
+    {"VEXLO_ADI_LOG", "a file that receives every packet the display driver gets, one line each",
+     TakeAdiLog},
+    {"VEXLO_ADI_ANSWER",
+     "test switches that make the driver answer like older drivers: `ax1`, `fail`, "
+     "`nopacket`, `noaui`, `nosave`, `nopointer`",
+     TakeAdiAnswer},
+    {"VEXLO_MOUSE", "`none` for a machine without a mouse (default `auto`)", TakeMouse},
+    {"VEXLO_TERMINAL_PICTURE",
+     "the terminal front end's drawings: `cells`, `sixels` or `kitty` (default: what the "
+     "terminal is detected to show)",
+     TakeTerminalPicture},
+    {"VEXLO_DIGITIZER",
+     "`1`: the ADI digitizer driver at interrupt 0x79, driven by your mouse (start `vexloadi "
+     "/M:A`)",
+     TakeDigitizer},
+    {"VEXLO_COM1",
+     "what is plugged into the serial port COM1: `tablet` (a Summagraphics MM tablet driven by "
+     "your mouse; start `vexloadi /M:S1` or `/M:S2`) or `none` (default)",
+     TakeCom1},
+    {"VEXLO_COM2", "the same for COM2", TakeCom2},
+    {"VEXLO_MACHINE",
+     "the machine profile that display detection sees: `vga` (default), `mcga`, `mono`",
+     TakeMachine},
+    {"VEXLO_LPT1",
+     "the printer port LPT1: `file:PATH` appends the printer data to a file, `pipe:COMMAND` "
+     "gives them to a command of yours (a raw print queue); without it there is no printer and "
+     "plots say \"Printer not ready\"",
+     TakeLpt1},
+    {"VEXLO_WINDOW_SHOT", "window, for tests: a PNG of what the window shows when the program ends",
+     TakeWindowShot},
+};
+
 }  // namespace
 
-Settings Settings::FromEnvironment(const std::string& program_dir) {
+std::span<const SettingRow> SettingRows() {
+  return kRows;
+}
+
+Settings Settings::FromVariables(const std::map<std::string, std::string>& variables,
+                                 const std::string& program_dir,
+                                 std::vector<std::string>* problems) {
   Settings s;
   s.program_dir = program_dir;
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd) != nullptr) s.start_dir = cwd;
-  Env("VEXLO_HOST", &s.host);
-  std::string keys_file;
-  if (Env("VEXLO_KEYS", &s.keys)) {
-    s.keys_given = true;
-  } else if (Env("VEXLO_KEYS_FILE", &keys_file)) {
-    std::ifstream in(keys_file, std::ios::binary);
-    if (!in) {
-      std::cerr << "vexlo: cannot read the key script " << keys_file << "\n";
-    } else {
-      std::stringstream text;
-      text << in.rdbuf();
-      s.keys = text.str();
-      s.keys_given = true;
+  for (const SettingRow& row : kRows) {
+    auto found = variables.find(row.name);
+    if (found == variables.end()) continue;
+    std::string problem;
+    if (!row.take(found->second, s, &problem)) {
+      problems->push_back(std::string(row.name) + "=\"" + found->second + "\" " + problem);
     }
   }
-  std::string number;
-  if (Env("VEXLO_IDLE_EXIT", &number)) {
-    char* end = nullptr;
-    long v = std::strtol(number.c_str(), &end, 10);
-    if (end != number.c_str() && v > 0 && v < 1000000) s.idle_exit = int(v);
+  for (const auto& [name, value] : variables) {
+    if (name.compare(0, 6, "VEXLO_") != 0) continue;
+    bool known = false;
+    for (const SettingRow& row : kRows) known = known || name == row.name;
+    if (!known) problems->push_back(name + " is not a setting of this PC; ignored");
   }
-  s.screen_dir_given = Env("VEXLO_SCREEN_DIR", &s.screen_dir);
-  Env("VEXLO_DRIVES", &s.drives);
-  if (Env("VEXLO_FREE_MEMORY", &number)) {
-    char* end = nullptr;
-    unsigned long v = std::strtoul(number.c_str(), &end, 0);
-    if (end != number.c_str()) {
-      if (*end == 'K' || *end == 'k') v *= 1024;
-      s.free_memory = v > 0xFFFFFFFFul ? 0xFFFFFFFFu : uint32_t(v);
-    }
+  return s;
+}
+
+Settings Settings::FromEnvironment(const std::string& program_dir) {
+  std::map<std::string, std::string> variables;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    if (std::strncmp(*e, "VEXLO_", 6) != 0) continue;
+    const char* eq = std::strchr(*e, '=');
+    if (eq != nullptr) variables[std::string(*e, size_t(eq - *e))] = eq + 1;
   }
-  Env("VEXLO_ADI_VECTOR", &s.adi_vector);
-  Env("VEXLO_ADI_MODE", &s.adi_mode);
-  Env("VEXLO_ADI_LOG", &s.adi_log);
-  Env("VEXLO_ADI_ANSWER", &s.adi_answer);
-  Env("VEXLO_MOUSE", &s.mouse);
-  Env("VEXLO_TERMINAL_PICTURE", &s.terminal_picture);
-  std::string digitizer;
-  if (Env("VEXLO_DIGITIZER", &digitizer)) s.digitizer = digitizer == "1";
-  Env("VEXLO_COM1", &s.com1);
-  Env("VEXLO_COM2", &s.com2);
-  Env("VEXLO_MACHINE", &s.profile);
-  Env("VEXLO_LPT1", &s.lpt1);
+  std::vector<std::string> problems;
+  Settings s = FromVariables(variables, program_dir, &problems);
+  for (const std::string& problem : problems) std::cerr << "vexlo: " << problem << "\n";
   return s;
 }
 

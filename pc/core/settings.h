@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -10,6 +13,7 @@ struct Settings {
   std::string host;  // VEXLO_HOST: window, terminal, headless ("" = choose)
   std::string keys;  // VEXLO_KEYS, or the content of VEXLO_KEYS_FILE
   bool keys_given = false;
+  std::string keys_file;   // the file the keys came from ("" = VEXLO_KEYS)
   int idle_exit = 20;      // VEXLO_IDLE_EXIT
   std::string screen_dir;  // VEXLO_SCREEN_DIR ("" = current directory, no last screen)
   bool screen_dir_given = false;
@@ -27,9 +31,26 @@ struct Settings {
   std::string com1, com2;             // VEXLO_COM1, VEXLO_COM2: tablet, none
   std::string profile = "vga";        // VEXLO_MACHINE: the machine profile
   std::string lpt1;                   // VEXLO_LPT1: file:PATH or pipe:COMMAND ("" = no printer)
+  std::string window_shot;            // VEXLO_WINDOW_SHOT: the window's last picture, for tests
 
   // Reads the host environment; `program_dir` is the executable's folder.
+  // A value that cannot be used is said on standard error, one line each.
   static Settings FromEnvironment(const std::string& program_dir);
+  // The same from given variables; the lines go to `problems`.
+  static Settings FromVariables(const std::map<std::string, std::string>& variables,
+                                const std::string& program_dir, std::vector<std::string>* problems);
 };
+
+// One VEXLO_* setting: its name, its line in the README's table of settings
+// (a test holds the two together), and how its value is taken.
+struct SettingRow {
+  const char* name;
+  const char* readme;
+  // Takes `value` into the settings; false with what is wrong with it and
+  // what is used instead ("is not ...; using ...") in `problem`.
+  bool (*take)(const std::string& value, Settings& settings, std::string* problem);
+};
+
+std::span<const SettingRow> SettingRows();
 
 }  // namespace pc

@@ -45,9 +45,6 @@ constexpr int kBeepHz = 150;
 constexpr int kBeepSamples = kBeepRate / 10;
 constexpr int16_t kBeepLevel = 4000;
 
-// The test hook: a PNG of what the window shows when the program ends.
-constexpr const char* kShotVariable = "VEXLO_WINDOW_SHOT";
-
 const char* Variable(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0' ? value : nullptr;
@@ -144,7 +141,7 @@ class WindowFrontEnd : public FrontEnd {
     SDL_Quit();
   }
 
-  bool Open(std::string* error) {
+  bool Open(const Settings& settings, std::string* error) {
     if (!StartVideo(error)) return false;
     // Twice the text screen's size when the desktop has room for it.
     int scale = 1;
@@ -178,7 +175,7 @@ class WindowFrontEnd : public FrontEnd {
         SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
     frame_interval_ms_ = FrameInterval(vsync);
     SDL_StartTextInput();
-    if (const char* shot = std::getenv(kShotVariable)) shot_path_ = shot;
+    shot_path_ = settings.window_shot;
     return true;
   }
 
@@ -550,6 +547,6 @@ class WindowFrontEnd : public FrontEnd {
 
 extern "C" pc::FrontEnd* VexloOpenFrontEnd(const pc::Settings& settings, std::string* why_not) {
   auto front = std::make_unique<pc::WindowFrontEnd>();
-  if (!front->Open(why_not)) return nullptr;
+  if (!front->Open(settings, why_not)) return nullptr;
   return front.release();
 }

@@ -83,14 +83,15 @@ TEST(Screenshot, TheDriversScreenIsCapturedAsShown) {
   pc::Machine& m = pc::TheMachine();
   vexlo_test::TempDir dir;
   // Text mode: the screen as text.
-  pc::CaptureScreen(dir.File("text"));
+  std::string error;
+  EXPECT_TRUE(pc::CaptureScreen(dir.File("text"), &error)) << error;
   EXPECT_TRUE(vexlo_test::FileExists(dir.File("text.txt")));
   // Graphics mode: the framebuffer with the driver's palette.
   ASSERT_NE(m.graphics.pixels, nullptr);
   auto* dots = const_cast<uint8_t*>(m.graphics.pixels);
   for (int i = 0; i < m.graphics.width * m.graphics.height; i += 7) dots[i] = uint8_t(i / 3);
   m.graphics_mode = true;
-  pc::CaptureScreen(dir.File("graphics"));
+  EXPECT_TRUE(pc::CaptureScreen(dir.File("graphics"), &error)) << error;
   Decoded d = Decode(dir.File("graphics.png"));
   ASSERT_TRUE(d.ok);
   EXPECT_TRUE(d.indexed);
