@@ -231,6 +231,10 @@ constexpr SettingRow kRows[] = {
      TakeWindowShot},
 };
 
+// What the PC hands to itself, not a setting: the socket on which a child
+// program reaches its parent's machine.
+constexpr const char* kOwnVariables[] = {"VEXLO_CHILD_FD"};
+
 }  // namespace
 
 std::span<const SettingRow> SettingRows() {
@@ -256,6 +260,7 @@ Settings Settings::FromVariables(const std::map<std::string, std::string>& varia
     if (name.compare(0, 6, "VEXLO_") != 0) continue;
     bool known = false;
     for (const SettingRow& row : kRows) known = known || name == row.name;
+    for (const char* own : kOwnVariables) known = known || name == own;
     if (!known) problems->push_back(name + " is not a setting of this PC; ignored");
   }
   return s;
