@@ -39,7 +39,11 @@ struct GraphicsSurface {
 // for it to drive.
 struct PointerState {
   bool present = false;
-  int screen_x = 0, screen_y = 0;
+  // In the middle of the screen at first, as a mouse driver's reset puts it.
+  // The position is kept for a screen of this size, so that it stays on the
+  // same spot when the mode changes (ScreenPosition).
+  int screen_x = 320, screen_y = 100;
+  int screen_width = 640, screen_height = 200;
   uint8_t buttons = 0;
 };
 

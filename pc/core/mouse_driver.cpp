@@ -26,7 +26,7 @@ struct Packet {
 };
 
 struct MouseDriver {
-  int x = 0, y = 0;
+  int x = 320, y = 100;  // a reset puts the cursor in the middle of the screen
   int min_x = 0, max_x = 639, min_y = 0, max_y = 199;
   int mickeys_x = 0, mickeys_y = 0;  // motion not yet read
   uint8_t buttons = 0;               // as the packets so far say

@@ -25,6 +25,21 @@ void Tell(const PointerChange& change) {
   for (auto& listener : listeners) listener(change);
 }
 
+// Keeps the position on the same spot when the screen changed its size.
+void FollowMode(PointerState& p) {
+  int width = 0, height = 0;
+  ScreenPixels(&width, &height);
+  if (width == p.screen_width && height == p.screen_height) return;
+  if (p.screen_width > 0 && p.screen_height > 0) {
+    p.screen_x = int(int64_t(p.screen_x) * width / p.screen_width);
+    p.screen_y = int(int64_t(p.screen_y) * height / p.screen_height);
+  }
+  p.screen_width = width;
+  p.screen_height = height;
+  p.screen_x = Clamp(p.screen_x, 0, width - 1);
+  p.screen_y = Clamp(p.screen_y, 0, height - 1);
+}
+
 }  // namespace
 
 namespace detail {
@@ -50,12 +65,18 @@ void ScreenPixels(int* width, int* height) {
   }
 }
 
+void ScreenPosition(int* x, int* y) {
+  PointerState& p = TheMachine().pointer;
+  FollowMode(p);
+  *x = p.screen_x;
+  *y = p.screen_y;
+}
+
 void PointerMove(int dx, int dy) {
   PointerState& p = TheMachine().pointer;
-  int width = 0, height = 0;
-  ScreenPixels(&width, &height);
-  p.screen_x = Clamp(p.screen_x + dx, 0, width - 1);
-  p.screen_y = Clamp(p.screen_y + dy, 0, height - 1);
+  FollowMode(p);
+  p.screen_x = Clamp(p.screen_x + dx, 0, p.screen_width - 1);
+  p.screen_y = Clamp(p.screen_y + dy, 0, p.screen_height - 1);
   PointerChange change;
   change.dx = dx;
   change.dy = dy;
@@ -63,8 +84,9 @@ void PointerMove(int dx, int dy) {
 }
 
 void PointerMoveTo(int x, int y) {
-  const PointerState& p = TheMachine().pointer;
-  PointerMove(x - p.screen_x, y - p.screen_y);
+  int from_x = 0, from_y = 0;
+  ScreenPosition(&from_x, &from_y);
+  PointerMove(x - from_x, y - from_y);
 }
 
 void PointerButton(int button, bool down) {

@@ -18,8 +18,11 @@ void PointerButton(int button, bool down);
 // DOS mouse driver's virtual screen).
 void ScreenPixels(int* width, int* height);
 
+// The host pointer's position on the screen of the current mode.
+void ScreenPosition(int* x, int* y);
+
 // What a pointing device is told of the host pointer. The position after
-// the change is in the machine's pointer state (screen_x, screen_y).
+// the change is ScreenPosition.
 struct PointerChange {
   enum Kind { kMove, kPress, kRelease } kind = kMove;
   int dx = 0, dy = 0;  // host pixels, for kMove

@@ -13,12 +13,12 @@ int RawUnitsPerPixel() {
 }
 
 void RawPointer(uint32_t* x, uint32_t* y) {
-  const PointerState& p = TheMachine().pointer;
-  int width = 0, height = 0;
+  int width = 0, height = 0, at_x = 0, at_y = 0;
   ScreenPixels(&width, &height);
+  ScreenPosition(&at_x, &at_y);
   const uint32_t units = uint32_t(RawUnitsPerPixel());
-  *x = uint32_t(p.screen_x) * units;
-  *y = uint32_t(height - 1 - p.screen_y) * units;
+  *x = uint32_t(at_x) * units;
+  *y = uint32_t(height - 1 - at_y) * units;
 }
 
 void InstallDevices() {

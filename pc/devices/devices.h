@@ -18,8 +18,8 @@ std::unique_ptr<SerialDevice> MakeTablet();
 
 // The ADI digitizer driver at interrupt 79h, driven by the host pointer.
 void InstallDigitizer();
-// Queues one answer of the digitizer's read call, as if the device had
-// reported it (tests of the program's arithmetic).
+// Queues one answer of the digitizer's read call, given before the puck's
+// position (tests of the program's arithmetic).
 void QueueDigitizerReport(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx);
 
 // Raw device units per screen pixel for the digitizer and the tablet:

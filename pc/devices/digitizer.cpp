@@ -1,7 +1,9 @@
 // The ADI digitizer driver at interrupt 79h: AX = 1 starts it, 2 ends it,
-// 3 reads one report: AX 0 nothing, 2 moved to (BX, CX), 3 the pick button
-// at (BX, CX), 4 the other button; raw coordinates from the host pointer,
-// y upward. Moves in a row are one report; every press is one.
+// 3 reads one report: 3 the pick button at (BX, CX), 4 the other button,
+// each press once; otherwise 2, the puck at (BX, CX), on every read, as a
+// digitizer reports its puck while it lies on the tablet (so that a reading
+// made to settle the position finds it). Raw coordinates from the host
+// pointer, y upward; AX 0 before the start.
 #include <deque>
 
 #include "pc/core/machine.h"
@@ -29,25 +31,21 @@ Digitizer& TheDigitizer() {
   return digitizer;
 }
 
-void Queue(const Report& report) {
-  std::deque<Report>& reports = TheDigitizer().reports;
-  if (report.ax == 2 && !reports.empty() && reports.back().ax == 2) {
-    reports.back() = report;
-    return;
-  }
-  if (reports.size() >= kMaxReports) reports.pop_front();
-  reports.push_back(report);
-}
-
-void OnPointer(const PointerChange& change) {
-  if (!TheDigitizer().started || change.kind == PointerChange::kRelease) return;
+Report Puck(uint16_t ax) {
   uint32_t x = 0, y = 0;
   RawPointer(&x, &y);
   Report report;
-  report.ax = change.kind == PointerChange::kMove ? 2 : (change.button == 0 ? 3 : 4);
+  report.ax = ax;
   report.bx = uint16_t(x);
   report.cx = uint16_t(y);
-  Queue(report);
+  return report;
+}
+
+void OnPointer(const PointerChange& change) {
+  Digitizer& d = TheDigitizer();
+  if (!d.started || change.kind != PointerChange::kPress) return;
+  if (d.reports.size() >= kMaxReports) d.reports.pop_front();
+  d.reports.push_back(Puck(change.button == 0 ? 3 : 4));
 }
 
 void Service(Regs& r) {
@@ -62,17 +60,22 @@ void Service(Regs& r) {
       d.started = false;
       d.reports.clear();
       break;
-    case 3:
-      if (d.reports.empty()) {
+    case 3: {
+      if (!d.started && d.reports.empty()) {
         r.ax = 0;
         break;
       }
-      r.ax = d.reports.front().ax;
-      r.bx = d.reports.front().bx;
-      r.cx = d.reports.front().cx;
-      r.dx = d.reports.front().dx;
-      d.reports.pop_front();
+      Report report = Puck(2);
+      if (!d.reports.empty()) {
+        report = d.reports.front();
+        d.reports.pop_front();
+      }
+      r.ax = report.ax;
+      r.bx = report.bx;
+      r.cx = report.cx;
+      r.dx = report.dx;
       break;
+    }
     default:
       r.ax = 0;
       break;
