@@ -129,13 +129,21 @@ bool TakeDigitizer(const std::string& value, Settings& s, std::string* problem) 
   return false;
 }
 
-bool TakeCom1(const std::string& value, Settings& s, std::string*) {
-  s.com1 = value;  // checked as the serial ports are set up
-  return true;
+// What a serial port can have plugged in.
+bool TakeSerialDevice(const std::string& value, std::string* device, std::string* problem) {
+  if (value.empty() || value == "none" || value == "tablet") {
+    *device = value;
+    return true;
+  }
+  device->clear();
+  *problem = "is not tablet or none; the port stays empty";
+  return false;
 }
-bool TakeCom2(const std::string& value, Settings& s, std::string*) {
-  s.com2 = value;  // checked as the serial ports are set up
-  return true;
+bool TakeCom1(const std::string& value, Settings& s, std::string* problem) {
+  return TakeSerialDevice(value, &s.com1, problem);
+}
+bool TakeCom2(const std::string& value, Settings& s, std::string* problem) {
+  return TakeSerialDevice(value, &s.com2, problem);
 }
 
 bool TakeLpt1(const std::string& value, Settings& s, std::string*) {

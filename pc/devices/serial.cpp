@@ -1,7 +1,6 @@
 #include "pc/devices/serial.h"
 
 #include <array>
-#include <iostream>
 
 #include "pc/core/machine.h"
 #include "pc/core/pic.h"
@@ -68,11 +67,9 @@ void SerialService(Regs& r) {
   }
 }
 
-std::unique_ptr<SerialDevice> DeviceFor(const std::string& name, const char* setting) {
-  if (name.empty() || name == "none") return nullptr;
+// The settings have said what is wrong with a name they do not know.
+std::unique_ptr<SerialDevice> DeviceFor(const std::string& name) {
   if (name == "tablet") return MakeTablet();
-  std::cerr << "vexlo: " << setting << "=" << name
-            << " is not a serial device (tablet, none); the port stays empty\n";
   return nullptr;
 }
 
@@ -219,8 +216,8 @@ void InstallSerialPorts() {
                 PortDevice{[port](uint16_t p) { return port->In(p); },
                            [port](uint16_t p, uint8_t v) { port->Out(p, v); }});
   }
-  Ports()[0]->Attach(DeviceFor(settings.com1, "VEXLO_COM1"));
-  Ports()[1]->Attach(DeviceFor(settings.com2, "VEXLO_COM2"));
+  Ports()[0]->Attach(DeviceFor(settings.com1));
+  Ports()[1]->Attach(DeviceFor(settings.com2));
   SetVector(0x14, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { SerialService(r); }));
 }
 

@@ -45,6 +45,8 @@ TEST(Settings, AValueThatCannotBeUsedIsSaidWithWhatIsUsedInstead) {
        "VEXLO_KEYS_FILE=\"/nonexistent/keys\" cannot be "
        "read (No such file or directory); no key script"},
       {"VEXLO_SCREENDIR", "/tmp", "VEXLO_SCREENDIR is not a setting of this PC; ignored"},
+      {"VEXLO_COM1", "modem", "VEXLO_COM1=\"modem\" is not tablet or none; the port stays empty"},
+      {"VEXLO_DIGITIZER", "yes", "is not 1 or 0; no digitizer driver is installed"},
   };
   for (const Case& c : kCases) {
     std::vector<std::string> problems;
@@ -57,6 +59,8 @@ TEST(Settings, AValueThatCannotBeUsedIsSaidWithWhatIsUsedInstead) {
     EXPECT_EQ(s.profile, defaults.profile);
     EXPECT_EQ(s.idle_exit, defaults.idle_exit);
     EXPECT_EQ(s.free_memory, defaults.free_memory);
+    EXPECT_EQ(s.com1, defaults.com1);
+    EXPECT_EQ(s.digitizer, defaults.digitizer);
     EXPECT_FALSE(s.keys_given);
   }
 }
