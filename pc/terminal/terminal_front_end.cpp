@@ -46,6 +46,11 @@ constexpr uint64_t kTextIntervalMs = 16;
 constexpr uint64_t kPictureIntervalMs = 250;
 constexpr uint64_t kBellIntervalMs = 100;
 constexpr int kLargestPicture = 4096;
+constexpr uint16_t kCtrlC = 0x2E03;
+constexpr size_t kBiosBufferKeys = 15;
+// The exit code of a program stopped from the keyboard, as a shell gives
+// one ended by an interrupt.
+constexpr int kStoppedExitCode = 130;
 
 uint64_t NowMs() {
   timespec t{};
@@ -117,6 +122,9 @@ class TerminalFrontEnd : public FrontEnd {
     std::string text = ScreenTextForHost(TheMachine().screen);
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+    if (stopped_with_ctrl_c_) {
+      std::fprintf(stderr, "vexlo: stopped with Ctrl-C; the program was not reading keys\n");
+    }
   }
 
   ~TerminalFrontEnd() override { terminal::GiveTerminalBack(); }
@@ -170,6 +178,13 @@ class TerminalFrontEnd : public FrontEnd {
     Machine& m = TheMachine();
     switch (in.kind) {
       case Input::kKey:
+        // Ctrl-C is a key of the programs (cancel, copy the tagged files);
+        // typed into a full keyboard buffer, when the program has stopped
+        // reading keys, it switches the PC off, as closing the window does.
+        if (in.word == kCtrlC && m.keys.size() >= kBiosBufferKeys) {
+          stopped_with_ctrl_c_ = true;
+          throw ProgramEnd{kStoppedExitCode};
+        }
         m.PushKey(in.word);
         break;
       case Input::kBreak:
@@ -349,6 +364,7 @@ class TerminalFrontEnd : public FrontEnd {
   uint64_t last_poll_ms_ = 0, last_draw_ms_ = 0, last_byte_ms_ = 0, last_bell_ms_ = 0;
   bool busy_ = false;
   bool dirty_ = true;
+  bool stopped_with_ctrl_c_ = false;
   bool redraw_all_ = true;
   bool graphics_shown_ = false;
   int cursor_x_ = -1, cursor_y_ = -1;

@@ -225,6 +225,17 @@ TEST_F(TerminalRun, ASmallTerminalWaitsForAResize) {
   t.ExpectRestored();
 }
 
+TEST_F(TerminalRun, CtrlCReachesTheProgramAndStopsOneThatReadsNoKeys) {
+  Tmux t(80, 25);
+  t.Type("stty -g > before.stty; VEXLO_HOST=terminal " + Probe() + " stuck; echo END-$?");
+  ASSERT_TRUE(t.WaitFor("probe ready, mouse present")) << t.Screen();
+  // The keyboard buffer fills (15 keys), then Ctrl-C switches the PC off.
+  for (int i = 0; i < 16; ++i) t.Keys("C-c");
+  ASSERT_TRUE(t.WaitFor("END-130")) << t.Screen();
+  EXPECT_NE(t.Screen().find("stopped with Ctrl-C"), std::string::npos) << t.Screen();
+  t.ExpectRestored();
+}
+
 TEST_F(TerminalRun, AStoppedProgramGivesTheTerminalBackAndTakesItAgainOnFg) {
   Tmux t(80, 25);
   t.Type("stty -g > before.stty; VEXLO_HOST=terminal " + Probe() + "; echo END-$?");
@@ -260,6 +271,20 @@ TEST(TerminalLibraries, AHeadlessRunLoadsNone) {
     EXPECT_EQ(r.err.find(library), std::string::npos) << library;
 }
 
+TEST_F(TerminalRun, AProgramKilledInGraphicsModeGivesTheTerminalBack) {
+  VEXLO_REQUIRE_TESTDATA();
+  Tmux t(80, 25);
+  t.Type("stty -g > before.stty; VEXLO_HOST=terminal " + Program("vexloadi") + " " +
+         Program("PLAN.DWG") + "; echo END-$?");
+  ASSERT_TRUE(t.WaitFor("\u2580\u2580\u2580\u2580")) << t.Screen();  // the picture's edge
+  EXPECT_EQ(t.Flag("cursor_flag"), "0");
+  pid_t child = t.Child();
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(kill(child, SIGTERM), 0);
+  ASSERT_TRUE(t.WaitFor("END-143")) << t.Screen();
+  t.ExpectRestored();
+}
+
 TEST_F(TerminalRun, ATerminalFrontEndThatCannotServeSaysWhy) {
   // Not a terminal at all.
   std::string out = Shell("VEXLO_HOST=terminal " + Program("vexloadi") +
@@ -275,7 +300,7 @@ TEST_F(TerminalRun, ATerminalFrontEndThatCannotServeSaysWhy) {
 }
 
 TEST_F(TerminalRun, TheTerminalIsGivenBackWhenTheProgramIsKilledOrCrashes) {
-  for (int signal_number : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
     SCOPED_TRACE(strsignal(signal_number));
     Tmux t(80, 25);
     t.Type("stty -g > before.stty; VEXLO_HOST=terminal " + Probe() + "; echo END-$?");
@@ -283,7 +308,15 @@ TEST_F(TerminalRun, TheTerminalIsGivenBackWhenTheProgramIsKilledOrCrashes) {
     pid_t child = t.Child();
     ASSERT_GT(child, 0);
     ASSERT_EQ(kill(child, signal_number), 0);
-    ASSERT_TRUE(t.WaitFor("END-" + std::to_string(128 + signal_number))) << t.Screen();
+    // The shell goes on after the program (after SIGINT it drops the rest
+    // of the line, as after Ctrl-C).
+    for (int waited = 0; waited < 10000 && t.Child() != 0; waited += 50) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(t.Child(), 0) << t.Screen();
+    if (signal_number != SIGINT) {
+      EXPECT_TRUE(t.WaitFor("END-" + std::to_string(128 + signal_number))) << t.Screen();
+    }
     t.ExpectRestored();
   }
 }

@@ -1,5 +1,6 @@
 // A small DOS program for the terminal tests: it writes every key it reads
-// and every button press the DOS mouse driver reports, until q.
+// and every button press the DOS mouse driver reports, until q. With the
+// argument "stuck" it looks for keys and never reads them.
 #include "pc/pc.h"
 
 namespace {
@@ -10,8 +11,9 @@ int ProbeMain(int argc, char** argv) {
   pc::Int86(0x33, r);
   bool mouse = r.ax == 0xFFFF;
   pc::dos::Printf("probe ready, mouse %s\n", mouse ? "present" : "absent");
-  (void)argc;
-  (void)argv;
+  if (argc > 1 && (std::strcmp(argv[1], "stuck") == 0 || std::strcmp(argv[1], "STUCK") == 0)) {
+    for (;;) pc::bios::KeyWaiting();
+  }
   for (;;) {
     if (pc::bios::KeyWaiting()) {
       uint16_t key = pc::bios::ReadKey();
