@@ -110,7 +110,7 @@ std::string Program(const std::string& name) {
   return std::string(VEXLO_BIN_DIR) + "/" + name;
 }
 std::string Probe() {
-  return std::string(VEXLO_BIN_DIR) + "/vexlo_terminal_probe";
+  return std::string(VEXLO_BIN_DIR) + "/../tests/probe/vexlo_terminal_probe";
 }
 
 class TerminalRun : public ::testing::Test {
