@@ -55,6 +55,7 @@ void Queue(const Packet& packet) {
   } else {
     packets.push_back(packet);
   }
+  detail::SetIrqLine(kMouseLine, true);
   detail::DispatchInterrupts();
 }
 
@@ -89,6 +90,7 @@ void MouseInterrupt() {
   if (!d.packets.empty()) {
     const Packet packet = d.packets.front();
     d.packets.pop_front();
+    detail::SetIrqLine(kMouseLine, !d.packets.empty());
     d.mickeys_x += packet.dx;
     d.mickeys_y += packet.dy;
     d.x = Clamp(d.x + packet.dx, d.min_x, d.max_x);
@@ -177,7 +179,7 @@ void InstallMouseDriver() {
   Driver() = MouseDriver{};
   SetVector(0x33, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { MouseService(r); }));
   SetVector(0x74, RegisterRoutine([](Regs&, std::span<const uint16_t>) { MouseInterrupt(); }));
-  ConnectIrq(kMouseLine, [] { return !Driver().packets.empty(); });
+  SetIrqLine(kMouseLine, false);
   AddPointerListener(OnPointer);
 }
 

@@ -19,8 +19,7 @@ constexpr int kMaxPerSafePoint = 64;
 struct Controllers {
   uint16_t mask = 0xEFB8;  // bit n: line n masked (first controller: low byte)
   uint16_t in_service = 0;
-  std::array<std::function<bool()>, 16> lines;
-  uint16_t connected = 0;  // bit n: a device on line n
+  uint16_t asserted = 0;  // bit n: the device on line n wants service
   bool dispatching = false;
 };
 
@@ -59,10 +58,10 @@ void EndOfInterrupt(bool second) {
   if (!second) c.in_service = uint16_t(c.in_service & ~(1u << kCascadeLine));
 }
 
-// The lines with a device on them that the masks let through.
+// The asserted lines that the masks let through.
 uint16_t OpenLines() {
   const Controllers& c = Pic();
-  uint16_t open = uint16_t(c.connected & ~c.mask);
+  uint16_t open = uint16_t(c.asserted & ~c.mask);
   if (c.mask & (1u << kCascadeLine)) open &= 0x00FF;
   return open;
 }
@@ -106,17 +105,17 @@ void InstallInterruptControllers() {
   }
 }
 
-void ConnectIrq(int line, std::function<bool()> asserted) {
+void SetIrqLine(int line, bool asserted) {
   if (line < 0 || line > 15) return;
   Controllers& c = Pic();
-  c.connected = uint16_t(asserted ? c.connected | (1u << line) : c.connected & ~(1u << line));
-  c.lines[size_t(line)] = std::move(asserted);
+  const uint16_t bit = uint16_t(1u << line);
+  c.asserted = uint16_t(asserted ? c.asserted | bit : c.asserted & ~bit);
 }
 
 void DispatchInterrupts() {
   Controllers& c = Pic();
-  // Every pc call comes here: the common case, no open line with a device
-  // on it, costs a few instructions.
+  // Every pc call comes here: the common case, no line asserted that the
+  // masks let through, costs a few instructions.
   if (OpenLines() == 0 || c.dispatching) return;
   Machine& m = TheMachine();
   if (!m.interrupts_enabled) return;
@@ -126,7 +125,7 @@ void DispatchInterrupts() {
     const uint16_t open = OpenLines();
     int chosen = -1;
     for (int line : kPriority) {
-      if ((open & (1u << line)) == 0 || !c.lines[size_t(line)]()) continue;
+      if ((open & (1u << line)) == 0) continue;
       if (Blocked(line)) break;
       // Without a handler the request goes unanswered.
       if (GetVector(VectorOf(line)) == 0) continue;

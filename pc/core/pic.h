@@ -4,8 +4,6 @@
 // still asserted after the end of interrupt is served again.
 #pragma once
 
-#include <functional>
-
 namespace pc::detail {
 
 // The controllers as the BIOS leaves them: the timer, keyboard, cascade,
@@ -13,8 +11,9 @@ namespace pc::detail {
 // masked.
 void InstallInterruptControllers();
 
-// Connects a device to IRQ line 0-15.
-void ConnectIrq(int line, std::function<bool()> asserted);
+// A device drives its IRQ line (0-15) high while it wants service and low
+// once it has been served.
+void SetIrqLine(int line, bool asserted);
 
 // Serves the asserted, unmasked lines by priority through the interrupt
 // vector table (08h-0Fh, 70h-77h), with interrupts disabled for the

@@ -75,20 +75,26 @@ std::unique_ptr<SerialDevice> DeviceFor(const std::string& name) {
 
 }  // namespace
 
-SerialPort::SerialPort(uint16_t base, int irq) : base_(base) {
-  detail::ConnectIrq(irq, [this] { return InterruptAsserted(); });
+SerialPort::SerialPort(uint16_t base, int irq) : base_(base), irq_(irq) {
+  UpdateInterrupt();
+}
+
+void SerialPort::UpdateInterrupt() {
+  detail::SetIrqLine(irq_, InterruptAsserted());
 }
 
 void SerialPort::Attach(std::unique_ptr<SerialDevice> device) {
   device_ = std::move(device);
   received_.clear();
   holding_ = false;
+  UpdateInterrupt();
   if (device_) device_->Attached(this);
 }
 
 void SerialPort::Send(uint8_t byte, uint8_t errors) {
   received_.push_back(Received{byte, errors});
   Latch();
+  UpdateInterrupt();
   detail::DispatchInterrupts();
 }
 
@@ -119,6 +125,12 @@ uint8_t SerialPort::Identify() {
 }
 
 uint8_t SerialPort::In(uint16_t port) {
+  const uint8_t value = Read(port);
+  UpdateInterrupt();
+  return value;
+}
+
+uint8_t SerialPort::Read(uint16_t port) {
   const bool dlab = (lcr_ & kDlab) != 0;
   switch (port - base_) {
     case kData:
@@ -189,6 +201,7 @@ void SerialPort::Out(uint16_t port, uint8_t value) {
     default:
       break;
   }
+  UpdateInterrupt();
   detail::DispatchInterrupts();
 }
 

@@ -66,11 +66,15 @@ class SerialPort {
     uint8_t byte = 0;
     uint8_t errors = 0;
   };
+  uint8_t Read(uint16_t port);
   void Latch();
   void UpdateLine();
+  // Drives the interrupt line after every change of the port's state.
+  void UpdateInterrupt();
   uint8_t Identify();
 
   uint16_t base_;
+  int irq_;
   std::unique_ptr<SerialDevice> device_;
   std::deque<Received> received_;
   bool holding_ = false;  // a byte in the receive buffer register
