@@ -5,7 +5,7 @@
 // share a bit, and otherwise draw it only if ClipLine returns 1.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 // The rectangle lines are clipped to; the bounds are inclusive. The caller
 // sets it before clipping: the viewer copies its current viewport in before

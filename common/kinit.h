@@ -2,8 +2,6 @@
 // program makes to find and talk to the driver.
 #pragma once
 
-#include <cstdint>
-
 #include "pc/pc.h"
 
 #pragma pack(push, 1)
@@ -58,7 +56,11 @@ constexpr int32_t kAdiUserInterface = 0x10;
 constexpr int32_t kAdiSaveBuffer = 0x20;
 constexpr int32_t kAdiOwnPointer = 0x80;
 
-// ADI opcodes.
+// The ADI packet opcodes the programs send. The display driver keeps its own
+// list (pc/adi/adi.h) on purpose: it is resident on the PC, independent of
+// the programs, and the programs see nothing of it but its interrupt and its
+// packet handler. tests/adi/adi_opcodes_test.cpp pins the two lists to each
+// other.
 enum AdiOpcode : int16_t {
   kAdiInitialise = 1,
   kAdiTerminate = 2,

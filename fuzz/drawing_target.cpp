@@ -29,14 +29,13 @@ void Boot() {
   settings.mouse = "none";
   pc::testing::BootTestMachine(settings);
   ResetProgramState();
-  // Smaller than a viewer's, so that a slow input is found as slow.
-  SetDrawingBudget(2'000'000, 5'000'000);
 }
 
 }  // namespace
 
-long DrawDrawingBytes(const uint8_t* data, size_t size) {
+long DrawDrawingBytes(const uint8_t* data, size_t size, DrawBudget budget) {
   Boot();
+  SetDrawingBudget(budget.records, budget.vectors);
   pc::TheMachine().keys.clear();
   Display.LineOutput = CountVector;
   Viewer.graphics_width = 1023;

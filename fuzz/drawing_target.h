@@ -5,6 +5,23 @@
 #include <cstddef>
 #include <cstdint>
 
+// The most one drawing may cost. The replay takes a tenth of the viewer's
+// budget, so that a slow input is found as slow; the fuzzer a hundredth, so
+// that it stays fast (a broken file walks up to its whole budget): real
+// drawings stay below both.
+struct DrawBudget {
+  uint64_t records = 0;
+  uint64_t vectors = 0;
+};
+constexpr DrawBudget kReplayBudget{2'000'000, 5'000'000};
+constexpr DrawBudget kFuzzerBudget{200'000, 500'000};
+
+// The fuzzer's inputs: all but three real drawings are smaller, and a run
+// costs about the time of reading its bytes, so longer inputs find little
+// for the time they take. Run it with -max_len=65536: it then cuts the
+// larger seeds to this size instead of leaving them out.
+constexpr size_t kFuzzerMaxInput = 64 * 1024;
+
 // Opens, draws and closes the drawing; returns the vectors drawn (or -1 when
 // the drawing was refused).
-long DrawDrawingBytes(const uint8_t* data, size_t size);
+long DrawDrawingBytes(const uint8_t* data, size_t size, DrawBudget budget = kReplayBudget);

@@ -1,7 +1,13 @@
 // What a program sees of the PC: DOS, BIOS, the console, interrupts, ports
-// and far addresses. Program code includes this and no host header.
+// and far addresses, and the parts of the C++ library a program may use.
+// Program code includes this and no other header of pc/ or of the host.
 #pragma once
 
+// The headers of pc/ refuse program code that includes them other than
+// through this one.
+#define VEXLO_INSIDE_PC_H
+
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
@@ -11,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <span>
 #include <string>
 
@@ -21,5 +28,7 @@
 #include "pc/core/regs.h"
 #include "pc/dos/exec.h"
 #include "pc/dos/files.h"
-#include "pc/forbidden.h"
 #include "pc/printer/printer.h"
+#include "pc/forbidden.h"
+
+#undef VEXLO_INSIDE_PC_H

@@ -2,9 +2,8 @@
 // in VEXLOADI.PRM beside itself.
 #pragma once
 
-#include <cstdint>
-
 #include "common/kinit.h"
+#include "pc/pc.h"
 
 // In a namespace of its own: VEXLOADI has its own kinit and GoText, and the
 // tests link both programs.

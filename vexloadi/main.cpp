@@ -1,7 +1,8 @@
 // The host entry of VEXLOADI: the program runs on the PC.
-#include "pc/core/program.h"
+#include "pc/pc.h"
 #include "vexloadi/startup/startup.h"
 
 int main(int argc, char** argv) {
-  return pc::RunProgram(argc, argv, "VEXLOADI.EXE", &vexloadi::VexloadiMain);
+  return pc::RunProgram(argc, argv, "VEXLOADI.EXE", &vexloadi::VexloadiMain,
+                        {.adi_display = true, .dos_mouse = true});
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/boundary.h"
 #include "pc/core/regs.h"
 
 namespace pc {
@@ -20,6 +21,28 @@ class Machine;
 }
 
 namespace pc::adi {
+
+// The packet opcodes the driver answers. The programs keep their own list
+// (AdiOpcode in common/kinit.h) on purpose: the driver is resident on the PC,
+// built apart from the programs and knowing nothing of their headers, as
+// theirs know nothing of its. tests/adi/adi_opcodes_test.cpp pins the two
+// lists to each other.
+enum Opcode : int16_t {
+  kInitialise = 1,
+  kTerminate = 2,
+  kClear = 3,
+  kVector = 5,
+  kTextMode = 18,
+  kGraphicsMode = 19,
+  kFillBox = 27,
+  kSaveSize = 28,
+  kSaveArea = 29,
+  kRestoreArea = 30,
+  kText = 31,
+  kInterfaceLine = 32,
+  kShowPointer = 33,
+  kHidePointer = 34,
+};
 
 // ---- Screen mode and layout (mode.cpp) ----
 

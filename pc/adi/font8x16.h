@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "pc/boundary.h"
+
 namespace pc {
 
 constexpr int kFontCellWidth = 8;

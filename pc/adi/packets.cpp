@@ -19,23 +19,6 @@ constexpr uint16_t kShortKinit = 56;
 // buffers with a 16-bit size.
 constexpr size_t kLargestProgramBuffer = 0xFFFF;
 
-enum Opcode : int16_t {
-  kInitialise = 1,
-  kTerminate = 2,
-  kClear = 3,
-  kVector = 5,
-  kTextMode = 18,
-  kGraphicsMode = 19,
-  kFillBox = 27,
-  kSaveSize = 28,
-  kSaveArea = 29,
-  kRestoreArea = 30,
-  kText = 31,
-  kInterfaceLine = 32,
-  kShowPointer = 33,
-  kHidePointer = 34,
-};
-
 // Byte offsets of the kinit fields the driver fills in.
 enum KinitField : size_t {
   kPconfig = 4,

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "pc/boundary.h"
+
 namespace pc::bios {
 
 // Keyboard: a key word is the scan code in the high byte and the character

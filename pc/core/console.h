@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "pc/boundary.h"
+
 namespace pc::con {
 
 constexpr int kColumns = 80;

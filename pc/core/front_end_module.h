@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "pc/boundary.h"
 #include "pc/core/machine.h"
 
 extern "C" pc::FrontEnd* VexloOpenFrontEnd(const pc::Settings& settings, std::string* why_not);

@@ -103,12 +103,7 @@ class HeadlessFrontEnd : public FrontEnd {
         m.PushKey(item.key);
         break;
       case ScriptItem::kBreak:
-        // Ctrl-Break: the BIOS leaves a zero word and raises 1Bh.
-        m.PushKey(0x0000);
-        if (GetVector(0x1B) != 0) {
-          Regs r;
-          Int86(0x1B, r);
-        }
+        m.CtrlBreak();
         break;
       case ScriptItem::kMove:
         PointerMove(item.a, item.b);

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pc/core/devices.h"
 #include "pc/core/machine.h"
 #include "pc/core/regs.h"
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/boundary.h"
+
 namespace pc {
 
 // The key word a US keyboard produces for a printable ASCII character

@@ -1,8 +1,11 @@
 #include "pc/core/machine.h"
 
+#include <stdexcept>
+
 #include "pc/core/pic.h"
 #include "pc/core/pointer.h"
 #include "pc/devices/devices.h"
+#include "pc/core/regs.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
 #include "pc/printer/lpt.h"
@@ -25,11 +28,15 @@ std::unique_ptr<Machine>& Instance() {
 Machine* detail::booted_machine = nullptr;
 
 Machine& TheMachine() {
-  if (!Instance()) BootMachine(Settings{});
+  if (!Instance()) {
+    throw std::logic_error(
+        "the PC is used before it was booted (BootMachine, or pc::testing::BootTestMachine)");
+  }
   return *Instance();
 }
 
-void BootMachine(const Settings& settings, std::unique_ptr<FrontEnd> front) {
+void BootMachine(const Settings& settings, const ResidentDrivers& drivers,
+                 std::unique_ptr<FrontEnd> front) {
   if (Instance()) ShutdownMachine();
   Instance() = std::make_unique<Machine>();
   detail::booted_machine = Instance().get();
@@ -46,10 +53,11 @@ void BootMachine(const Settings& settings, std::unique_ptr<FrontEnd> front) {
   detail::InstallCtrlBreak();
   detail::InstallPrinter(settings.lpt1);
   m.front = front ? std::move(front) : MakeHeadlessFrontEnd(settings);
-  detail::InstallAdiDriver();
+  if (drivers.adi_display) detail::InstallAdiDriver();
   devices::InstallDevices();
-  // The DOS mouse driver is resident when the host has a pointer.
-  if (settings.mouse != "none") detail::InstallMouseDriver();
+  // The DOS mouse driver is resident when the boot asks for it and the host
+  // has a pointer.
+  if (drivers.dos_mouse && settings.mouse != "none") detail::InstallMouseDriver();
   // The host pointer drives whichever pointing devices there are.
   m.pointer.present = settings.mouse != "none" || settings.digitizer || settings.com1 == "tablet" ||
                       settings.com2 == "tablet";
@@ -108,6 +116,14 @@ void Machine::PushKey(uint16_t key) {
     return;
   }
   keys.push_back(key);
+}
+
+void Machine::CtrlBreak() {
+  PushKey(0x0000);
+  if (GetVector(0x1B) != 0) {
+    Regs r;
+    Int86(0x1B, r);
+  }
 }
 
 }  // namespace pc

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/boundary.h"
+#include "pc/core/program.h"
 #include "pc/core/settings.h"
 
 namespace pc {
@@ -89,6 +91,9 @@ class Machine {
     screen_changed_ = false;
     return changed;
   }
+  // Ctrl-Break typed: the BIOS leaves a zero word in the keyboard buffer and
+  // raises interrupt 1Bh, where DOS passes it on to the program (23h).
+  void CtrlBreak();
 
   // Hooks run at safe points (pc calls): hardware interrupts, front-end
   // events.
@@ -99,7 +104,8 @@ class Machine {
   bool screen_changed_ = true;
 };
 
-// The machine; a bare headless one is made on first use (unit tests).
+// The machine. Using it before a boot is an error (std::logic_error): every
+// run boots explicitly, RunProgram for a program, pc::testing for a test.
 Machine& TheMachine();
 namespace detail {
 extern Machine* booted_machine;  // null before the first boot and after shutdown
@@ -108,9 +114,11 @@ inline bool MachineExists() {
   return detail::booted_machine != nullptr;
 }
 
-// Builds the machine afresh: vectors, BIOS, DOS mouse driver, front end.
-// Without a front end the headless one is made from the settings.
-void BootMachine(const Settings& settings, std::unique_ptr<FrontEnd> front = nullptr);
+// Builds the machine afresh: vectors, BIOS, front end, and the resident
+// drivers asked for. Without a front end the headless one is made from the
+// settings.
+void BootMachine(const Settings& settings, const ResidentDrivers& drivers,
+                 std::unique_ptr<FrontEnd> front = nullptr);
 // Ends it: open files closed, the front end finished. Gives the exit code
 // the front end ends the run with when it fails at the end (the last
 // capture not written), else 0.

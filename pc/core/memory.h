@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/boundary.h"
+
 namespace pc::dos {
 
 // Allocations from the far heap, checked against the machine's memory

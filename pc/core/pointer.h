@@ -5,6 +5,8 @@
 
 #include <functional>
 
+#include "pc/boundary.h"
+
 namespace pc {
 
 // Relative motion in host pixels.

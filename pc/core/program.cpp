@@ -65,7 +65,8 @@ std::vector<std::string> SplitTail(const std::string& tail) {
 
 }  // namespace
 
-int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMain program_main) {
+int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMain program_main,
+               const ResidentDrivers& drivers) {
   Settings settings = Settings::FromEnvironment(ExecutableFolder(host_argv[0]));
   // A program started by another on this PC runs on the parent's machine.
   detail::ChildStart child;
@@ -74,7 +75,7 @@ int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMai
   // The front end asked for cannot serve: said, as for any device that
   // cannot be started.
   if (front == nullptr) return 1;
-  BootMachine(settings, std::move(front));
+  BootMachine(settings, drivers, std::move(front));
 
   ProgramStart& start = Start();
   std::string tail;

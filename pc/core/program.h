@@ -3,15 +3,25 @@
 
 #include <cstdint>
 
+#include "pc/boundary.h"
+
 namespace pc {
 
 using ProgramMain = int (*)(int argc, char** argv);
 
-// The host's main calls this. It builds the machine (settings, drives, front
-// end), turns host-path arguments into DOS paths, starts the program with a
-// DOS argv (argv[0] "Z:\NAME.EXE") and the command tail, and returns its exit
-// code after the front end has finished.
-int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMain program_main);
+// The resident drivers a boot installs before the program starts, as the
+// PC's AUTOEXEC.BAT would: a boot names each one it wants.
+struct ResidentDrivers {
+  bool adi_display = false;  // the ADI display driver, at VEXLO_ADI_VECTOR unless "none"
+  bool dos_mouse = false;    // the DOS mouse driver at 33h, when the host has a pointer
+};
+
+// The host's main calls this. It boots the machine (settings, drives, front
+// end, the resident drivers), turns host-path arguments into DOS paths,
+// starts the program with a DOS argv (argv[0] "Z:\NAME.EXE") and the command
+// tail, and returns its exit code after the front end has finished.
+int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMain program_main,
+               const ResidentDrivers& drivers);
 
 }  // namespace pc
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <span>
 
+#include "pc/boundary.h"
+
 namespace pc {
 
 // A 16-bit register set as a software interrupt sees it, in and out.
@@ -70,12 +72,8 @@ uint16_t PeekWord(FarPtr address);
 // Raises software interrupt `number` with the registers in and out.
 void Int86(uint8_t number, Regs& regs);
 
-// Port bus: a device claims a range of ports; unclaimed ports read 0xFF.
-struct PortDevice {
-  std::function<uint8_t(uint16_t port)> in;
-  std::function<void(uint16_t port, uint8_t value)> out;
-};
-void AttachPorts(uint16_t first, uint16_t last, PortDevice device);
+// The port bus as a program sees it; the devices on it attach through
+// devices.h. An unclaimed port reads 0xFF.
 uint8_t In(uint16_t port);
 void Out(uint16_t port, uint8_t value);
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "pc/boundary.h"
 #include "pc/core/machine.h"
 
 namespace pc {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/boundary.h"
+
 namespace pc {
 
 struct Settings {

@@ -17,8 +17,8 @@ std::unique_ptr<FrontEnd> MakeAnsweringFrontEnd() {
   return std::make_unique<AnsweringFrontEnd>();
 }
 
-void BootTestMachine(const Settings& settings) {
-  BootMachine(settings, MakeAnsweringFrontEnd());
+void BootTestMachine(const Settings& settings, const ResidentDrivers& drivers) {
+  BootMachine(settings, drivers, MakeAnsweringFrontEnd());
 }
 
 }  // namespace pc::testing

@@ -4,6 +4,8 @@
 #include <map>
 #include <string>
 
+#include "pc/boundary.h"
+
 namespace pc::testing {
 
 void SetProgramStart(const std::string& path, const std::string& tail,
@@ -21,7 +23,11 @@ namespace pc::testing {
 // Esc at once, polling never finds a key, nothing is written anywhere.
 std::unique_ptr<FrontEnd> MakeAnsweringFrontEnd();
 
-// Boots a fresh machine with that front end.
-void BootTestMachine(const Settings& settings = Settings{});
+// The drivers of a PC the programs run on.
+constexpr ResidentDrivers kProgramDrivers{.adi_display = true, .dos_mouse = true};
+
+// Boots a fresh machine with that front end and those drivers.
+void BootTestMachine(const Settings& settings = Settings{},
+                     const ResidentDrivers& drivers = kProgramDrivers);
 
 }  // namespace pc::testing

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/boundary.h"
 #include "pc/core/settings.h"
 
 namespace pc::dos {

@@ -183,6 +183,47 @@ uint16_t Create(const char* path, uint8_t attributes, uint16_t* handle) {
   return TakeHandle(slot, Kind::kFile, fd, resolved.drive, kOpenReadWrite, handle);
 }
 
+namespace {
+
+// The loop of a read or a write: the host call goes on until count bytes
+// have moved or the file (for a write, the disk's room) ends. A host error
+// goes to the critical-error handler, which may retry, ignore (the count
+// moved so far stands) or fail with a DOS error; an injected test fault
+// stands for the host's error.
+template <typename HostCall>
+uint16_t Transfer(const OpenFile& file, bool writing, uint16_t count, uint16_t* done,
+                  HostCall host_call) {
+  size_t moved = 0;
+  uint16_t error = kOk;
+  while (moved < count) {
+    int injected = 0;
+    ssize_t n;
+    if (detail::TakeInjectedError(&injected)) {
+      errno = injected;
+      n = -1;
+    } else {
+      n = host_call(moved);
+    }
+    if (n > 0) {
+      moved += size_t(n);
+      continue;
+    }
+    if (n == 0) break;
+    if (errno == EINTR) continue;
+    // A full disk is no error under DOS: the count written comes back short.
+    if (writing && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) break;
+    HostErrorOutcome outcome = detail::OnHostError(errno, file.drive, writing, true, kAccessDenied);
+    if (outcome.action == HostErrorAction::kRetry) continue;
+    if (outcome.action == HostErrorAction::kIgnore) break;
+    error = outcome.error;
+    break;
+  }
+  *done = uint16_t(moved);
+  return error;
+}
+
+}  // namespace
+
 uint16_t Read(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
   detail::NoteFileActivity();
   *done = 0;
@@ -192,30 +233,8 @@ uint16_t Read(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
   if (file->kind != Kind::kFile) return kOk;
   if (!file->readable) return kAccessDenied;
   auto* bytes = static_cast<char*>(buffer);
-  size_t got = 0;
-  while (got < count) {
-    int injected = 0;
-    ssize_t n;
-    if (detail::TakeInjectedError(&injected)) {
-      errno = injected;
-      n = -1;
-    } else {
-      n = read(file->fd, bytes + got, count - got);
-    }
-    if (n > 0) {
-      got += size_t(n);
-      continue;
-    }
-    if (n == 0) break;
-    if (errno == EINTR) continue;
-    HostErrorOutcome outcome = detail::OnHostError(errno, file->drive, false, true, kAccessDenied);
-    if (outcome.action == HostErrorAction::kRetry) continue;
-    if (outcome.action == HostErrorAction::kIgnore) break;
-    *done = uint16_t(got);
-    return outcome.error;
-  }
-  *done = uint16_t(got);
-  return kOk;
+  return Transfer(*file, false, count, done,
+                  [&](size_t moved) { return read(file->fd, bytes + moved, count - moved); });
 }
 
 uint16_t Write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
@@ -255,31 +274,8 @@ uint16_t Write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* do
     if (position < 0 || ftruncate(file->fd, position) != 0) return kAccessDenied;
     return kOk;
   }
-  size_t put = 0;
-  while (put < count) {
-    int injected = 0;
-    ssize_t n;
-    if (detail::TakeInjectedError(&injected)) {
-      errno = injected;
-      n = -1;
-    } else {
-      n = write(file->fd, bytes + put, count - put);
-    }
-    if (n > 0) {
-      put += size_t(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    // A full disk is no error under DOS: the count written comes back short.
-    if (n == 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;
-    HostErrorOutcome outcome = detail::OnHostError(errno, file->drive, true, true, kAccessDenied);
-    if (outcome.action == HostErrorAction::kRetry) continue;
-    if (outcome.action == HostErrorAction::kIgnore) break;
-    *done = uint16_t(put);
-    return outcome.error;
-  }
-  *done = uint16_t(put);
-  return kOk;
+  return Transfer(*file, true, count, done,
+                  [&](size_t moved) { return write(file->fd, bytes + moved, count - moved); });
 }
 
 uint16_t Seek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t* position) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "pc/boundary.h"
+
 namespace pc::dos {
 
 enum DosError : uint16_t {

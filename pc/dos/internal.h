@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/boundary.h"
 #include "pc/dos/names.h"
 
 namespace pc::dos::detail {

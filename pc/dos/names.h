@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/boundary.h"
+
 namespace pc::dos::detail {
 
 std::string UpperAscii(std::string_view text);

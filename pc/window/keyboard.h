@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/boundary.h"
+
 namespace pc::window {
 
 // The scan code (set 1, as the BIOS leaves it in the high byte of a key

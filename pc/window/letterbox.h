@@ -2,6 +2,8 @@
 // window positions and screen pixels.
 #pragma once
 
+#include "pc/boundary.h"
+
 namespace pc::window {
 
 struct Rect {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/boundary.h"
 #include "pc/core/machine.h"
 #include "pc/core/text_screen.h"
 

@@ -402,7 +402,7 @@ class WindowFrontEnd : public FrontEnd {
         mods.num_lock = (mod & KMOD_NUM) != 0;
         KeyAction press = keys_.Press(event.key.keysym.scancode, event.key.keysym.sym, mods);
         if (press.kind == KeyAction::kWord) TheMachine().PushKey(press.word);
-        if (press.kind == KeyAction::kBreak) Break();
+        if (press.kind == KeyAction::kBreak) TheMachine().CtrlBreak();
         break;
       }
       case SDL_TEXTINPUT:
@@ -425,15 +425,6 @@ class WindowFrontEnd : public FrontEnd {
       }
       default:
         break;
-    }
-  }
-
-  // Ctrl-Break: the BIOS leaves a zero word and raises 1Bh.
-  void Break() {
-    TheMachine().PushKey(0x0000);
-    if (GetVector(0x1B) != 0) {
-      Regs r;
-      Int86(0x1B, r);
     }
   }
 

@@ -1,5 +1,7 @@
 #include "tests/adi/adi_fixture.h"
 
+#include "pc/core/testing.h"
+
 namespace adi_test {
 
 Words ArrowShape() {
@@ -28,7 +30,7 @@ void AdiTest::Boot(const std::string& mode, const std::string& answer, const std
   s.adi_log = log;
   s.adi_vector = vector;
   s.mouse = "none";
-  pc::BootMachine(s);
+  pc::BootMachine(s, pc::testing::kProgramDrivers);
 }
 
 pc::Regs AdiTest::Interrupt(uint16_t config) {

@@ -111,7 +111,7 @@ class MachineTest : public testing::Test {
     settings.free_memory = options.free_memory;
     log_path_ = settings.adi_log;
     seen_ = 0;
-    pc::BootMachine(settings);
+    pc::BootMachine(settings, pc::testing::kProgramDrivers);
     pc::dos::InitDrives(settings);
     pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", "");
   }

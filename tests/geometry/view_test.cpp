@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/core/machine.h"
+#include "pc/core/testing.h"
 #include "vexloadi/startup/program_state.h"
 #include "vexloadi/viewer/viewer_state.h"
 
@@ -32,7 +33,8 @@ class CaptureFrontEnd : public pc::FrontEnd {
 class ViewTest : public testing::Test {
  protected:
   void SetUp() override {
-    pc::BootMachine(pc::Settings{}, std::make_unique<CaptureFrontEnd>(&output_));
+    pc::BootMachine(pc::Settings{}, pc::testing::kProgramDrivers,
+                    std::make_unique<CaptureFrontEnd>(&output_));
     ResetProgramState();
   }
   void TearDown() override { pc::ShutdownMachine(); }

@@ -12,6 +12,7 @@
 #include "pc/core/memory.h"
 #include "pc/core/program.h"
 #include "pc/core/regs.h"
+#include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
 #include "tests/support/test_support.h"
 
@@ -24,7 +25,7 @@ pc::Machine& Boot(const std::string& keys, const std::string& screen_dir = "", i
   s.screen_dir = screen_dir;
   s.screen_dir_given = !screen_dir.empty();
   s.idle_exit = idle_exit;
-  pc::BootMachine(s);
+  pc::BootMachine(s, pc::testing::kProgramDrivers);
   return pc::TheMachine();
 }
 
@@ -201,7 +202,7 @@ TEST(Screen, ChangesAreTakenTogetherByTheFrontEnd) {
 TEST(FarHeap, AllocationsAreCountedAgainstTheMachinesMemory) {
   pc::Settings s;
   s.free_memory = 10000;
-  pc::BootMachine(s);
+  pc::BootMachine(s, pc::testing::kProgramDrivers);
   EXPECT_EQ(pc::dos::FarFreeMemory(), 10000u);
   void* a = pc::dos::Alloc(6000);
   ASSERT_NE(a, nullptr);
@@ -224,14 +225,17 @@ TEST(ProgramStart, TheProgramSeesDosArgumentsAndTheTail) {
   std::vector<std::string> host_args = {"vexlo", "plan", host_path, long_arg};
   std::vector<char*> argv;
   for (auto& a : host_args) argv.push_back(a.data());
-  int code = pc::RunProgram(int(argv.size()), argv.data(), "TEST.EXE", [](int argc, char** av) {
-    tail = pc::dos::CommandTail();
-    argv0 = av[0];
-    metaparm = pc::dos::GetEnv("METAPARM") ? pc::dos::GetEnv("METAPARM") : "";
-    args.assign(av + 1, av + argc);
-    pc::dos::Exit(7);
-    return 0;
-  });
+  int code = pc::RunProgram(
+      int(argv.size()), argv.data(), "TEST.EXE",
+      [](int argc, char** av) {
+        tail = pc::dos::CommandTail();
+        argv0 = av[0];
+        metaparm = pc::dos::GetEnv("METAPARM") ? pc::dos::GetEnv("METAPARM") : "";
+        args.assign(av + 1, av + argc);
+        pc::dos::Exit(7);
+        return 0;
+      },
+      pc::testing::kProgramDrivers);
   unsetenv("METAPARM");
   EXPECT_EQ(code, 7);
   EXPECT_EQ(argv0, "Z:\\TEST.EXE");

@@ -9,6 +9,7 @@
 
 #include "pc/core/regs.h"
 #include "pc/core/settings.h"
+#include "pc/core/testing.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
 #include "tests/support/test_support.h"
@@ -31,6 +32,7 @@ class DosTest : public ::testing::Test {
     settings.start_dir = drive_c_;
     settings.program_dir = top_.File("prog");
     settings.drives = drives;
+    pc::testing::BootTestMachine(settings);
     pc::dos::InitDrives(settings);
   }
 

@@ -3,6 +3,7 @@
 // files, and the slide read from a DOS file.
 #include <cmath>
 
+#include "pc/core/testing.h"
 #include "pc/dos/drives.h"
 #include "tests/slides/slide_fixture.h"
 #include "tests/support/test_support.h"
@@ -30,7 +31,7 @@ class Slides : public SlideTest {
     pc::Settings settings;
     settings.mouse = "none";
     settings.start_dir = folder_.path();
-    pc::BootMachine(settings, std::make_unique<Recorder>(&out_));
+    pc::BootMachine(settings, pc::testing::kProgramDrivers, std::make_unique<Recorder>(&out_));
     pc::dos::InitDrives(settings);
     ResetProgramState();
     InitDisplay(0x7A, 0x8074);

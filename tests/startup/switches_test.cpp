@@ -26,7 +26,7 @@ class Switches : public ::testing::TestWithParam<SwitchCase> {};
 
 TEST_P(Switches, ReadDeviceSwitches) {
   const SwitchCase& c = GetParam();
-  pc::BootMachine(pc::Settings{});
+  pc::BootMachine(pc::Settings{}, pc::testing::kProgramDrivers);
   std::map<std::string, std::string> env;
   if (c.metaparm != nullptr) env["METAPARM"] = c.metaparm;
   pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", c.tail, env);
@@ -66,7 +66,7 @@ TEST_P(Choose, ChooseDevices) {
   const ChooseCase& c = GetParam();
   pc::Settings settings;
   settings.mouse = c.mouse_setting;
-  pc::BootMachine(settings);
+  pc::BootMachine(settings, pc::testing::kProgramDrivers);
   pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", c.tail);
   ResetProgramState();
   ReadDeviceSwitches();
@@ -109,7 +109,7 @@ TEST(Detection, MachineProfiles) {
   for (const Row& r : {Row{"vga", 0x232}, Row{"mcga", 0x233}, Row{"mono", 0}}) {
     pc::Settings settings;
     settings.profile = r.profile;
-    pc::BootMachine(settings);
+    pc::BootMachine(settings, pc::testing::kProgramDrivers);
     pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", " /M:0");
     ReadDeviceSwitches();
     ChooseDevices();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <map>
 #include <string>
@@ -52,6 +53,14 @@ struct RunOptions {
   std::string cwd;                         // working folder ("" = a fresh temporary one)
   int timeout_s = 60;
 };
+
+// Starts build/bin/<program> with the arguments and exactly this
+// environment ("NAME=value" each), in cwd, standard input from /dev/null,
+// standard output to out_path and standard error to err_path ("" leaves it
+// the test's own). Returns the child's id, or 0 when it cannot start.
+pid_t StartProgram(const std::string& program, const std::vector<std::string>& args,
+                   std::vector<std::string> environment, const std::string& cwd,
+                   const std::string& out_path, const std::string& err_path);
 
 // Runs build/bin/<program> (or the program at a path) with the arguments
 // under VEXLO_HOST=headless.

@@ -195,22 +195,7 @@ class WindowProgram {
     }
     env.insert(env.end(), {"VEXLO_HOST=window", "DISPLAY=" + display, "SDL_VIDEODRIVER=x11",
                            "SDL_AUDIODRIVER=dummy"});
-    std::vector<char*> envp;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_strings{std::string(VEXLO_BIN_DIR) + "/" + program};
-    argv_strings.insert(argv_strings.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : argv_strings) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.path().c_str());
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
+    pid_ = vexlo_test::StartProgram(program, args, env, dir.path(), out_path_, "");
   }
   ~WindowProgram() {
     if (pid_ > 0) {

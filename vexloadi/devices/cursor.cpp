@@ -1,8 +1,7 @@
 #include "vexloadi/devices/cursor.h"
 
-#include <algorithm>
-
 #include "common/kinit.h"
+#include "pc/pc.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/viewer/viewer_state.h"
 

@@ -1,8 +1,7 @@
 // The probes start-up makes when no switch names the devices.
 #pragma once
 
-#include <cstdint>
-
+#include "pc/pc.h"
 #include "vexloadi/startup/settings.h"
 
 namespace vexloadi {

@@ -8,8 +8,6 @@
 // takes a character column and row from the top-left corner.
 #pragma once
 
-#include <cstdint>
-
 #include "common/kinit.h"
 #include "pc/pc.h"
 

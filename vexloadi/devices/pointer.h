@@ -11,8 +11,6 @@
 //   2         the middle mouse button, added to 1 or 4 when pressed together
 #pragma once
 
-#include <cstdint>
-
 #include "pc/pc.h"
 #include "vexloadi/devices/rect.h"
 #include "vexloadi/startup/settings.h"

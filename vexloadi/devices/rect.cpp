@@ -1,6 +1,6 @@
 #include "vexloadi/devices/rect.h"
 
-#include <algorithm>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

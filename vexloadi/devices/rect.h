@@ -2,7 +2,7 @@
 // screen layout dots as the caller uses them.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

@@ -2,8 +2,7 @@
 // byte source its entities are read from.
 #pragma once
 
-#include <cstdint>
-
+#include "pc/pc.h"
 #include "vexloadi/geometry/vector.h"
 
 namespace vexloadi {

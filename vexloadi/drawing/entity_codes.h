@@ -2,7 +2,7 @@
 // and the modes a walk runs in.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

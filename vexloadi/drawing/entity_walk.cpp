@@ -22,8 +22,6 @@ WalkProgress Walk;
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-
 struct RecordHeader {
   int8_t type = 0;
   uint8_t flags = 0;

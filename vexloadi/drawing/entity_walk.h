@@ -1,8 +1,7 @@
 // The walk over a drawing's entity records, straight from the file.
 #pragma once
 
-#include <cstdint>
-
+#include "pc/pc.h"
 #include "vexloadi/drawing/entity_codes.h"
 #include "vexloadi/geometry/vector.h"
 

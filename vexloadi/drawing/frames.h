@@ -2,8 +2,7 @@
 // drawn, carrying block coordinates into world coordinates.
 #pragma once
 
-#include <cstdint>
-
+#include "pc/pc.h"
 #include "vexloadi/geometry/vector.h"
 
 namespace vexloadi {

@@ -12,9 +12,6 @@ namespace vexloadi {
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kPi = 3.141592653589793;
-constexpr double kHalfPi = 1.5707963267948966;
 constexpr double kGridStep = kTwoPi / 80.0;  // 4.5 degrees
 
 // cos and sin of i * 4.5 degrees, in single precision as the chords need no

@@ -3,8 +3,7 @@
 // mapping) and ends in the line output hook.
 #pragma once
 
-#include <cstdint>
-
+#include "pc/pc.h"
 #include "vexloadi/drawing/entity_codes.h"
 
 namespace vexloadi {

@@ -2,7 +2,7 @@
 // for the entity section, two used in turn for the block section.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

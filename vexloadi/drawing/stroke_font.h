@@ -10,7 +10,7 @@
 // Pure data: tools link this file on its own.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

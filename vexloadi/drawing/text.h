@@ -1,7 +1,7 @@
 // Text, attributes and attribute definitions, drawn with the stroke font.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

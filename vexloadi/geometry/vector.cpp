@@ -1,6 +1,6 @@
 #include "vexloadi/geometry/vector.h"
 
-#include <cmath>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

@@ -5,9 +5,13 @@
 // Nothing here allocates, keeps state or reports errors.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
+
+constexpr double kPi = 3.141592653589793;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kHalfPi = 1.5707963267948966;
 
 struct Point3 {
   double x = 0.0;

@@ -3,8 +3,7 @@
 // It is always a parallel projection along the view direction.
 #pragma once
 
-#include <cstdint>
-
+#include "pc/pc.h"
 #include "vexloadi/geometry/vector.h"
 
 namespace vexloadi {

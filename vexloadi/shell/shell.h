@@ -2,8 +2,7 @@
 // screen, the key flush, and viewing a selection of files.
 #pragma once
 
-#include <cstdint>
-
+#include "pc/pc.h"
 #include "vexloadi/reactions.h"
 
 namespace vexloadi {

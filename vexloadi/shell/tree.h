@@ -2,7 +2,7 @@
 // each with its display line of connector characters and name.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

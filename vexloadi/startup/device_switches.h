@@ -2,7 +2,7 @@
 // the pointing device and the adaptor, and the switch help.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

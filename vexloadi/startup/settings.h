@@ -1,7 +1,7 @@
 // Program-wide settings made at start-up.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

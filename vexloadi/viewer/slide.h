@@ -4,7 +4,7 @@
 // the line output hook, so that it zooms, pans, turns in 3D and plots.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

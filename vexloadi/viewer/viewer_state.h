@@ -3,8 +3,7 @@
 // of the viewer keeps: the files, the pointer, list mode, the arrow keys.
 #pragma once
 
-#include <cstdint>
-
+#include "pc/pc.h"
 #include "vexloadi/devices/rect.h"
 #include "vexloadi/viewer/input.h"
 #include "vexloadi/viewer/viewport.h"

@@ -2,8 +2,7 @@
 // view-plane coordinates to device dots, and the file it shows.
 #pragma once
 
-#include <cstdint>
-
+#include "pc/pc.h"
 #include "vexloadi/geometry/vector.h"
 
 namespace vexloadi {

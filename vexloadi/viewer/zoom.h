@@ -1,7 +1,7 @@
 // Fitting a drawing to a viewport, zooming and panning.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 
