@@ -1,7 +1,6 @@
 #include "common/plot_records.h"
 
-#include <cmath>
-#include <cstring>
+#include "pc/pc.h"
 
 size_t PlotSettingsFromBytes(const void* bytes, size_t count, PlotSettings* settings) {
   uint8_t raw[sizeof(PlotSettings)] = {};

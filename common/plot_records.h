@@ -4,9 +4,7 @@
 // them.
 #pragma once
 
-#include <bit>
-#include <cstddef>
-#include <cstdint>
+#include "pc/pc.h"
 
 static_assert(std::endian::native == std::endian::little,
               "the plot records are read and written as they lie in memory");

@@ -8,6 +8,7 @@
 #define VEXLO_INSIDE_PC_H
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <cstdarg>
@@ -20,6 +21,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "pc/core/bios.h"
 #include "pc/core/console.h"
@@ -28,7 +30,7 @@
 #include "pc/core/regs.h"
 #include "pc/dos/exec.h"
 #include "pc/dos/files.h"
-#include "pc/printer/printer.h"
 #include "pc/forbidden.h"
+#include "pc/printer/printer.h"
 
 #undef VEXLO_INSIDE_PC_H

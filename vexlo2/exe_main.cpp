@@ -1,6 +1,6 @@
 // The host entry of the second build of the plot program, which runs on its
 // own from the command line with its own settings file.
-#include "pc/core/program.h"
+#include "pc/pc.h"
 #include "vexlo2/vexlo2.h"
 
 namespace {
@@ -12,5 +12,5 @@ int StandaloneMain(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return pc::RunProgram(argc, argv, "VEXLO2.EXE", &StandaloneMain);
+  return pc::RunProgram(argc, argv, "VEXLO2.EXE", &StandaloneMain, {});
 }

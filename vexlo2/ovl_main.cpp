@@ -1,5 +1,5 @@
 // The host entry of VEXLO2.OVL, the plot program that VEXLOADI starts.
-#include "pc/core/program.h"
+#include "pc/pc.h"
 #include "vexlo2/vexlo2.h"
 
 namespace {
@@ -11,5 +11,5 @@ int OverlayMain(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return pc::RunProgram(argc, argv, "VEXLO2.OVL", &OverlayMain);
+  return pc::RunProgram(argc, argv, "VEXLO2.OVL", &OverlayMain, {});
 }

@@ -1,7 +1,6 @@
 // The program's entry, the settings file, the one-line editor and the
 // common termination.
-#include <cmath>
-
+#include "pc/pc.h"
 #include "vexlo2/vexlo2.h"
 
 namespace vexlo2 {

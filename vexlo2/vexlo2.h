@@ -3,8 +3,6 @@
 // by band on an Epson dot-matrix printer or an HP LaserJet, or into a file.
 #pragma once
 
-#include <cstdint>
-
 #include "common/plot_records.h"
 #include "pc/pc.h"
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/boundary.h"
 #include "pc/core/machine.h"
 
 namespace pc::detail {

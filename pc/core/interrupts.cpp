@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "pc/core/devices.h"
 #include "pc/core/machine.h"
+#include "pc/core/ports.h"
 #include "pc/core/regs.h"
 
 namespace pc {

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "pc/core/machine.h"
+#include "pc/core/ports.h"
 #include "pc/core/regs.h"
 
 namespace pc::detail {

@@ -4,6 +4,8 @@
 // still asserted after the end of interrupt is served again.
 #pragma once
 
+#include "pc/boundary.h"
+
 namespace pc::detail {
 
 // The controllers as the BIOS leaves them: the timer, keyboard, cascade,

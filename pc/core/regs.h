@@ -73,7 +73,7 @@ uint16_t PeekWord(FarPtr address);
 void Int86(uint8_t number, Regs& regs);
 
 // The port bus as a program sees it; the devices on it attach through
-// devices.h. An unclaimed port reads 0xFF.
+// ports.h. An unclaimed port reads 0xFF.
 uint8_t In(uint16_t port);
 void Out(uint16_t port, uint8_t value);
 

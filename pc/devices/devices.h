@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "pc/boundary.h"
 #include "pc/devices/serial.h"
 
 namespace pc::devices {

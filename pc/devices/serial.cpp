@@ -4,6 +4,7 @@
 
 #include "pc/core/machine.h"
 #include "pc/core/pic.h"
+#include "pc/core/ports.h"
 #include "pc/core/regs.h"
 #include "pc/devices/devices.h"
 

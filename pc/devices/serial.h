@@ -6,6 +6,8 @@
 #include <deque>
 #include <memory>
 
+#include "pc/boundary.h"
+
 namespace pc::devices {
 
 // How the program has set the line up.

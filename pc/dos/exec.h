@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "pc/boundary.h"
+
 namespace pc::dos {
 
 // How the child ended, as function 4Dh gives it in AH.

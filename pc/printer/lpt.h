@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "pc/boundary.h"
+
 namespace pc::detail {
 
 // Installs the BIOS printer service at 17h for the machine's settings.

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "pc/boundary.h"
+
 namespace pc::bios {
 
 // Printer status bits of INT 17h.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/boundary.h"
 #include "pc/core/machine.h"
 
 namespace pc::terminal {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/boundary.h"
 #include "pc/terminal/cells.h"
 #include "pc/terminal/key_decoder.h"
 

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/boundary.h"
+
 namespace pc::terminal {
 
 // The keys a terminal sends as sequences.

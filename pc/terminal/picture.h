@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/boundary.h"
 #include "pc/core/machine.h"
 #include "pc/terminal/cells.h"
 

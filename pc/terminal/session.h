@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "pc/boundary.h"
+
 namespace pc::terminal {
 
 // Puts the terminal (standard input and output) in raw mode and sends

@@ -188,12 +188,7 @@ class TerminalFrontEnd : public FrontEnd {
         m.PushKey(in.word);
         break;
       case Input::kBreak:
-        // Ctrl-Break: the BIOS leaves a zero word and raises 1Bh.
-        m.PushKey(0x0000);
-        if (GetVector(0x1B) != 0) {
-          Regs r;
-          Int86(0x1B, r);
-        }
+        m.CtrlBreak();
         break;
       case Input::kMouse:
         Mouse(in.mouse);

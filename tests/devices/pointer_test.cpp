@@ -269,7 +269,7 @@ MouseRun RunMouse(const std::string& script, int ratio_x, int ratio_y, int x1 = 
   settings.host = "headless";
   settings.keys = script + "q";
   settings.keys_given = true;
-  pc::BootMachine(settings);
+  pc::BootMachine(settings, pc::testing::kProgramDrivers);
   ResetProgramState();
   StartMouse(Mouse::kDosDriver);
   SetMouseRatio(ratio_x, ratio_y);
@@ -313,7 +313,7 @@ TEST(Mouse, ALoopOverTheMouseAloneGetsTheScript) {
   settings.host = "headless";
   settings.keys = "{mouse 3,0}{click left}";
   settings.keys_given = true;
-  pc::BootMachine(settings);
+  pc::BootMachine(settings, pc::testing::kProgramDrivers);
   ResetProgramState();
   StartMouse(Mouse::kDosDriver);
   int16_t x = 0, y = 0, code = -1;

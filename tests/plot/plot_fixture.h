@@ -94,7 +94,7 @@ class PlotTest : public testing::Test {
     out_.clear();
     auto front = std::make_unique<ScriptFrontEnd>(Keys(script), &out_);
     front_ = front.get();
-    pc::BootMachine(settings, std::move(front));
+    pc::BootMachine(settings, pc::testing::kProgramDrivers, std::move(front));
     pc::dos::InitDrives(settings);
     pc::testing::SetProgramStart("Z:\\VEXLO2.OVL", "");
   }

@@ -43,7 +43,7 @@ class Arguments : public ::testing::Test {
     settings.start_dir = c_.path();
     settings.program_dir = z_.path();
     settings.drives = "A=" + a_.path() + ";C=" + c_.path();
-    pc::BootMachine(settings, std::make_unique<EscapeFrontEnd>());
+    pc::BootMachine(settings, pc::testing::kProgramDrivers, std::make_unique<EscapeFrontEnd>());
     pc::dos::InitDrives(settings);
     pc::dos::SetCurrentDrive(3);
     ResetProgramState();

@@ -67,7 +67,11 @@ pid_t StartProgram(const std::string& program, const std::vector<std::string>& a
   std::vector<char*> envp;
   for (auto& e : environment) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::vector<std::string> argv_strings{std::string(VEXLO_BIN_DIR) + "/" + program};
+  // A bare name is a program of build/bin; a path names a copy elsewhere
+  // (with its own program drive).
+  std::string exe =
+      program.find('/') != std::string::npos ? program : std::string(VEXLO_BIN_DIR) + "/" + program;
+  std::vector<std::string> argv_strings{exe};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& a : argv_strings) argv.push_back(a.data());
@@ -93,10 +97,6 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
                      const RunOptions& options) {
   TempDir scratch;
   std::string cwd = options.cwd.empty() ? scratch.path() : options.cwd;
-  // A bare name is a program of build/bin; a path names a copy elsewhere
-  // (with its own program drive).
-  std::string exe =
-      program.find('/') != std::string::npos ? program : std::string(VEXLO_BIN_DIR) + "/" + program;
   std::string out_path = scratch.File(".stdout"), err_path = scratch.File(".stderr");
 
   std::map<std::string, std::string> env;
@@ -117,7 +117,7 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   RunResult result;
   const pid_t pid = StartProgram(program, args, env_strings, cwd, out_path, err_path);
   if (pid == 0) {
-    result.err = "cannot start " + exe;
+    result.err = "cannot start " + program;
     return result;
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_s);

@@ -54,7 +54,7 @@ struct RunOptions {
   int timeout_s = 60;
 };
 
-// Starts build/bin/<program> with the arguments and exactly this
+// Starts build/bin/<program> (or the program at a path) with the arguments and exactly this
 // environment ("NAME=value" each), in cwd, standard input from /dev/null,
 // standard output to out_path and standard error to err_path ("" leaves it
 // the test's own). Returns the child's id, or 0 when it cannot start.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pc/core/machine.h"
+#include "pc/core/testing.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
 #include "tests/support/test_support.h"
@@ -57,7 +58,7 @@ void Boot(const vexlo_test::TempDir& c, const vexlo_test::TempDir& z,
   settings.start_dir = c.path();
   settings.program_dir = z.path();
   settings.drives = "C=" + c.path();
-  pc::BootMachine(settings, std::move(front));
+  pc::BootMachine(settings, pc::testing::kProgramDrivers, std::move(front));
   pc::dos::InitDrives(settings);
   pc::dos::SetCurrentDrive(3);
   ResetProgramState();

@@ -1,9 +1,8 @@
 #include "vexloadi/devices/display.h"
 
-#include <utility>
-
 #include "common/clip.h"
 #include "common/program_file.h"
+#include "pc/pc.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/startup/settings.h"
 #include "vexloadi/viewer/viewer_state.h"

@@ -4,7 +4,7 @@
 // screen comes back as it was.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

@@ -3,9 +3,8 @@
 // viewport, turns it into printer dots and buffers it for the file.
 #pragma once
 
-#include <cstdint>
-
 #include "common/plot_records.h"
+#include "pc/pc.h"
 #include "vexloadi/devices/display.h"
 
 namespace vexloadi {

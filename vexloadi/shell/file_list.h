@@ -4,8 +4,6 @@
 // which the viewer steps through the current directory.
 #pragma once
 
-#include <cstdint>
-
 #include "pc/pc.h"
 
 namespace vexloadi {

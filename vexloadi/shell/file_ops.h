@@ -3,7 +3,7 @@
 // choose the file filter, and the line editor they share.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

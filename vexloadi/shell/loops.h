@@ -2,7 +2,7 @@
 // that turns the pointing device into keys, and the file pane's cursor.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

@@ -2,7 +2,7 @@
 // and the pop-up boxes with their questions.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

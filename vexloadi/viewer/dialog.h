@@ -4,8 +4,7 @@
 // (y down from the top of the screen).
 #pragma once
 
-#include <cstdint>
-
+#include "pc/pc.h"
 #include "vexloadi/devices/rect.h"
 #include "vexloadi/viewer/input.h"
 #include "vexloadi/viewer/screen_ui.h"

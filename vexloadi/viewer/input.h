@@ -2,7 +2,7 @@
 // a pointer position, a button code and a command code.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

@@ -2,7 +2,7 @@
 // the viewports on the screen.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

@@ -3,8 +3,7 @@
 // status and prompt texts written on the same row.
 #pragma once
 
-#include <cstdint>
-
+#include "pc/pc.h"
 #include "vexloadi/viewer/input.h"
 
 namespace vexloadi {

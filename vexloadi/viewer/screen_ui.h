@@ -1,7 +1,7 @@
 // The display driver's interface colours as the viewer uses them.
 #pragma once
 
-#include <cstdint>
+#include "pc/pc.h"
 
 namespace vexloadi {
 

@@ -55,5 +55,6 @@ int ProbeMain(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return pc::RunProgram(argc, argv, "CHILDPRB", &ProbeMain);
+  return pc::RunProgram(argc, argv, "CHILDPRB", &ProbeMain,
+                        {.adi_display = true, .dos_mouse = true});
 }

@@ -35,5 +35,6 @@ int ProbeMain(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return pc::RunProgram(argc, argv, "PROBE.EXE", ProbeMain);
+  return pc::RunProgram(argc, argv, "PROBE.EXE", ProbeMain,
+                        {.adi_display = true, .dos_mouse = true});
 }
