@@ -3,8 +3,7 @@
 // viewed.
 #pragma once
 
-#include <cstdint>
-
+#include "pc/pc.h"
 #include "vexloadi/devices/rect.h"
 
 namespace vexloadi {
