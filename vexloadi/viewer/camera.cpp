@@ -14,7 +14,6 @@ namespace vexloadi {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kTiny = 1e-6;
 
 struct Preset {
