@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/boundary.h"
+
 namespace pc {
 
 struct ScriptItem {
