@@ -1,6 +1,7 @@
 // Program start and end on the machine.
 #include "pc/core/program.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <climits>
@@ -25,6 +26,8 @@ struct ProgramStart {
   std::string tail;  // the PSP command tail
   std::map<std::string, std::string> environment;
   std::vector<std::string> args;  // argv[1...] as the C start-up parses the tail
+  // Arguments that pc put in the place of host paths, with what was typed.
+  std::vector<std::pair<std::string, std::string>> typed;
 };
 
 ProgramStart& Start() {
@@ -92,7 +95,12 @@ int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMai
   } else {
     dos::InitDrives(settings);
     start.path = std::string("Z:\\") + dos_name;
-    for (int i = 1; i < host_argc; ++i) tail += " " + dos::HostArgToDos(host_argv[i]);
+    start.typed.clear();
+    for (int i = 1; i < host_argc; ++i) {
+      std::string dos = dos::HostArgToDos(host_argv[i]);
+      if (dos != host_argv[i]) start.typed.emplace_back(dos, host_argv[i]);
+      tail += " " + dos;
+    }
     for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
       std::string entry = *e;
       size_t eq = entry.find('=');
@@ -145,6 +153,13 @@ const char* GetEnv(const char* name) {
 
 const char* ProgramPath() {
   return Start().path.c_str();
+}
+
+const char* TypedArgument(const char* argument) {
+  for (const auto& [dos, typed] : Start().typed) {
+    if (strcasecmp(dos.c_str(), argument) == 0) return typed.c_str();
+  }
+  return nullptr;
 }
 
 }  // namespace pc::dos

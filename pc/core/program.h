@@ -41,4 +41,10 @@ const char* GetEnv(const char* name);
 // The program's own path, as argv[0] holds it.
 const char* ProgramPath();
 
+// The host path the user typed for a command-line argument that stands for
+// it (compared without regard to case, as programs upper-case their
+// arguments); null for an argument typed as it is. For messages: the user
+// is told about the path they typed.
+const char* TypedArgument(const char* argument);
+
 }  // namespace pc::dos

@@ -111,6 +111,38 @@ bool DosNamesBelow(const std::string& root, const std::string& real,
   return true;
 }
 
+// The one name of `folder` that is `name` but for the case of its letters;
+// "" when there is none, or more than one and none spelled as given.
+std::string BareNameInFolder(const std::string& folder, const std::string& name) {
+  struct stat info = {};
+  if (stat((folder + "/" + name).c_str(), &info) == 0) return name;
+  std::shared_ptr<const detail::Listing> listing = detail::ListFolder(folder, false);
+  if (!listing) return std::string();
+  std::string found;
+  for (const detail::NamedEntry& entry : *listing) {
+    if (detail::UpperAscii(entry.host) != detail::UpperAscii(name)) continue;
+    if (!found.empty()) return std::string();
+    found = entry.host;
+  }
+  return found;
+}
+
+// "NUL\NAME.EXT": the device NUL is no folder, so nothing opens it, and the
+// name keeps the extension the program judges a file by.
+std::string MissingFileArgument(const std::string& host_path) {
+  std::string name = host_path.substr(host_path.rfind('/') + 1);
+  std::string cut;
+  if (!detail::CutToShortName(name, false, &cut)) {
+    size_t dot = name.rfind('.');
+    std::string extension;
+    if (dot != std::string::npos &&
+        !detail::CutToShortName("X" + name.substr(dot), false, &extension))
+      extension.clear();
+    cut = "MISSING" + (extension.empty() ? std::string() : extension.substr(1));
+  }
+  return "NUL\\" + detail::UpperAscii(cut);
+}
+
 std::string Escape(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -208,21 +240,28 @@ void InitDrives(const pc::Settings& settings) {
   }
 }
 
-std::string HostArgToDos(const std::string& arg) {
+std::string HostArgToDos(const std::string& given) {
+  std::string arg = given;
   bool host_path = arg.find('/', 1) != std::string::npos || arg.rfind("~/", 0) == 0 ||
                    arg.rfind("./", 0) == 0 || arg.rfind("../", 0) == 0;
+  // "C:/PLAN.DWG" is a DOS path with the other slash, unless the host has it.
+  bool by_rule = host_path && !(arg.size() >= 2 && arg[1] == ':');
   // A bare name that DOS could never open (not 8.3) but that names a file
-  // in the folder the user is in is meant as that file: "plan of 1991.dwg".
+  // in the folder the user is in is meant as that file: "plan of 1991.dwg",
+  // spelled in any case when only one name of the folder fits.
   if (!host_path && !arg.empty() && arg[0] != '/' && arg.find('\\') == std::string::npos &&
       arg.find(':') == std::string::npos && !detail::IsShortName(detail::UpperAscii(arg))) {
-    struct stat bare = {};
-    host_path = stat(arg.c_str(), &bare) == 0;
+    std::string bare = BareNameInFolder(Drives().host_base, arg);
+    host_path = !bare.empty();
+    if (host_path) arg = bare;
   }
   if (!host_path) return arg;
   std::string absolute = AbsoluteHostPath(arg);
-  if (absolute.empty()) return arg;
-  char* resolved = realpath(absolute.c_str(), nullptr);
-  if (resolved == nullptr) return arg;
+  char* resolved = absolute.empty() ? nullptr : realpath(absolute.c_str(), nullptr);
+  // A host path that names nothing is still a file argument, never read as
+  // a switch: it stands as a DOS path no drive can hold, so that opening it
+  // fails.
+  if (resolved == nullptr) return by_rule ? MissingFileArgument(arg) : given;
   std::string real = resolved;
   std::free(resolved);
   struct stat info = {};

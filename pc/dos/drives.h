@@ -20,7 +20,10 @@ void InitDrives(const pc::Settings& settings);
 // Turns a command-line argument that is plainly a host path ("~/cad/a.dwg",
 // "./plan.dwg", "/mnt/x/PLAN.DWG") and names an existing host file or folder
 // into its DOS path, mounting its folder as a free drive letter when no
-// drive holds it. Every other argument comes back unchanged.
+// drive holds it; one that names nothing becomes a file argument that
+// cannot be opened (never a switch). A bare name DOS cannot hold that names
+// one file of the current folder, in any case, is that file. Every other
+// argument comes back unchanged.
 std::string HostArgToDos(const std::string& arg);
 
 // The host path a DOS path stands for (for starting a child program, whose

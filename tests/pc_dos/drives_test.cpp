@@ -142,7 +142,10 @@ TEST_F(DosDrives, HostPathArgumentsBecomeDosPaths) {
       {"/I0x7B", "/I0x7B"},
       {"A:\\PLAN.DWG", "A:\\PLAN.DWG"},
       {"C:/PLAN.DWG", "C:/PLAN.DWG"},
-      {"./no/such.dwg", "./no/such.dwg"},
+      // A host path that names nothing: a file no drive holds.
+      {"./no/such.dwg", "NUL\\SUCH.DWG"},
+      {Top().File("no such file.dwg"), "NUL\\MISSING.DWG"},
+      {"./nothing", "NUL\\NOTHING"},
   };
   for (const Case& c : cases) EXPECT_EQ(HostArgToDos(c.arg), c.dos) << c.arg;
   std::string content;

@@ -74,16 +74,28 @@ TEST_F(Arguments, TheFileArgumentIsViewedFromItsDirectory) {
     uint8_t drive;
   };
   const Row rows[] = {
-      {{"PLAN"}, "PLAN.DWG", "", 3},  // no path: the current directory
-      {{"plan.dwg"}, "PLAN.DWG", "", 3},
+      // The directory is made absolute on the file's drive.
+      {{"PLAN"}, "PLAN.DWG", "\\", 3},  // no path: the current directory
+      {{"plan.dwg"}, "PLAN.DWG", "\\", 3},
+      {{".\\PLAN.DWG"}, "PLAN.DWG", "\\", 3},
+      {{"C:.\\PLAN.DWG"}, "PLAN.DWG", "\\", 3},
+      {{"SUB\\..\\PLAN.DWG"}, "PLAN.DWG", "\\", 3},
       {{"A:\\PLAN"}, "PLAN.DWG", "\\", 1},  // the drive becomes current
-      {{"\\PLAN"}, "PLAN.DWG", "\\", 3},    // the root of the current drive
+      {{"A:PLAN"}, "PLAN.DWG", "\\", 1},
+      {{"\\PLAN"}, "PLAN.DWG", "\\", 3},  // the root of the current drive
       {{"\\SUB\\PLAN.SLD"}, "PLAN.SLD", "\\SUB", 3},
-      {{"SUB\\DEEP\\PART"}, "PART.DWG", "SUB\\DEEP", 3},
-      {{"/M:0", "SUB", "C:", "PLAN"}, "PLAN.DWG", "", 3},  // switches, directories, drives skipped
+      {{"SUB\\DEEP\\PART"}, "PART.DWG", "\\SUB\\DEEP", 3},
+      // Switches, directories and drives are skipped.
+      {{"/M:0", "SUB", "C:", "PLAN"}, "PLAN.DWG", "\\", 3},
+      // From the current directory \SUB\DEEP.
+      {{"..\\PLAN.SLD"}, "PLAN.SLD", "\\SUB", 3},
+      {{"..\\..\\PLAN.DWG"}, "PLAN.DWG", "\\", 3},
+      {{"PART"}, "PART.DWG", "\\SUB\\DEEP", 3},
   };
   for (const Row& r : rows) {
     SetUp();
+    if (r.args.back().find("..\\") == 0 || r.args.back() == "PART")
+      ASSERT_EQ(pc::dos::ChangeDirectory("\\SUB\\DEEP"), 0);
     EXPECT_EQ(View(r.args), 1) << r.args.back();
     EXPECT_STREQ(Shell.ViewNames[0], r.name) << r.args.back();
     EXPECT_STREQ(Shell.CurrentPath, r.path) << r.args.back();

@@ -45,6 +45,35 @@ bool IsBareDrive(const char* argument) {
   return std::strlen(argument) == 2 && argument[1] == ':';
 }
 
+// The directory of a file argument made absolute on its drive ("\SUB"):
+// paths are later built as drive, colon, directory and name, which a
+// relative directory ("." or "SUB\..") does not survive. `directory` is
+// the argument's part before its last backslash, "" when it has none.
+void AbsoluteDirectory(uint8_t drive, const std::string& directory, char* out, size_t size) {
+  std::string walk;
+  if (directory.empty() || directory[0] != '\\') {
+    char current[68] = "";
+    pc::dos::GetCurrentDirectory(drive, current);
+    walk = std::string(current) + "\\";
+  }
+  walk += directory;
+  std::string absolute;
+  size_t start = 0;
+  while (start <= walk.size()) {
+    size_t end = walk.find('\\', start);
+    if (end == std::string::npos) end = walk.size();
+    std::string part = walk.substr(start, end - start);
+    if (part == "..") {
+      size_t up = absolute.rfind('\\');
+      absolute.resize(up == std::string::npos ? 0 : up);
+    } else if (!part.empty() && part != ".") {
+      absolute += "\\" + part;
+    }
+    start = end + 1;
+  }
+  std::snprintf(out, size, "%s", absolute.empty() ? "\\" : absolute.c_str());
+}
+
 void SetHighlightAttribute() {
   Startup.HighlightAttr = 0x70;
   for (int i = 0; i < kAdaptorRows; ++i) {
@@ -176,20 +205,18 @@ int ViewNamedFile(int argc, char** argv) {
     const char* slash = std::strrchr(rest, '\\');
     const char* name = slash != nullptr ? slash + 1 : rest;
     std::snprintf(Shell.ViewNames[0], sizeof Shell.ViewNames[0], "%s", name);
-    if (slash == nullptr) {
-      Shell.CurrentPath[0] = '\0';
-    } else if (slash == rest) {
-      std::strcpy(Shell.CurrentPath, "\\");
-    } else {
-      std::snprintf(Shell.CurrentPath, sizeof Shell.CurrentPath, "%.*s", int(slash - rest), rest);
-    }
+    std::string directory = slash == nullptr ? "" : slash == rest ? "\\" : std::string(rest, slash);
+    AbsoluteDirectory(pc::dos::GetCurrentDrive(), directory, Shell.CurrentPath,
+                      sizeof Shell.CurrentPath);
     // F7 and F8 step through the folder of the named file.
     ListNamedFileDirectory(Shell.ViewNames[0]);
     ViewSelection(1);
     FreeTree();
     return 1;
   }
-  pc::dos::Printf("\nCan't open %s\npress a key", path);
+  // A host path is reported as the user typed it.
+  const char* typed = pc::dos::TypedArgument(argument);
+  pc::dos::Printf("\nCan't open %s\npress a key", typed != nullptr ? typed : path);
   pc::bios::ReadKey();
   FreeTree();
   return 1;
