@@ -117,10 +117,15 @@ void Screen::DrawLine(int x1, int y1, int x2, int y2, Put put) {
 
 void Screen::Fill(const Rect& r, Ink ink) {
   Rect c = Intersect(r, Bounds());
-  for (int y = c.y1; y <= c.y2 && !c.Empty(); ++y) {
-    uint8_t* row = &pixels_[size_t(y) * size_t(width_)];
-    for (int x = c.x1; x <= c.x2; ++x)
-      row[x] = ink.invert ? uint8_t(row[x] ^ kInvertMask) : ink.index;
+  if (c.Empty()) return;
+  const size_t count = size_t(c.Width());
+  for (int y = c.y1; y <= c.y2; ++y) {
+    uint8_t* row = &pixels_[size_t(y) * size_t(width_) + size_t(c.x1)];
+    if (ink.invert) {
+      for (size_t x = 0; x < count; ++x) row[x] ^= kInvertMask;
+    } else {
+      std::memset(row, ink.index, count);
+    }
   }
 }
 
