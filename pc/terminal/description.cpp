@@ -153,6 +153,9 @@ bool LoadDescription(int fd, Description* d, std::string* error) {
   d->enter = Text("smcup") + Text("smkx") + mouse_on + caps.reset + d->clear;
   d->leave =
       caps.reset + mouse_off + d->default_cursor + d->show_cursor + Text("rmkx") + Text("rmcup");
+  // Everything is copied out; the parameters are filled in by tiparm,
+  // which needs no loaded description.
+  del_curterm(cur_term);
   return true;
 }
 

@@ -29,16 +29,25 @@ struct SessionState {
   int saved_stderr = -1;  // the real standard error while it is kept aside
   int kept_stderr = -1;   // the file that holds what was written meanwhile
   bool handlers_installed = false;
+  struct sigaction previous[NSIG] = {};  // what each ending signal did before
   bool exit_hook = false;
 };
 
 SessionState state;
 
 // The signals whose default ends the process: the terminal is given back
-// first. Those that the process ignores (nohup) stay ignored.
+// first, then they do what they did before. Those that the process
+// ignores (nohup) stay ignored.
 constexpr int kEndingSignals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,
                                   SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,  SIGXCPU,
                                   SIGXFSZ, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE};
+
+bool IsCrash(int signal_number) {
+  for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+    if (s == signal_number) return true;
+  }
+  return false;
+}
 
 void WriteAll(int fd, const char* bytes, size_t length) {
   while (length > 0) {
@@ -94,13 +103,15 @@ void Retake() {
   Notify();
 }
 
-void OnEndingSignal(int signal_number) {
+void OnEndingSignal(int signal_number, siginfo_t* info, void*) {
   int saved_errno = errno;
   RestoreTerminal();
   BringBackStandardError();
-  // The handler was reset to the default when it ran: the signal now does
-  // what it would have done.
-  raise(signal_number);
+  // What the process did before with the signal (the default, or a
+  // handler of its own such as a sanitizer's) now happens: a fault comes
+  // again when the handler returns, a signal sent is sent again.
+  sigaction(signal_number, &state.previous[signal_number], nullptr);
+  if (info == nullptr || info->si_code <= 0) raise(signal_number);
   errno = saved_errno;
 }
 
@@ -142,12 +153,17 @@ void InstallHandlers() {
   if (state.handlers_installed) return;
   state.handlers_installed = true;
   for (int s : kEndingSignals) {
-    struct sigaction old {};
+    struct sigaction& old = state.previous[s];
     sigaction(s, nullptr, &old);
-    if (old.sa_handler != SIG_DFL || (old.sa_flags & SA_SIGINFO)) continue;
+    bool handled = (old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL;
+    if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+    // A handler of the process's own for a signal that need not end it is
+    // left alone; a crash ends the process whoever handles it (a
+    // sanitizer's report), so the terminal goes back first.
+    if (handled && !IsCrash(s)) continue;
     struct sigaction action {};
-    action.sa_handler = OnEndingSignal;
-    action.sa_flags = SA_RESETHAND | SA_NODEFER;
+    action.sa_sigaction = OnEndingSignal;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&action.sa_mask);
     sigaction(s, &action, nullptr);
   }
