@@ -283,6 +283,17 @@ TEST_F(ShellRun, TheLauncherStartsTheConfiguredCommandOnTheScript) {
   EXPECT_EQ(unset.exit_code, 0) << unset.err;
   EXPECT_NE(unset.err.find("set VEXLO_CAD_COMMAND"), std::string::npos) << unset.err << unset.out;
   EXPECT_EQ(vexlo_test::ReadFile(log), "--script " + c_.File("vexlo-a.scr") + "\n");
+
+  // A folder that no drive holds, named by its host path, becomes a drive of
+  // its own, and the script is written there: the command still runs on it.
+  TempDir elsewhere;
+  elsewhere.Write("PLAN2.DWG", kDrawing);
+  fs::remove(log);
+  options.env["VEXLO_CAD_COMMAND"] = fake + " --script";
+  auto outside = vexlo_test::RunProgram("vexloab", {elsewhere.path()}, options);
+  EXPECT_EQ(outside.exit_code, 0) << outside.err;
+  EXPECT_EQ(vexlo_test::ReadFile(elsewhere.File("vexlo-a.scr")), "2\r\nD:\\PLAN2\r\n");
+  EXPECT_EQ(vexlo_test::ReadFile(log), "--script " + elsewhere.File("vexlo-a.scr") + "\n");
 }
 
 // Ctrl-V views the first four tagged files (six are tagged) in four
