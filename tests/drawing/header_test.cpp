@@ -3,12 +3,14 @@
 #include <cstring>
 
 #include "pc/core/machine.h"
+#include "pc/core/memory.h"
 #include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
 #include "pc/dos/drives.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/dwg_writer.h"
 #include "vexloadi/drawing/drawing.h"
+#include "vexloadi/drawing/frames.h"
 #include "vexloadi/startup/program_state.h"
 #include "vexloadi/viewer/viewer_state.h"
 
@@ -179,6 +181,22 @@ TEST_F(Header, TooLittleMemoryForTheTables) {
   EXPECT_FALSE(Open(w.Build()));
   EXPECT_NE(Screen().find("Insufficient memory to display this drawing"), std::string::npos);
   EXPECT_FALSE(DrawingIsOpen());
+}
+
+// A dialog that chooses another file starts the insert frames afresh and
+// then opens the file, which starts them once more: nothing may be lost on
+// the way, or every file chosen costs memory.
+TEST_F(Header, OpeningAfterAFreshStartOfTheFramesGivesAllMemoryBack) {
+  DwgWriter w("AC1009");
+  std::vector<uint8_t> bytes = w.Build();
+  CloseDrawing();
+  uint32_t before = pc::dos::FarFreeMemory();
+  for (int i = 0; i < 3; ++i) {
+    ResetInsertFrames();
+    ASSERT_TRUE(OpenDrawingFromMemory(bytes.data(), uint32_t(bytes.size()), 1));
+    CloseDrawing();
+  }
+  EXPECT_EQ(pc::dos::FarFreeMemory(), before);
 }
 
 TEST_F(Header, FilesThatCannotBeOpened) {

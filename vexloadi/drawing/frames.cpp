@@ -23,6 +23,7 @@ void DeleteFrame(InsertFrame* f) {
 }  // namespace
 
 void ResetInsertFrames() {
+  FreeInsertFrames();
   Frames.current = NewFrame();
   Frames.depth = 0;
 }
