@@ -148,11 +148,10 @@ bool LoadDescription(int fd, Description* d, std::string* error) {
   // every motion, which the pointer needs, so xterm's modes are sent: any
   // motion (1003) in the SGR form (1006).
   d->mouse = !Text("kmous").empty() || !Text("XM").empty();
-  std::string mouse_on = d->mouse ? "\x1B[?1003h\x1B[?1006h" : "";
-  std::string mouse_off = d->mouse ? "\x1B[?1006l\x1B[?1003l" : "";
-  d->enter = Text("smcup") + Text("smkx") + mouse_on + caps.reset + d->clear;
-  d->leave =
-      caps.reset + mouse_off + d->default_cursor + d->show_cursor + Text("rmkx") + Text("rmcup");
+  d->mouse_on = d->mouse ? "\x1B[?1003h\x1B[?1006h" : "";
+  d->mouse_off = d->mouse ? "\x1B[?1006l\x1B[?1003l" : "";
+  d->enter = Text("smcup") + Text("smkx") + caps.reset + d->clear;
+  d->leave = caps.reset + d->default_cursor + d->show_cursor + Text("rmkx") + Text("rmcup");
   // Everything is copied out; the parameters are filled in by tiparm,
   // which needs no loaded description.
   del_curterm(cur_term);

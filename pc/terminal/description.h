@@ -15,8 +15,9 @@ struct Description {
   std::string name;  // TERM
   Capabilities caps;
   std::vector<KeySequence> keys;
-  std::string enter;  // the full screen, keypad keys, mouse reports
-  std::string leave;  // all of it undone
+  std::string enter;                // the full screen, keypad keys
+  std::string leave;                // all of it undone
+  std::string mouse_on, mouse_off;  // mouse reports (empty: the terminal has none)
   std::string clear;
   std::string hide_cursor, show_cursor;
   // The cursor's shape (DECSCUSR through Ss / Se): empty when unknown.

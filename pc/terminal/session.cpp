@@ -247,6 +247,21 @@ bool TakeTerminal(const std::string& enter, const std::string& leave, std::strin
   return true;
 }
 
+void AddSequences(const std::string& also_enter, const std::string& also_leave) {
+  if (!state.taken) return;
+  // The handlers read these: no signal comes while they change.
+  sigset_t all, old;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &old);
+  std::string enter = std::string(state.enter, state.enter_length) + also_enter;
+  std::string leave = also_leave + std::string(state.leave, state.leave_length);
+  if (Copy(enter, state.enter, sizeof state.enter, &state.enter_length) &&
+      Copy(leave, state.leave, sizeof state.leave, &state.leave_length)) {
+    WriteAll(STDOUT_FILENO, also_enter.data(), also_enter.size());
+  }
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 void GiveTerminalBack() {
   RestoreTerminal();
   BringBackStandardError();

@@ -13,6 +13,9 @@ namespace pc::terminal {
 // `enter`; `leave` is sent when it is given back. False with a message
 // when standard input or output is no terminal.
 bool TakeTerminal(const std::string& enter, const std::string& leave, std::string* error);
+// Sends `also_enter` now and from then on with `enter`; `also_leave` goes
+// before `leave`.
+void AddSequences(const std::string& also_enter, const std::string& also_leave);
 // Gives the terminal back (again: nothing happens).
 void GiveTerminalBack();
 bool TerminalTaken();

@@ -255,7 +255,18 @@ class TerminalFrontEnd : public FrontEnd {
     }
   }
 
+  // Mouse reports once the machine is there to say whether it has a
+  // pointer; without one the terminal keeps its mouse for itself
+  // (selecting text to copy).
+  void StartMouse() {
+    mouse_decided_ = true;
+    if (TheMachine().pointer.present) {
+      terminal::AddSequences(description_.mouse_on, description_.mouse_off);
+    }
+  }
+
   void DrawIfDue(uint64_t now, bool idle) {
+    if (!mouse_decided_) StartMouse();
     if (TooSmall()) return;
     if (TheMachine().TakeScreenChange()) dirty_ = true;
     bool graphics = GraphicsShown();
@@ -360,6 +371,7 @@ class TerminalFrontEnd : public FrontEnd {
   bool busy_ = false;
   bool dirty_ = true;
   bool stopped_with_ctrl_c_ = false;
+  bool mouse_decided_ = false;
   bool redraw_all_ = true;
   bool graphics_shown_ = false;
   int cursor_x_ = -1, cursor_y_ = -1;

@@ -206,6 +206,18 @@ TEST_F(TerminalRun, KeysAndAMouseClickReachTheProgram) {
   t.ExpectRestored();
 }
 
+TEST_F(TerminalRun, WithoutAPointerTheTerminalKeepsItsMouse) {
+  Tmux t(80, 25);
+  t.Type("stty -g > before.stty; VEXLO_HOST=terminal VEXLO_MOUSE=none " + Probe() +
+         "; echo END-$?");
+  ASSERT_TRUE(t.WaitFor("probe ready, mouse absent")) << t.Screen();
+  EXPECT_EQ(t.Flag("mouse_sgr_flag"), "0");
+  EXPECT_EQ(t.Flag("mouse_any_flag"), "0");
+  t.Keys("q");
+  ASSERT_TRUE(t.WaitFor("END-3")) << t.Screen();
+  t.ExpectRestored();
+}
+
 TEST_F(TerminalRun, ASmallTerminalWaitsForAResize) {
   Tmux t(70, 20);
   t.Type("stty -g > before.stty; VEXLO_HOST=terminal " + Probe() + "; echo END-$?");
@@ -249,6 +261,7 @@ TEST_F(TerminalRun, AStoppedProgramGivesTheTerminalBackAndTakesItAgainOnFg) {
   t.Type("fg");
   ASSERT_TRUE(t.WaitFor("probe ready, mouse present")) << t.Screen();
   EXPECT_EQ(t.Flag("alternate_on"), "1");
+  EXPECT_EQ(t.Flag("mouse_sgr_flag"), "1");
   t.Keys("z");
   ASSERT_TRUE(t.WaitFor("key 2C7A")) << t.Screen();
   // The shell went on when the program stopped (END-148); after fg it
