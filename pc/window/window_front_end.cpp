@@ -19,6 +19,7 @@
 #include "pc/window/keyboard.h"
 #include "pc/window/letterbox.h"
 #include "pc/window/render.h"
+#include "pc/window/x11_window.h"
 
 namespace pc {
 namespace {
@@ -134,6 +135,9 @@ class WindowFrontEnd : public FrontEnd {
   WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
 
   ~WindowFrontEnd() override {
+    // A window another program destroyed is left to go with the process:
+    // tearing it down would only ask the X server about it again.
+    if (window::X11WindowGone()) return;
     if (audio_ != 0) SDL_CloseAudioDevice(audio_);
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -170,6 +174,8 @@ class WindowFrontEnd : public FrontEnd {
       *error = SDL_GetError();
       return false;
     }
+    // After the renderer, which may have made the window anew.
+    window::WatchX11Window(window_);
     SDL_RendererInfo info;
     bool vsync =
         SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
@@ -187,6 +193,7 @@ class WindowFrontEnd : public FrontEnd {
     last_poll_ms_ = now;
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event);
+    if (window::X11WindowGone()) switched_off_ = true;
     if (switched_off_ && !end_thrown_) {
       // Once: the files are closed through Pump as well while the program
       // unwinds.
@@ -209,6 +216,7 @@ class WindowFrontEnd : public FrontEnd {
       while (SDL_PollEvent(&event)) Handle(event);
     }
     last_poll_ms_ = SDL_GetTicks64();
+    if (window::X11WindowGone()) switched_off_ = true;
     if (switched_off_) {
       end_thrown_ = true;
       throw ProgramEnd{0};
@@ -228,7 +236,7 @@ class WindowFrontEnd : public FrontEnd {
   }
 
   void Finish() override {
-    if (!shot_path_.empty()) WriteShot();
+    if (!shot_path_.empty() && !window::X11WindowGone()) WriteShot();
     // Whether the program ended by itself or the window was closed, what DOS
     // would leave on the text screen stays where the user sees it.
     std::string text = window::ScreenTextForHost(TheMachine().screen);
@@ -306,6 +314,7 @@ class WindowFrontEnd : public FrontEnd {
   }
 
   void DrawIfDue(uint64_t now) {
+    if (window::X11WindowGone()) return;
     if (TheMachine().TakeScreenChange()) dirty_ = true;
     if (!GraphicsShown()) {
       bool cursor_phase = (now / kCursorPhaseMs) % 2 == 0;
@@ -370,6 +379,9 @@ class WindowFrontEnd : public FrontEnd {
     switch (event.type) {
       case SDL_QUIT:
         switched_off_ = true;
+        break;
+      case SDL_SYSWMEVENT:
+        window::NoteSystemEvent(event);
         break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {

@@ -187,7 +187,7 @@ class WindowProgram {
  public:
   WindowProgram(const std::string& program, const std::vector<std::string>& args,
                 const std::string& display, const vexlo_test::TempDir& dir)
-      : out_path_(dir.File("window.out")) {
+      : out_path_(dir.File("window.out")), err_path_(dir.File("window.err")) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
       if (std::strncmp(*e, "VEXLO_", 6) != 0 && std::strncmp(*e, "DISPLAY=", 8) != 0)
@@ -195,7 +195,7 @@ class WindowProgram {
     }
     env.insert(env.end(), {"VEXLO_HOST=window", "DISPLAY=" + display, "SDL_VIDEODRIVER=x11",
                            "SDL_AUDIODRIVER=dummy"});
-    pid_ = vexlo_test::StartProgram(program, args, env, dir.path(), out_path_, "");
+    pid_ = vexlo_test::StartProgram(program, args, env, dir.path(), out_path_, err_path_);
   }
   ~WindowProgram() {
     if (pid_ > 0) {
@@ -212,6 +212,11 @@ class WindowProgram {
   // told to quit; -1 when it does not end within the time.
   int Terminate(int timeout_s) {
     kill(pid_, SIGTERM);
+    return Wait(timeout_s);
+  }
+
+  // The exit code; -1 when the program does not end within the time.
+  int Wait(int timeout_s) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
     int status = 0;
     while (waitpid(pid_, &status, WNOHANG) != pid_) {
@@ -223,10 +228,12 @@ class WindowProgram {
   }
 
   std::string Output() const { return vexlo_test::ReadFile(out_path_); }
+  std::string Errors() const { return vexlo_test::ReadFile(err_path_); }
 
  private:
   pid_t pid_ = 0;
   std::string out_path_;
+  std::string err_path_;
 };
 
 TEST(WindowRun, GraphicsModeShowsTheFramebufferAndClosingEndsTheProgram) {
@@ -294,6 +301,29 @@ TEST(WindowRun, GraphicsModeShowsTheFramebufferAndClosingEndsTheProgram) {
   // the user has seen the screen, leaves nothing on standard output.
   EXPECT_EQ(program.Terminate(10), 0);
   EXPECT_EQ(program.Output(), "");
+}
+
+TEST(WindowRun, AWindowDestroyedByAnotherProgramEndsItCleanly) {
+  if (!vexlo_test::FileExists(std::string(VEXLO_BIN_DIR) + "/vexloadi")) {
+    GTEST_SKIP() << "vexloadi is not built";
+  }
+  vexlo_test::VirtualDisplay x;
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb to run the window on";
+  vexlo_test::XClient client(x.display());
+  if (!client.ok()) GTEST_SKIP() << "no X library to look at the window with";
+  vexlo_test::TempDir dir;
+  WindowProgram program("vexloadi", {std::string(VEXLO_BIN_DIR) + "/PLAN.DWG"}, x.display(), dir);
+  ASSERT_TRUE(program.started());
+  uint64_t window = 0;
+  for (int i = 0; i < 100 && window == 0; ++i) {
+    window = client.FindWindow("Vexlo");
+    if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(window, 0u) << "no window appeared";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the drawing is up
+  client.Destroy(window);
+  EXPECT_EQ(program.Wait(10), 0) << program.Errors();
+  EXPECT_EQ(program.Errors().find("X Error"), std::string::npos) << program.Errors();
 }
 
 }  // namespace

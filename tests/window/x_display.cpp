@@ -92,6 +92,7 @@ struct XClient::Library {
   Status (*fetch_name)(Display*, Window, char**) = nullptr;
   int (*free)(void*) = nullptr;
   int (*resize)(Display*, Window, unsigned, unsigned) = nullptr;
+  int (*destroy)(Display*, Window) = nullptr;
   int (*warp)(Display*, Window, Window, int, int, unsigned, unsigned, int, int) = nullptr;
   int (*sync)(Display*, Bool) = nullptr;
   XImage* (*get_image)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long,
@@ -142,9 +143,9 @@ XClient::XClient(const std::string& display) {
   bool ok = x->Load(x->open, "XOpenDisplay") && x->Load(x->close, "XCloseDisplay") &&
             x->Load(x->root, "XDefaultRootWindow") && x->Load(x->query_tree, "XQueryTree") &&
             x->Load(x->fetch_name, "XFetchName") && x->Load(x->free, "XFree") &&
-            x->Load(x->resize, "XResizeWindow") && x->Load(x->warp, "XWarpPointer") &&
-            x->Load(x->sync, "XSync") && x->Load(x->get_image, "XGetImage") &&
-            x->Load(x->error_handler, "XSetErrorHandler");
+            x->Load(x->resize, "XResizeWindow") && x->Load(x->destroy, "XDestroyWindow") &&
+            x->Load(x->warp, "XWarpPointer") && x->Load(x->sync, "XSync") &&
+            x->Load(x->get_image, "XGetImage") && x->Load(x->error_handler, "XSetErrorHandler");
   if (!ok) return;
   // A window not yet shown answers with an X error; the default handler
   // would end the test program.
@@ -166,6 +167,12 @@ uint64_t XClient::FindWindow(const std::string& title) {
 void XClient::Resize(uint64_t window, int width, int height) {
   Display* d = static_cast<Display*>(display_);
   library_->resize(d, Window(window), unsigned(width), unsigned(height));
+  library_->sync(d, False);
+}
+
+void XClient::Destroy(uint64_t window) {
+  Display* d = static_cast<Display*>(display_);
+  library_->destroy(d, Window(window));
   library_->sync(d, False);
 }
 
@@ -205,6 +212,7 @@ uint64_t XClient::FindWindow(const std::string&) {
   return 0;
 }
 void XClient::Resize(uint64_t, int, int) {}
+void XClient::Destroy(uint64_t) {}
 void XClient::MovePointer(int, int) {}
 bool XClient::Capture(uint64_t, int, int, std::vector<uint32_t>*) {
   return false;

@@ -38,6 +38,8 @@ class XClient {
   // A top-level window by its title; 0 when there is none.
   uint64_t FindWindow(const std::string& title);
   void Resize(uint64_t window, int width, int height);
+  // Destroys a window of another client, as a window manager or xkill may.
+  void Destroy(uint64_t window);
   // The host pointer, in root window pixels.
   void MovePointer(int x, int y);
   // The window's pixels as 0xRRGGBB; false while it cannot be read.
