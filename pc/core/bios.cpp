@@ -3,6 +3,7 @@
 #include "pc/core/bios.h"
 
 #include "pc/core/machine.h"
+#include "pc/core/profile.h"
 #include "pc/core/regs.h"
 #include "pc/core/text_screen.h"
 
@@ -42,17 +43,32 @@ void KeyboardService(Regs& r) {
 // the machine profile.
 void FunctionalityState(Regs& r) {
   static uint8_t table[16] = {};
-  const std::string& profile = TheMachine().settings.profile;
-  if (profile != "vga" && profile != "mcga") return;
+  const VideoBios video = CurrentProfile().video;
+  if (video != VideoBios::kVga && video != VideoBios::kMcga) return;
   auto* buffer = static_cast<uint8_t*>(HostAddress(MakeFar(r.es, r.di)));
   if (buffer == nullptr) return;
-  table[2] = profile == "vga" ? 0x04 : 0x02;
+  table[2] = video == VideoBios::kVga ? 0x04 : 0x02;
   FarPtr address = FarAddress(table);
   buffer[0] = uint8_t(FarOffset(address));
   buffer[1] = uint8_t(FarOffset(address) >> 8);
   buffer[2] = uint8_t(FarSegment(address));
   buffer[3] = uint8_t(FarSegment(address) >> 8);
   r.set_al(0x1B);
+}
+
+// The services only some cards' BIOSes have: the 3270 PC's configuration
+// table (30h, CX:DX; byte 2 is the display kind) and the Sigma Designs
+// card's own (8Fh). A BIOS without them leaves the registers alone.
+void CardService(Regs& r) {
+  const VideoBios video = CurrentProfile().video;
+  if (r.ah() == 0x30 && video == VideoBios::kPc3270) {
+    static uint8_t table[8] = {};
+    const FarPtr address = FarAddress(table);
+    r.cx = FarSegment(address);
+    r.dx = FarOffset(address);
+  } else if (r.ah() == 0x8F && video == VideoBios::kSigma) {
+    r.set_ah(0);
+  }
 }
 
 void VideoService(Regs& r) {
@@ -103,10 +119,17 @@ void VideoService(Regs& r) {
       FunctionalityState(r);
       break;
     case 0x1A:
-      if (r.al() == 0x00) {
+      if (r.al() == 0x00 && CurrentProfile().video == VideoBios::kVga) {
         r.set_al(0x1A);
         r.bx = 0x0008;  // VGA with a colour display
+      } else if (r.al() == 0x00 && CurrentProfile().video == VideoBios::kMcga) {
+        r.set_al(0x1A);
+        r.bx = 0x000C;  // MCGA with a colour display
       }
+      break;
+    case 0x30:
+    case 0x8F:
+      CardService(r);
       break;
     default:
       break;
@@ -130,6 +153,12 @@ void InstallBios() {
   SetVector(0x10, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { VideoService(r); }));
   SetVector(0x16, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { KeyboardService(r); }));
   SetVector(0x1A, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { TimeService(r); }));
+  // An AT's IRQ 9 is the PC's IRQ 2 moved to the second controller: its
+  // BIOS handler ends the interrupt there and raises 0Ah.
+  SetVector(0x71, RegisterRoutine([](Regs& r, std::span<const uint16_t>) {
+              Out(0xA0, 0x20);
+              Int86(0x0A, r);
+            }));
 }
 
 }  // namespace detail

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pc/core/machine.h"
+#include "pc/core/pic.h"
 #include "pc/core/ports.h"
 #include "pc/core/regs.h"
 
@@ -139,7 +140,30 @@ FarPtr RegisterRoutine(FarRoutine routine) {
   return MakeFar(uint16_t(kCodeSegment + (id >> 14)), uint16_t((id & 0x3FFF) << 2));
 }
 
+namespace {
+
+// The signature words that routines carry before their entries.
+std::unordered_map<FarPtr, std::pair<uint16_t, uint16_t>>& Marks() {
+  static std::unordered_map<FarPtr, std::pair<uint16_t, uint16_t>> marks;
+  return marks;
+}
+
+}  // namespace
+
+void SetRoutineMarks(FarPtr code, uint16_t first, uint16_t second) {
+  Marks()[code] = {first, second};
+}
+
+uint16_t PeekCodeWord(FarPtr address) {
+  const auto& marks = Marks();
+  if (marks.empty()) return 0;
+  if (auto at = marks.find(address + 4); at != marks.end()) return at->second.first;
+  if (auto at = marks.find(address + 2); at != marks.end()) return at->second.second;
+  return 0;
+}
+
 void UnregisterRoutine(FarPtr code) {
+  Marks().erase(code);
   Routines& r = Code();
   std::unique_ptr<FarRoutine>* slot = Slot(r, code);
   if (slot == nullptr || *slot == nullptr) return;
@@ -211,6 +235,8 @@ void DisableInterrupts() {
 
 void EnableInterrupts() {
   TheMachine().interrupts_enabled = true;
+  // A handler that lets interrupts in again is not waiting for input.
+  if (detail::ServingInterrupt()) return;
   // A program that lets interrupts in is waiting for what they bring (a
   // loop over the mouse state): it polls, so time passes and a script goes
   // on even when the loop makes no other call.
@@ -229,6 +255,7 @@ void ResetInterruptTables() {
   }
   r.slots.clear();
   r.first_id = r.next_id;
+  Marks().clear();
   Ports().clear();
 }
 

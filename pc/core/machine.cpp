@@ -50,6 +50,7 @@ void BootMachine(const Settings& settings, const ResidentDrivers& drivers,
   detail::InstallInterruptControllers();
   detail::ResetTimer();
   detail::InstallBios();
+  detail::InstallProfile();
   detail::InstallCtrlBreak();
   detail::InstallPrinter(settings.lpt1);
   m.front = front ? std::move(front) : MakeHeadlessFrontEnd(settings);
@@ -59,8 +60,11 @@ void BootMachine(const Settings& settings, const ResidentDrivers& drivers,
   // has a pointer.
   if (drivers.dos_mouse && settings.mouse != "none") detail::InstallMouseDriver();
   // The host pointer drives whichever pointing devices there are.
-  m.pointer.present = settings.mouse != "none" || settings.digitizer || settings.com1 == "tablet" ||
-                      settings.com2 == "tablet";
+  auto pointing = [](const std::string& com) {
+    return com == "tablet" || com.rfind("mouse:", 0) == 0;
+  };
+  m.pointer.present = settings.mouse != "none" || settings.digitizer || pointing(settings.com1) ||
+                      pointing(settings.com2) || settings.bus_mouse_line != 0;
 }
 
 int ShutdownMachine() {
@@ -91,6 +95,7 @@ void Machine::SafePoint() {
 
 void Machine::PollInput() {
   detail::CountPoll();
+  devices::PollHostSerial();
   SafePoint();
   if (!keys.empty()) {
     empty_polls_ = 0;
@@ -103,6 +108,7 @@ void Machine::PollInput() {
 }
 
 void Machine::WaitInput() {
+  devices::PollHostSerial();
   empty_polls_ = 0;
   blocked_on_input = true;
   if (front) front->Idle();

@@ -172,6 +172,11 @@ void ResetTimer();
 // clock.
 void CountPoll();
 uint32_t TimerTickCount();
+// A byte of the BIOS data area (segment 0x40).
+uint8_t BiosDataByte(uint16_t offset);
+void SetBiosDataByte(uint16_t offset, uint8_t value);
+// The adapter memory, ROMs and card ports of the machine profile.
+void InstallProfile();
 // The resident ADI display driver, at VEXLO_ADI_VECTOR unless "none"; it
 // goes with the machine.
 void InstallAdiDriver();

@@ -11,8 +11,9 @@ namespace {
 
 constexpr uint8_t kCascadeLine = 2;
 // Served before the lines that follow them; the second controller's lines
-// sit at the first one's line 2.
-constexpr int kPriority[15] = {0, 1, 8, 9, 10, 11, 12, 13, 14, 15, 3, 4, 5, 6, 7};
+// sit at the first one's line 2, which has a device of its own only on a
+// machine without a second controller (a card's IRQ 2 on an XT).
+constexpr int kPriority[16] = {0, 1, 2, 8, 9, 10, 11, 12, 13, 14, 15, 3, 4, 5, 6, 7};
 // Interrupts served at one safe point at most, so that a handler that never
 // quiets its device cannot hold the program.
 constexpr int kMaxPerSafePoint = 64;
@@ -111,6 +112,10 @@ void SetIrqLine(int line, bool asserted) {
   Controllers& c = Pic();
   const uint16_t bit = uint16_t(1u << line);
   c.asserted = uint16_t(asserted ? c.asserted | bit : c.asserted & ~bit);
+}
+
+bool ServingInterrupt() {
+  return Pic().dispatching;
 }
 
 void DispatchInterrupts() {

@@ -22,5 +22,7 @@ void SetIrqLine(int line, bool asserted);
 // handler, as a CPU enters one. Runs at safe points while interrupts are
 // enabled; a handler that enables interrupts is not interrupted in turn.
 void DispatchInterrupts();
+// Whether a hardware interrupt handler is running.
+bool ServingInterrupt();
 
 }  // namespace pc::detail

@@ -55,6 +55,12 @@ using FarRoutine = std::function<void(Regs& regs, std::span<const uint16_t> stac
 FarPtr RegisterRoutine(FarRoutine routine);
 void UnregisterRoutine(FarPtr code);
 
+// Two words in the code just before a routine's entry, where a resident
+// driver keeps its signature; PeekCodeWord reads code bytes (0 where no
+// routine put any).
+void SetRoutineMarks(FarPtr code, uint16_t first, uint16_t second);
+uint16_t PeekCodeWord(FarPtr address);
+
 // Calls the routine at a far code address as a far procedure.
 void CallFar(FarPtr code, Regs& regs, std::span<const uint16_t> stack);
 void CallFar(FarPtr code, std::span<const uint16_t> stack);
@@ -63,11 +69,15 @@ void CallFar(FarPtr code, std::span<const uint16_t> stack);
 FarPtr GetVector(uint8_t number);
 void SetVector(uint8_t number, FarPtr handler);
 
-// Reads of the PC's low memory that programs make directly: the BIOS data
-// area at segment 0x40 (the serial port addresses, the timer tick count at
-// 0040:006C). Other addresses read 0.
+// The PC's first megabyte as programs read and write it directly: the BIOS
+// data area at segment 0x40 (the serial port addresses, the timer tick count
+// at 0040:006C, the EGA BIOS's bytes), and the adapter memory and ROMs of the
+// machine profile. Addresses with nothing behind them read 0xFF and keep no
+// write; the ROMs keep none either.
 uint8_t PeekByte(FarPtr address);
 uint16_t PeekWord(FarPtr address);
+void PokeByte(FarPtr address, uint8_t value);
+void PokeWord(FarPtr address, uint16_t value);
 
 // Raises software interrupt `number` with the registers in and out.
 void Int86(uint8_t number, Regs& regs);

@@ -8,6 +8,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "pc/core/profile.h"
+
 extern char** environ;
 
 namespace pc {
@@ -129,14 +131,29 @@ bool TakeDigitizer(const std::string& value, Settings& s, std::string* problem) 
   return false;
 }
 
-// What a serial port can have plugged in.
+// What a serial port can have plugged in: a device model, or a host serial
+// device by its path (opened as given when the program sets the port up).
 bool TakeSerialDevice(const std::string& value, std::string* device, std::string* problem) {
-  if (value.empty() || value == "none" || value == "tablet") {
+  if (value.empty() || value == "none" || value == "tablet" || value == "mouse:microsoft" ||
+      value == "mouse:mousesystems" || value[0] == '/') {
     *device = value;
     return true;
   }
   device->clear();
-  *problem = "is not tablet or none; the port stays empty";
+  *problem =
+      "is not tablet, mouse:microsoft, mouse:mousesystems, a host serial device (/dev/...) or "
+      "none; the port stays empty";
+  return false;
+}
+
+bool TakeBusMouse(const std::string& value, Settings& s, std::string* problem) {
+  if (value.size() == 1 && value[0] >= '2' && value[0] <= '5') {
+    s.bus_mouse_line = value[0] - '0';
+    return true;
+  }
+  s.bus_mouse_line = 0;
+  if (value.empty() || value == "none") return true;
+  *problem = "is not an interrupt line (2, 3, 4, 5) or none; no bus mouse";
   return false;
 }
 bool TakeCom1(const std::string& value, Settings& s, std::string* problem) {
@@ -157,11 +174,15 @@ bool TakeTerminalPicture(const std::string& value, Settings& s, std::string*) {
 }
 
 bool TakeMachine(const std::string& value, Settings& s, std::string* problem) {
-  if (value == "vga" || value == "mcga" || value == "mono") {
-    s.profile = value;
-    return true;
+  std::string names;
+  for (const MachineProfile& profile : MachineProfiles()) {
+    if (value == profile.name) {
+      s.profile = value;
+      return true;
+    }
+    names += std::string(names.empty() ? "" : ", ") + profile.name;
   }
-  *problem = "is not vga, mcga or mono; using " + s.profile;
+  *problem = "is not a machine profile (" + names + "); using " + s.profile;
   return false;
 }
 
@@ -213,7 +234,8 @@ constexpr SettingRow kRows[] = {
      "test switches that make the driver answer like older drivers: `ax1`, `fail`, "
      "`nopacket`, `noaui`, `nosave`, `nopointer`",
      TakeAdiAnswer},
-    {"VEXLO_MOUSE", "`none` for a machine without a mouse (default `auto`)", TakeMouse},
+    {"VEXLO_MOUSE", "`none` for a machine without the resident DOS mouse driver (default `auto`)",
+     TakeMouse},
     {"VEXLO_TERMINAL_PICTURE",
      "the terminal front end's drawings: `cells`, `sixels` or `kitty` (default: what the "
      "terminal is detected to show)",
@@ -224,11 +246,23 @@ constexpr SettingRow kRows[] = {
      TakeDigitizer},
     {"VEXLO_COM1",
      "what is plugged into the serial port COM1: `tablet` (a Summagraphics MM tablet driven by "
-     "your mouse; start `vexloadi /M:S1` or `/M:S2`) or `none` (default)",
+     "your mouse; start `vexloadi /M:S1`), `mouse:microsoft` or `mouse:mousesystems` (a serial "
+     "mouse driven by your mouse, read by the program's own driver; start `vexloadi /M:1` or "
+     "`/1`, or put the switch in `METAPARM`), a host serial device such as `/dev/ttyS0` (opened "
+     "as given when the program sets the port up, with the program's line settings), or `none` "
+     "(default)",
      TakeCom1},
-    {"VEXLO_COM2", "the same for COM2", TakeCom2},
+    {"VEXLO_COM2",
+     "the same for COM2 (`/M:S2` for the tablet, `/M:2` or `/2` for the serial mice)", TakeCom2},
+    {"VEXLO_BUS_MOUSE",
+     "a bus mouse card driven by your mouse, on interrupt line `2`, `3`, `4` or `5`, or `none` "
+     "(default); start `vexloadi /M:B`, or set `VEXLO_MOUSE=none` and it is found without a "
+     "switch",
+     TakeBusMouse},
     {"VEXLO_MACHINE",
-     "the machine profile that display detection sees: `vga` (default), `mcga`, `mono`",
+     "the machine profile that display detection sees: `vga` (default), `mcga`, `ega`, "
+     "`ega-mono`, `video7`, `tseng`, `paradise`, `genoa`, `nsi`, `cga`, `mono`, `hercules`, "
+     "`stb`, `toshiba`, `nec`, `pc3270`, `sigma`, `att`, `att-deb`, `wyse`, `fullpage`, `tecmar`",
      TakeMachine},
     {"VEXLO_LPT1",
      "the printer port LPT1: `file:PATH` appends the printer data to a file, `pipe:COMMAND` "

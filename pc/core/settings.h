@@ -30,7 +30,8 @@ struct Settings {
   std::string mouse = "auto";         // VEXLO_MOUSE: auto, none
   std::string terminal_picture;       // VEXLO_TERMINAL_PICTURE: cells, sixels, kitty ("" = detect)
   bool digitizer = false;             // VEXLO_DIGITIZER=1: the ADI digitizer driver at 79h
-  std::string com1, com2;             // VEXLO_COM1, VEXLO_COM2: tablet, none
+  std::string com1, com2;             // VEXLO_COM1, VEXLO_COM2: tablet, mouse:..., /dev/..., none
+  int bus_mouse_line = 0;             // VEXLO_BUS_MOUSE: the card's interrupt line 2-5 (0 = none)
   std::string profile = "vga";        // VEXLO_MACHINE: the machine profile
   std::string lpt1;                   // VEXLO_LPT1: file:PATH or pipe:COMMAND ("" = no printer)
   std::string window_shot;            // VEXLO_WINDOW_SHOT: the window's last picture, for tests

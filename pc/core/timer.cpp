@@ -70,23 +70,18 @@ uint32_t TimerTickCount() {
   return uint32_t(TheTimer().polls / kPollsPerTick % kTicksPerDay);
 }
 
-}  // namespace detail
-
-uint8_t PeekByte(FarPtr address) {
-  const uint32_t linear = (uint32_t(FarSegment(address)) << 4) + FarOffset(address);
-  if (linear < 0x400 || linear >= 0x500) return 0;
-  const uint32_t offset = linear - 0x400;
-  if (offset >= 0x6C && offset < 0x70) {
-    const uint32_t ticks = detail::TimerTickCount();
-    return uint8_t(ticks >> (8 * (offset - 0x6C)));
-  }
+uint8_t BiosDataByte(uint16_t offset) {
+  offset &= 0xFF;
+  if (offset >= 0x6C && offset < 0x70) return uint8_t(TimerTickCount() >> (8 * (offset - 0x6C)));
   return TheTimer().data_area[offset];
 }
 
-uint16_t PeekWord(FarPtr address) {
-  const uint16_t low = PeekByte(address);
-  return uint16_t(low |
-                  (PeekByte(MakeFar(FarSegment(address), uint16_t(FarOffset(address) + 1))) << 8));
+void SetBiosDataByte(uint16_t offset, uint8_t value) {
+  offset &= 0xFF;
+  if (offset >= 0x6C && offset < 0x70) return;  // the count is the clock's
+  TheTimer().data_area[offset] = value;
 }
+
+}  // namespace detail
 
 }  // namespace pc

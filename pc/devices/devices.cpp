@@ -24,6 +24,8 @@ void RawPointer(uint32_t* x, uint32_t* y) {
 void InstallDevices() {
   InstallSerialPorts();
   if (TheMachine().settings.digitizer) InstallDigitizer();
+  if (TheMachine().settings.bus_mouse_line != 0)
+    InstallBusMouse(TheMachine().settings.bus_mouse_line);
 }
 
 }  // namespace pc::devices

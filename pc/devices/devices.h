@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "pc/boundary.h"
 #include "pc/devices/serial.h"
@@ -16,6 +17,20 @@ void InstallDevices();
 
 // A Summagraphics MM tablet driven by the host pointer.
 std::unique_ptr<SerialDevice> MakeTablet();
+// A Microsoft or a Mouse Systems serial mouse driven by the host pointer.
+std::unique_ptr<SerialDevice> MakeSerialMouse(bool microsoft);
+// The host's serial device at `path`, opened when the program first sets
+// the port up; a device that cannot be used is said once and then left
+// alone.
+std::unique_ptr<SerialDevice> MakeHostSerial(const std::string& path, const char* setting);
+// Bytes from host serial devices, passed to their ports; called when the
+// program polls for input.
+void PollHostSerial();
+
+// The bus mouse card at 23Ch-23Fh on interrupt line 2-5 (VEXLO_BUS_MOUSE).
+void InstallBusMouse(int line);
+// One pulse of the card's interrupt with nothing new (tests).
+void BusMouseTick();
 
 // The ADI digitizer driver at interrupt 79h, driven by the host pointer.
 void InstallDigitizer();

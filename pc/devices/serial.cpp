@@ -69,8 +69,11 @@ void SerialService(Regs& r) {
 }
 
 // The settings have said what is wrong with a name they do not know.
-std::unique_ptr<SerialDevice> DeviceFor(const std::string& name) {
+std::unique_ptr<SerialDevice> DeviceFor(const std::string& name, const char* setting) {
   if (name == "tablet") return MakeTablet();
+  if (name == "mouse:microsoft") return MakeSerialMouse(true);
+  if (name == "mouse:mousesystems") return MakeSerialMouse(false);
+  if (!name.empty() && name[0] == '/') return MakeHostSerial(name, setting);
   return nullptr;
 }
 
@@ -230,8 +233,8 @@ void InstallSerialPorts() {
                 PortDevice{[port](uint16_t p) { return port->In(p); },
                            [port](uint16_t p, uint8_t v) { port->Out(p, v); }});
   }
-  Ports()[0]->Attach(DeviceFor(settings.com1));
-  Ports()[1]->Attach(DeviceFor(settings.com2));
+  Ports()[0]->Attach(DeviceFor(settings.com1, "VEXLO_COM1"));
+  Ports()[1]->Attach(DeviceFor(settings.com2, "VEXLO_COM2"));
   SetVector(0x14, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { SerialService(r); }));
 }
 

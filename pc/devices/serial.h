@@ -54,6 +54,8 @@ class SerialPort {
   void Send(uint8_t byte, uint8_t errors = 0);
   // Drops what the device sent and the program has not read.
   void ClearReceived() { received_.clear(); }
+  // Bytes sent by the device that the program has not read.
+  size_t Waiting() const { return received_.size() + (holding_ ? 1 : 0); }
   const LineSettings& line() const { return line_; }
   uint8_t modem_control() const { return mcr_; }
 

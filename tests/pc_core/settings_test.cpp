@@ -30,7 +30,10 @@ TEST(Settings, AValueThatCannotBeUsedIsSaidWithWhatIsUsedInstead) {
        "VEXLO_HOST=\"junk\" is not window, terminal or headless; the front end is chosen as "
        "without it"},
       {"VEXLO_MOUSE", "usb", "VEXLO_MOUSE=\"usb\" is not auto or none; using auto"},
-      {"VEXLO_MACHINE", "ega", "VEXLO_MACHINE=\"ega\" is not vga, mcga or mono; using vga"},
+      {"VEXLO_MACHINE", "ps2",
+       "VEXLO_MACHINE=\"ps2\" is not a machine profile (vga, mcga, ega, ega-mono, video7, tseng, "
+       "paradise, genoa, nsi, cga, mono, hercules, stb, toshiba, nec, pc3270, sigma, att, att-deb, "
+       "wyse, fullpage, tecmar); using vga"},
       {"VEXLO_IDLE_EXIT", "junk",
        "VEXLO_IDLE_EXIT=\"junk\" is not a number from 1 to 999999; "
        "using 20"},
@@ -45,7 +48,11 @@ TEST(Settings, AValueThatCannotBeUsedIsSaidWithWhatIsUsedInstead) {
        "VEXLO_KEYS_FILE=\"/nonexistent/keys\" cannot be "
        "read (No such file or directory); no key script"},
       {"VEXLO_SCREENDIR", "/tmp", "VEXLO_SCREENDIR is not a setting of this PC; ignored"},
-      {"VEXLO_COM1", "modem", "VEXLO_COM1=\"modem\" is not tablet or none; the port stays empty"},
+      {"VEXLO_COM1", "modem",
+       "VEXLO_COM1=\"modem\" is not tablet, mouse:microsoft, mouse:mousesystems, a host serial "
+       "device (/dev/...) or none; the port stays empty"},
+      {"VEXLO_BUS_MOUSE", "7",
+       "VEXLO_BUS_MOUSE=\"7\" is not an interrupt line (2, 3, 4, 5) or none; no bus mouse"},
       {"VEXLO_DIGITIZER", "yes", "is not 1 or 0; no digitizer driver is installed"},
   };
   for (const Case& c : kCases) {

@@ -1,7 +1,6 @@
-// The mouse drivers below the pointer: the state their interrupt side
-// changes (ApplyMouseReport) and ReadMouse takes, and the DOS mouse driver's
-// event routine. The program's own serial and bus mouse drivers are not
-// built yet: their codes install nothing.
+// The mouse state below the pointer: what the drivers' interrupt side
+// changes (ApplyMouseReport) and ReadMouse takes. The drivers themselves are
+// in mouse_drivers.cpp.
 #include "pc/pc.h"
 #include "vexloadi/devices/pointer.h"
 
@@ -10,7 +9,6 @@ namespace vexloadi {
 namespace {
 
 constexpr uint16_t kAlreadyRead = 0x8000;
-constexpr uint8_t kDosDriverMode = 0xFF;
 
 // One axis of a report: count d (a signed byte), ratio r in sixteenths, the
 // remainder m carried in sixteenths.
@@ -33,28 +31,6 @@ int16_t Within(int v, int16_t lo, int16_t hi) {
   return v < lo ? lo : (v > hi ? hi : int16_t(v));
 }
 
-// Called by the DOS mouse driver with its button state in BX.
-void DosMouseHandler(pc::Regs& event) {
-  pc::Regs r;
-  r.ax = 0x0B;
-  pc::Int86(0x33, r);
-  const uint8_t low = uint8_t(event.bx), high = uint8_t(event.bx >> 8);
-  int buttons = 0;
-  if (low == 0xFF) {
-    buttons = high == 0xFF ? 5 : 4;
-  } else if (high == 0xFF) {
-    buttons = 1;
-  } else {
-    if (low & 2) buttons |= 1;
-    if (low & 1) buttons |= 4;
-    if (low & 4) buttons |= 2;
-  }
-  MouseState& m = Pointer.mouse;
-  if (buttons == m.last_buttons && r.cx == 0 && r.dx == 0) return;
-  m.last_buttons = uint16_t(buttons);
-  ApplyMouseReport(int16_t(r.cx), -int16_t(r.dx), buttons);
-}
-
 }  // namespace
 
 void ApplyMouseReport(int dx, int dy, int buttons) {
@@ -62,38 +38,6 @@ void ApplyMouseReport(int dx, int dy, int buttons) {
   Scale(dx, m.ratio_x, &m.remainder_x, &m.x, &m.gathered_x);
   Scale(dy, m.ratio_y, &m.remainder_y, &m.y, &m.gathered_y);
   m.report = uint16_t(buttons & 7);
-}
-
-void StartMouse(Mouse code) {
-  MouseState& m = Pointer.mouse;
-  m.mode = 0;
-  if (code != Mouse::kDosDriver) return;
-  m.mode = kDosDriverMode;
-  pc::Regs r;
-  r.ax = 0;
-  pc::Int86(0x33, r);
-  if (m.event_routine != 0) pc::UnregisterRoutine(m.event_routine);
-  m.event_routine =
-      pc::RegisterRoutine([](pc::Regs& regs, std::span<const uint16_t>) { DosMouseHandler(regs); });
-  r = pc::Regs{};
-  r.ax = 0x0C;
-  r.cx = 0xFFFF;  // every event
-  r.es = pc::FarSegment(m.event_routine);
-  r.dx = pc::FarOffset(m.event_routine);
-  pc::Int86(0x33, r);
-}
-
-void StopMouse() {
-  MouseState& m = Pointer.mouse;
-  if (m.mode == kDosDriverMode) {
-    // The reset makes the driver drop our event routine.
-    pc::Regs r;
-    r.ax = 0;
-    pc::Int86(0x33, r);
-  }
-  if (m.event_routine != 0) pc::UnregisterRoutine(m.event_routine);
-  m.event_routine = 0;
-  m.mode = 0;
 }
 
 void SetMouseRange(int x0, int y0, int x1, int y1) {

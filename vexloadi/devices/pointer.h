@@ -45,10 +45,25 @@ struct MouseState {
   int16_t remainder_x = 0, remainder_y = 0;  // sixteenths carried to the next report
   uint8_t ratio_x = 16, ratio_y = 16;        // sixteenths of a unit per count
   int16_t min_x = -32767, min_y = -32767, max_x = 32767, max_y = 32767;
-  int16_t x = 0, y = 0;          // the drivers' own position
-  uint8_t mode = 0;              // 0 serial or nothing installed, 0xFF the DOS mouse driver
+  int16_t x = 0, y = 0;  // the drivers' own position
+  // 0 serial or nothing installed, 0xFF the DOS mouse driver, any other value
+  // the bus mouse (the interrupt controller mask byte of its line).
+  uint8_t mode = 0;
   uint16_t last_buttons = 0;     // the buttons of the previous device report
   pc::FarPtr event_routine = 0;  // ours, as given to the DOS mouse driver
+
+  // The installed driver.
+  uint16_t serial_base = 0x3F8;     // 0x3F8 COM1, 0x2F8 COM2
+  uint16_t bus_base = 0x23C;        // the bus mouse's first port
+  uint8_t interrupt_mask = 0xEF;    // controller mask byte that opens the line
+  pc::FarPtr handler = 0;           // our interrupt handler, while installed
+  pc::FarPtr saved_vector = 0;      // the vector it replaced
+  uint8_t saved_vector_number = 0;  // 0: none saved
+  bool serial_installed = false;
+  // The serial report being assembled: 0 waiting for the first byte.
+  uint8_t packet_state = 0;
+  int8_t report_dx = 0, report_dy = 0;
+  uint8_t report_buttons = 0;
 };
 
 // The viewer's cursors (cursor.h): both stand at one position.
