@@ -90,7 +90,8 @@ TEST(FrontEnd, AHeadlessRunLoadsNoDisplayLibrary) {
   auto r = RunProgram("vexloadi", {"/?"}, options);
   EXPECT_EQ(r.exit_code, 0);
   ASSERT_NE(r.err.find("file=libc.so"), std::string::npos) << "the loader said nothing";
-  for (const char* library : {"libSDL2", "libX11", "libwayland", "vexlo-window"})
+  for (const char* library : {"libSDL2", "libX11", "libwayland", "vexlo-window", "vexlo-terminal",
+                              "libchafa", "libncurses", "libtinfo"})
     EXPECT_EQ(r.err.find(library), std::string::npos) << library;
 }
 
