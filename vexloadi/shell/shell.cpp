@@ -55,17 +55,18 @@ void SetCursorVisible(bool on) {
 
 void ViewSelection(int count) {
   if (count <= 0) return;
-  auto* saved = static_cast<uint8_t*>(pc::dos::Alloc(80 * 25 * 2));
-  if (saved == nullptr) FatalOutOfMemory();
-  pc::con::GetText(1, 1, 80, 25, saved);
+  Shell.view_cells = static_cast<uint8_t*>(pc::dos::Alloc(80 * 25 * 2));
+  if (Shell.view_cells == nullptr) FatalOutOfMemory();
+  pc::con::GetText(1, 1, 80, 25, Shell.view_cells);
   if (Shell.DisplayNotStarted) {
     InitDisplay(Startup.adi_vector, Startup.screen_config);
     Shell.DisplayNotStarted = false;
   }
   ViewFiles(Shell.ViewNames, count);
   pc::bios::IdleTurns(65535);
-  pc::con::PutText(1, 1, 80, 25, saved);
-  pc::dos::Free(saved);
+  pc::con::PutText(1, 1, 80, 25, Shell.view_cells);
+  pc::dos::Free(Shell.view_cells);
+  Shell.view_cells = nullptr;
   SetCursorVisible(false);
   FlushKeys();
 }

@@ -17,6 +17,9 @@ struct ShellState {
   // The cells under the open pop-up box and its left column.
   uint8_t* popup_cells = nullptr;
   int popup_left = 0;
+  // The shell's screen while the viewer has the display; still held when
+  // the program ends from inside the viewer (ACAD).
+  uint8_t* view_cells = nullptr;
 
   // Back to the state before start-up (tests).
   void Reset() { *this = ShellState{}; }
