@@ -121,7 +121,21 @@ class HostSerial : public SerialDevice {
     const speed_t speed = NearestSpeed(line_.baud != 0 ? line_.baud : 1200);
     cfsetispeed(&t, speed);
     cfsetospeed(&t, speed);
-    if (tcsetattr(fd_, TCSANOW, &t) != 0) Fail("does not take the line settings");
+    if (tcsetattr(fd_, TCSANOW, &t) == 0) return;
+    // Some devices (a pseudo-terminal) take only eight-bit words: the rest
+    // of the settings still count.
+    const int error = errno;
+    t.c_cflag = (t.c_cflag & ~CSIZE) | CS8;
+    if (tcsetattr(fd_, TCSANOW, &t) == 0) {
+      if (!warned_) {
+        std::cerr << "vexlo: " << setting_ << "=" << path_ << " does not take " << line_.data_bits
+                  << " data bits; it gets eight\n";
+      }
+      warned_ = true;
+      return;
+    }
+    errno = error;
+    Fail("does not take the line settings");
   }
 
   void ApplyModemControl() {
@@ -153,6 +167,7 @@ class HostSerial : public SerialDevice {
   const char* setting_;
   int fd_ = -1;
   bool failed_ = false;
+  bool warned_ = false;  // said once that the word length is not its own
   termios saved_{};
   LineSettings line_;
   uint8_t mcr_ = 0;
