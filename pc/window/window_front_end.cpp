@@ -2,6 +2,7 @@
 // and mouse as the PC's. Everything runs on the program's thread: the
 // machine calls Pump at its safe points and Idle when the program waits.
 #include <SDL.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -61,15 +62,51 @@ bool ShowsOnScreen(const char* driver) {
 }
 
 // Starts SDL's video with `driver`, or with the user's SDL_VIDEODRIVER when
-// null; true only when the driver started shows on a screen.
-bool StartDriver(const char* driver) {
+// null; true only when the driver started shows on a screen. The display
+// libraries write their own complaints to standard error ("Authorization
+// required..."); a failed start gives them in `said` instead, so that the
+// fallback stays one line.
+bool StartDriver(const char* driver, std::string* said) {
   if (driver != nullptr) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  const char* started = SDL_GetCurrentVideoDriver();
-  if (ShowsOnScreen(started) && (driver == nullptr || SDL_strcasecmp(started, driver) == 0))
+  std::fflush(stderr);
+  int saved = dup(2);
+  int caught[2] = {-1, -1};
+  bool catching = saved >= 0 && pipe2(caught, O_NONBLOCK | O_CLOEXEC) == 0;
+  if (catching) {
+    dup2(caught[1], 2);
+    close(caught[1]);
+  }
+  bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  const char* name = started ? SDL_GetCurrentVideoDriver() : nullptr;
+  bool shown =
+      started && ShowsOnScreen(name) && (driver == nullptr || SDL_strcasecmp(name, driver) == 0);
+  if (started && !shown) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  std::string text;
+  if (catching) {
+    std::fflush(stderr);
+    dup2(saved, 2);
+    char buffer[512];
+    for (ssize_t n; (n = read(caught[0], buffer, sizeof buffer)) > 0;)
+      text.append(buffer, size_t(n));
+    close(caught[0]);
+  }
+  if (saved >= 0) close(saved);
+  if (shown) {
+    // Said on the way to a window: the user sees it as before.
+    if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stderr);
     return true;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  *said = text;
   return false;
+}
+
+// " (what the library said)", or "".
+std::string Said(const std::string& said) {
+  return said.empty() ? std::string() : " (" + said + ")";
 }
 
 // A Wayland display names a socket; without it the library would only say
@@ -97,10 +134,11 @@ bool WaylandSocketExists(const char* display, std::string* why_not) {
 // SDL_VIDEODRIVER is used as it is, if it shows on a screen.
 bool StartVideo(std::string* why_not) {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+  std::string said;
   if (const char* chosen = Variable("SDL_VIDEODRIVER")) {
-    if (StartDriver(nullptr)) return true;
+    if (StartDriver(nullptr, &said)) return true;
     *why_not = std::string("SDL_VIDEODRIVER=") + chosen +
-               (ShowsOnScreen(chosen) ? std::string(": ") + SDL_GetError()
+               (ShowsOnScreen(chosen) ? std::string(": ") + SDL_GetError() + Said(said)
                                       : std::string(" shows nothing on a screen"));
     return false;
   }
@@ -112,15 +150,15 @@ bool StartVideo(std::string* why_not) {
   }
   std::string reasons;
   if (x_display != nullptr) {
-    if (StartDriver("x11")) return true;
-    reasons = std::string("no X server answers at DISPLAY=") + x_display;
+    if (StartDriver("x11", &said)) return true;
+    reasons = std::string("cannot connect to the X server at DISPLAY=") + x_display + Said(said);
   }
   if (wayland_display != nullptr) {
     std::string why;
     if (WaylandSocketExists(wayland_display, &why)) {
-      if (StartDriver("wayland")) return true;
+      if (StartDriver("wayland", &said)) return true;
       why = std::string("the Wayland compositor at WAYLAND_DISPLAY=") + wayland_display +
-            " refuses: " + SDL_GetError();
+            " refuses: " + SDL_GetError() + Said(said);
     }
     reasons += (reasons.empty() ? "" : ", ") + why;
   }

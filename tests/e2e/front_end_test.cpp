@@ -44,7 +44,7 @@ TEST(FrontEnd, NoRealDisplayFallsBackOrIsRefusedAndNeverHangs) {
       {"DISPLAY without a server, window asked for",
        {{"DISPLAY", dead}, {"VEXLO_HOST", "window"}},
        1,
-       "no X server answers at DISPLAY=" + dead + "\n"},
+       "cannot connect to the X server at DISPLAY=" + dead + "\n"},
       {"WAYLAND_DISPLAY without a compositor",
        {{"WAYLAND_DISPLAY", "vexlo-no-compositor"}},
        0,

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -301,6 +302,30 @@ TEST(WindowRun, GraphicsModeShowsTheFramebufferAndClosingEndsTheProgram) {
   // the user has seen the screen, leaves nothing on standard output.
   EXPECT_EQ(program.Terminate(10), 0);
   EXPECT_EQ(program.Output(), "");
+}
+
+TEST(WindowRun, AServerThatRefusesUsIsSaidInTheOneLineOfTheFallback) {
+  // A server with a cookie the program does not have.
+  vexlo_test::TempDir dir;
+  std::string add = "xauth -f " + dir.File("cookies") +
+                    " add :0 . 0123456789abcdef0123456789abcdef >/dev/null 2>&1";
+  if (std::system(add.c_str()) != 0) GTEST_SKIP() << "no xauth to make a cookie with";
+  vexlo_test::VirtualDisplay x(dir.File("cookies"));
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb to run the window on";
+  vexlo_test::RunOptions options;
+  options.keys = " ";
+  options.env = {{"VEXLO_HOST", ""},
+                 {"DISPLAY", x.display()},
+                 {"XAUTHORITY", dir.File("none")},
+                 {"WAYLAND_DISPLAY", ""},
+                 {"SDL_VIDEODRIVER", ""}};
+  vexlo_test::RunResult r = vexlo_test::RunProgram("vexloadi", {"/?"}, options);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("vexlo: no window (cannot connect to the X server at DISPLAY=" +
+                       x.display() + " ("),
+            0u)
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 TEST(WindowRun, AWindowDestroyedByAnotherProgramEndsItCleanly) {

@@ -37,7 +37,7 @@ std::string FindOnPath(const std::string& name) {
 
 }  // namespace
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const std::string& auth_file) {
   std::string xvfb = FindOnPath("Xvfb");
   if (xvfb.empty()) return;
   int fds[2];
@@ -45,6 +45,7 @@ VirtualDisplay::VirtualDisplay() {
   std::string fd_text = std::to_string(fds[1]);
   std::vector<std::string> args{xvfb, "-displayfd",   fd_text,     "-screen",
                                 "0",  "1280x1024x24", "-nolisten", "tcp"};
+  if (!auth_file.empty()) args.insert(args.end(), {"-auth", auth_file});
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -13,7 +13,8 @@ namespace vexlo_test {
 // empty when none could be started.
 class VirtualDisplay {
  public:
-  VirtualDisplay();
+  // With `auth_file` the server lets in only clients with a cookie from it.
+  explicit VirtualDisplay(const std::string& auth_file = "");
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
