@@ -70,10 +70,11 @@ std::vector<std::string> SplitTail(const std::string& tail) {
 
 int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMain program_main,
                const ResidentDrivers& drivers) {
-  Settings settings = Settings::FromEnvironment(ExecutableFolder(host_argv[0]));
-  // A program started by another on this PC runs on the parent's machine.
+  // A program started by another on this PC runs on the parent's machine;
+  // the parent has said what is wrong with the settings already.
   detail::ChildStart child;
   bool is_child = detail::TakeChildStart(&child);
+  Settings settings = Settings::FromEnvironment(ExecutableFolder(host_argv[0]), !is_child);
   std::unique_ptr<FrontEnd> front = is_child ? detail::MakeChildFrontEnd() : MakeFrontEnd(settings);
   // The front end asked for cannot serve: said, as for any device that
   // cannot be started.

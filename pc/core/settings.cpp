@@ -308,7 +308,7 @@ Settings Settings::FromVariables(const std::map<std::string, std::string>& varia
   return s;
 }
 
-Settings Settings::FromEnvironment(const std::string& program_dir) {
+Settings Settings::FromEnvironment(const std::string& program_dir, bool say_problems) {
   std::map<std::string, std::string> variables;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
     if (std::strncmp(*e, "VEXLO_", 6) != 0) continue;
@@ -317,7 +317,9 @@ Settings Settings::FromEnvironment(const std::string& program_dir) {
   }
   std::vector<std::string> problems;
   Settings s = FromVariables(variables, program_dir, &problems);
-  for (const std::string& problem : problems) std::cerr << "vexlo: " << problem << "\n";
+  if (say_problems) {
+    for (const std::string& problem : problems) std::cerr << "vexlo: " << problem << "\n";
+  }
   return s;
 }
 

@@ -37,8 +37,9 @@ struct Settings {
   std::string window_shot;            // VEXLO_WINDOW_SHOT: the window's last picture, for tests
 
   // Reads the host environment; `program_dir` is the executable's folder.
-  // A value that cannot be used is said on standard error, one line each.
-  static Settings FromEnvironment(const std::string& program_dir);
+  // A value that cannot be used is said on standard error, one line each,
+  // unless `say_problems` is false.
+  static Settings FromEnvironment(const std::string& program_dir, bool say_problems = true);
   // The same from given variables; the lines go to `problems`.
   static Settings FromVariables(const std::map<std::string, std::string>& variables,
                                 const std::string& program_dir, std::vector<std::string>* problems);

@@ -90,4 +90,13 @@ TEST(Headless, ASettingThatCannotBeUsedIsSaidAndTheRunGoesOn) {
             "vexlo: VEXLO_MOUSE=\"usb\" is not auto or none; using auto\n");
 }
 
+TEST(Headless, AProgramStartedByAnotherDoesNotSayTheSettingsAgain) {
+  RunOptions options;
+  options.keys = "x";
+  options.env["VEXLO_MOUSE"] = "usb";
+  auto r = RunProgram(VEXLO_CHILD_PROBE, {"spawn", "Z:\\CHILDPRB", "echo"}, options);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "vexlo: VEXLO_MOUSE=\"usb\" is not auto or none; using auto\n");
+}
+
 }  // namespace
