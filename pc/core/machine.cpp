@@ -4,8 +4,8 @@
 
 #include "pc/core/pic.h"
 #include "pc/core/pointer.h"
-#include "pc/devices/devices.h"
 #include "pc/core/regs.h"
+#include "pc/devices/devices.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
 #include "pc/printer/lpt.h"
@@ -83,6 +83,7 @@ int ShutdownMachine() {
     exit_code = end.exit_code;
   }
   detail::RemoveAdiDriver();
+  detail::ReleaseFarHeap();
   detail::booted_machine = nullptr;
   Instance().reset();
   return exit_code;

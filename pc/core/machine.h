@@ -163,6 +163,9 @@ std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Settings& settings,
                                                std::string* error = nullptr);
 
 namespace detail {
+// The end of the machine gives back every block of the far heap the
+// program still holds; pointers it kept are void after it.
+void ReleaseFarHeap();
 void ResetInterruptTables();
 void InstallBios();
 void InstallMouseDriver();

@@ -9,12 +9,17 @@ namespace pc::dos {
 namespace {
 
 // Every block carries its size in front so that Free can give it back to
-// the machine's count.
+// the machine's count, and sits in the list of the blocks the program
+// holds, so that the machine's end gives back what the program did not (a
+// program ended by its exit or by the window closing frees nothing).
 struct alignas(16) BlockHead {
   size_t size_bytes;
+  BlockHead* previous;
+  BlockHead* next;
 };
 
 uint64_t used_bytes = 0;
+BlockHead* held = nullptr;
 
 uint64_t Capacity() {
   return TheMachine().settings.free_memory;
@@ -27,6 +32,10 @@ void* Alloc(size_t size_bytes) {
   auto* head = static_cast<BlockHead*>(std::malloc(sizeof(BlockHead) + size_bytes));
   if (head == nullptr) return nullptr;
   head->size_bytes = size_bytes;
+  head->previous = nullptr;
+  head->next = held;
+  if (held != nullptr) held->previous = head;
+  held = head;
   used_bytes += size_bytes;
   return head + 1;
 }
@@ -42,6 +51,9 @@ void Free(void* block) {
   if (block == nullptr) return;
   BlockHead* head = static_cast<BlockHead*>(block) - 1;
   used_bytes -= head->size_bytes;
+  if (head->previous != nullptr) head->previous->next = head->next;
+  if (head->next != nullptr) head->next->previous = head->previous;
+  if (held == head) held = head->next;
   std::free(head);
 }
 
@@ -55,3 +67,16 @@ uint32_t CoreFreeMemory() {
 }
 
 }  // namespace pc::dos
+
+namespace pc::detail {
+
+void ReleaseFarHeap() {
+  while (dos::held != nullptr) {
+    dos::BlockHead* next = dos::held->next;
+    std::free(dos::held);
+    dos::held = next;
+  }
+  dos::used_bytes = 0;
+}
+
+}  // namespace pc::detail

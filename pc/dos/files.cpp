@@ -193,6 +193,12 @@ namespace {
 template <typename HostCall>
 uint16_t Transfer(const OpenFile& file, bool writing, uint16_t count, uint16_t* done,
                   HostCall host_call) {
+  // Nothing moves past the last position DOS can hold (see Seek).
+  const off_t at = lseek(file.fd, 0, SEEK_CUR);
+  if (at >= 0 && at + off_t(count) > off_t(detail::kLargestDosSize)) {
+    count =
+        at >= off_t(detail::kLargestDosSize) ? 0 : uint16_t(off_t(detail::kLargestDosSize) - at);
+  }
   size_t moved = 0;
   uint16_t error = kOk;
   while (moved < count) {
@@ -202,7 +208,7 @@ uint16_t Transfer(const OpenFile& file, bool writing, uint16_t count, uint16_t* 
       errno = injected;
       n = -1;
     } else {
-      n = host_call(moved);
+      n = host_call(moved, count - moved);
     }
     if (n > 0) {
       moved += size_t(n);
@@ -233,8 +239,9 @@ uint16_t Read(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
   if (file->kind != Kind::kFile) return kOk;
   if (!file->readable) return kAccessDenied;
   auto* bytes = static_cast<char*>(buffer);
-  return Transfer(*file, false, count, done,
-                  [&](size_t moved) { return read(file->fd, bytes + moved, count - moved); });
+  return Transfer(*file, false, count, done, [&](size_t moved, size_t length) {
+    return read(file->fd, bytes + moved, length);
+  });
 }
 
 uint16_t Write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* done) {
@@ -274,8 +281,9 @@ uint16_t Write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* do
     if (position < 0 || ftruncate(file->fd, position) != 0) return kAccessDenied;
     return kOk;
   }
-  return Transfer(*file, true, count, done,
-                  [&](size_t moved) { return write(file->fd, bytes + moved, count - moved); });
+  return Transfer(*file, true, count, done, [&](size_t moved, size_t length) {
+    return write(file->fd, bytes + moved, length);
+  });
 }
 
 uint16_t Seek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t* position) {
@@ -291,9 +299,21 @@ uint16_t Seek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t* positio
     *position = 0;
     return kOk;
   }
+  // A host file longer than DOS can hold is seen as its first 4 GiB - 1
+  // bytes: its end is there, positions stop there, as the sizes of the
+  // directory search do, and nothing wraps.
+  const off_t largest = off_t(detail::kLargestDosSize);
   int whence = origin == kSeekSet ? SEEK_SET : origin == kSeekCur ? SEEK_CUR : SEEK_END;
-  off_t result = lseek(file->fd, off_t(offset), whence);
+  off_t target = offset;
+  struct stat info {};
+  if (whence == SEEK_END && fstat(file->fd, &info) == 0 && info.st_size > largest) {
+    whence = SEEK_SET;
+    target = largest + offset;
+  }
+  off_t result = lseek(file->fd, target, whence);
   if (result < 0) return errno == EINVAL ? kInvalidFunction : kAccessDenied;
+  if (result > largest) result = lseek(file->fd, largest, SEEK_SET);
+  if (result < 0) return kAccessDenied;
   *position = uint32_t(result);
   return kOk;
 }

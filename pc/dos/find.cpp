@@ -66,9 +66,9 @@ void Fill(FindRecord* record, const std::string& name, uint8_t attributes,
           const struct stat& info) {
   record->attributes = attributes;
   detail::PackDosTime(info.st_mtime, &record->date, &record->time);
-  record->size = S_ISDIR(info.st_mode)                  ? 0
-                 : uint64_t(info.st_size) > 0xFFFFFFFFu ? 0xFFFFFFFFu
-                                                        : uint32_t(info.st_size);
+  record->size = S_ISDIR(info.st_mode)                              ? 0
+                 : uint64_t(info.st_size) > detail::kLargestDosSize ? detail::kLargestDosSize
+                                                                    : uint32_t(info.st_size);
   std::memset(record->name, 0, sizeof record->name);
   std::memcpy(record->name, name.data(), std::min(name.size(), sizeof record->name - 1));
 }

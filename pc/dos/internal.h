@@ -16,6 +16,10 @@
 
 namespace pc::dos::detail {
 
+// The largest file DOS holds (4 GiB - 1). A longer host file is seen as its
+// first so many bytes: sizes and positions stop there, never wrap.
+constexpr uint32_t kLargestDosSize = 0xFFFFFFFF;
+
 constexpr int kDriveCount = 26;
 constexpr int kNoDrive = -1;
 

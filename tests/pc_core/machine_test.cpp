@@ -213,6 +213,25 @@ TEST(FarHeap, AllocationsAreCountedAgainstTheMachinesMemory) {
   EXPECT_EQ(pc::dos::FarFreeMemory(), 10000u);
 }
 
+// A program ended by its exit or by the window closing frees nothing: the
+// machine's end gives back all it held (the sanitizer build finds a leak
+// otherwise), and the next machine starts with its whole memory.
+TEST(FarHeap, TheMachinesEndGivesBackWhatTheProgramHeld) {
+  pc::Settings s;
+  s.free_memory = 10000;
+  pc::BootMachine(s, pc::testing::kProgramDrivers);
+  void* kept = pc::dos::Alloc(3000);
+  void* freed = pc::dos::Alloc(2000);
+  void* also_kept = pc::dos::Alloc(1000);
+  ASSERT_TRUE(kept && freed && also_kept);
+  pc::dos::Free(freed);
+  EXPECT_EQ(pc::dos::FarFreeMemory(), 6000u);
+  pc::ShutdownMachine();
+  pc::BootMachine(s, pc::testing::kProgramDrivers);
+  EXPECT_EQ(pc::dos::FarFreeMemory(), 10000u);
+  pc::ShutdownMachine();
+}
+
 TEST(ProgramStart, TheProgramSeesDosArgumentsAndTheTail) {
   static std::string tail, argv0, metaparm;
   static std::vector<std::string> args;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
 
 #include "pc/core/machine.h"
 #include "tests/pc_dos/dos_fixture.h"
@@ -109,6 +110,34 @@ TEST_F(DosFiles, RenameNeverReplacesAnExistingFile) {
   EXPECT_EQ(Rename("C.DWG", "SUB\\C.DWG"), kOk);
   EXPECT_EQ(vexlo_test::ReadFile(C("SUB/C.DWG")), "first");
   EXPECT_EQ(Rename("B.DWG", "Z:\\B.DWG"), kNotSameDevice);
+}
+
+// DOS holds files of up to 4 GiB - 1: a longer host file is seen as its
+// first so many bytes, by the directory search and by the handle alike, and
+// no size or position wraps round to a small number.
+TEST_F(DosFiles, AFileLongerThanDosHoldsStopsAtItsLargestSize) {
+  HostWrite("HUGE.BIN", "HEAD");
+  std::filesystem::resize_file(C("HUGE.BIN"), (uint64_t(4) << 30) + 1024);
+  FindRecord found{};
+  ASSERT_EQ(FindFirst("HUGE.BIN", 0, &found), kOk);
+  EXPECT_EQ(found.size, 0xFFFFFFFFu);
+  uint16_t handle = 0;
+  ASSERT_EQ(Open("HUGE.BIN", kOpenReadWrite, &handle), kOk);
+  uint32_t position = 0;
+  ASSERT_EQ(Seek(handle, 0, kSeekEnd, &position), kOk);
+  EXPECT_EQ(position, 0xFFFFFFFFu);
+  char buffer[8] = {};
+  uint16_t done = 1;
+  ASSERT_EQ(Read(handle, buffer, sizeof buffer, &done), kOk);
+  EXPECT_EQ(done, 0);  // the end as DOS sees it
+  ASSERT_EQ(Seek(handle, -2, kSeekEnd, &position), kOk);
+  EXPECT_EQ(position, 0xFFFFFFFDu);
+  ASSERT_EQ(Write(handle, "ABCD", 4, &done), kOk);
+  EXPECT_EQ(done, 2);  // as on a full disk: the count comes back short
+  ASSERT_EQ(Seek(handle, 0, kSeekSet, &position), kOk);
+  ASSERT_EQ(Read(handle, buffer, 4, &done), kOk);
+  EXPECT_EQ(std::string(buffer, done), "HEAD");
+  ASSERT_EQ(Close(handle), kOk);
 }
 
 TEST_F(DosFiles, SeekReadAndWriteByHandle) {
