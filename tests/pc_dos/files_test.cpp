@@ -120,7 +120,8 @@ TEST_F(DosFiles, AFileLongerThanDosHoldsStopsAtItsLargestSize) {
   std::filesystem::resize_file(C("HUGE.BIN"), (uint64_t(4) << 30) + 1024);
   FindRecord found{};
   ASSERT_EQ(FindFirst("HUGE.BIN", 0, &found), kOk);
-  EXPECT_EQ(found.size, 0xFFFFFFFFu);
+  const uint32_t size = found.size;  // a packed field
+  EXPECT_EQ(size, 0xFFFFFFFFu);
   uint16_t handle = 0;
   ASSERT_EQ(Open("HUGE.BIN", kOpenReadWrite, &handle), kOk);
   uint32_t position = 0;
