@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "pc/boundary.h"
+
 namespace pc {
 
 // Adapter memory: `length` bytes from the linear address `start`, backed by

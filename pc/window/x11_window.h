@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include "pc/boundary.h"
+
 namespace pc::window {
 
 // Starts watching the X window under `window`, when it is one.
