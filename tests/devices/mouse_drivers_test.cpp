@@ -74,7 +74,7 @@ constexpr Mouse kMsc = Mouse::kMouseSystemsCom1, kMs = Mouse::kMicrosoftCom1;
 constexpr uint8_t kFraming = pc::devices::kFramingError, kOverrun = pc::devices::kOverrun;
 
 INSTANTIATE_TEST_SUITE_P(
-    Part, SerialStreams,
+    Examples, SerialStreams,
     testing::Values(StreamCase{"Mouse Systems: two halves, no button",
                                kMsc,
                                {{0x87}, {5}, {-3}, {2}, {0}},
