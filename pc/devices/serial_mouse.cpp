@@ -8,6 +8,7 @@
 // a damaged byte at another speed, cut or padded with stop bits at another
 // word length, with parity errors when the port expects parity.
 #include <algorithm>
+#include <memory>
 
 #include "pc/core/machine.h"
 #include "pc/core/pointer.h"
@@ -25,7 +26,10 @@ constexpr size_t kMaxWaiting = 4096;
 class SerialMouse : public SerialDevice {
  public:
   explicit SerialMouse(bool microsoft) : microsoft_(microsoft) {
-    AddPointerListener([this](const PointerChange& change) { Changed(change); });
+    // The listener outlives a mouse unplugged from its port.
+    AddPointerListener([this, alive = std::weak_ptr<bool>(alive_)](const PointerChange& change) {
+      if (!alive.expired()) Changed(change);
+    });
   }
 
   void Received(uint8_t) override {}
@@ -110,6 +114,7 @@ class SerialMouse : public SerialDevice {
     port_->Send(byte, errors);
   }
 
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   bool microsoft_;
   bool powered_ = false;
   int dx_ = 0, dy_ = 0;  // host pixels not yet reported

@@ -241,6 +241,18 @@ TEST(SerialMouse, AMicrosoftMouseWithoutPowerSendsNothing) {
   EXPECT_LT(buttons, 0);
 }
 
+TEST(SerialMouse, AMouseUnpluggedHearsThePointerNoMore) {
+  pc::Settings settings;
+  settings.com1 = "mouse:mousesystems";
+  Boot(settings);
+  StartMouse(Mouse::kMouseSystemsCom1);
+  pc::devices::ComPort(1)->Attach(nullptr);
+  pc::PointerMove(10, 10);
+  int16_t x = 0, y = 0, buttons = 0;
+  ReadMouse(&x, &y, &buttons);
+  EXPECT_LT(buttons, 0);
+}
+
 TEST(BusMouse, ATimerPulseWithNothingNewReportsNothing) {
   pc::Settings settings;
   settings.bus_mouse_line = 5;
