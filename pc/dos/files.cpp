@@ -107,6 +107,20 @@ Kind DeviceKind(const std::string& name) {
   return detail::UpperAscii(name.substr(0, name.find('.'))) == "NUL" ? Kind::kNul : Kind::kCon;
 }
 
+// Whether the program holds the host file `info` describes open under any
+// handle. One file can have several DOS names here (a linked folder, two
+// drives on one folder), which it never has under DOS.
+bool HeldOpen(const struct stat& info) {
+  for (const OpenFile& file : Handles()) {
+    struct stat held = {};
+    if (file.kind == Kind::kFile && fstat(file.fd, &held) == 0 && held.st_dev == info.st_dev &&
+        held.st_ino == info.st_ino) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void ApplyStamp(const OpenFile& file) {
   timespec times[2] = {{0, UTIME_OMIT}, file.stamp};
   futimens(file.fd, times);
@@ -164,6 +178,9 @@ uint16_t Create(const char* path, uint8_t attributes, uint16_t* handle) {
       if (detail::AttributesOf(entry.name, entry.info, entry.real) & kAttrReadOnly) {
         return kAccessDenied;
       }
+      // Emptying a file the program is reading would lose it: a copy onto
+      // itself by another name.
+      if (HeldOpen(entry.info)) return kAccessDenied;
       int flags = O_RDWR | O_TRUNC;
       if (entry.real == resolved.dir() + "/" + entry.name) flags |= O_NOFOLLOW;
       if (uint16_t error = OpenWithRetry(entry.real, flags, 0, resolved.drive, true, &fd)) {

@@ -87,6 +87,20 @@ TEST_F(Copying, AVanishedSourceOrAnUnopenableDestinationLeavesTheDestinationAlon
   EXPECT_EQ(vexlo_test::ReadFile(c_.File("PLAN.DWG")), source_);
 }
 
+// One file reached by two names (a linked folder, two drives on one
+// folder): copying it onto itself must not empty it. The copy fails as a
+// destination that cannot be opened does, and the file stays whole.
+TEST_F(Copying, ACopyOntoTheSameFileByAnotherNameKeepsTheFile) {
+  c_.MakeDir("A");
+  c_.Write("A/PLAN.DWG", source_);
+  std::filesystem::create_directory_symlink("A", c_.File("B"));
+  EXPECT_EQ(CopyFile("C:\\A\\PLAN.DWG", "C:\\B\\PLAN.DWG"), CopyResult::kFailedUntouched);
+  EXPECT_EQ(CopyOneFile("C:\\A\\PLAN.DWG", "C:\\B\\PLAN.DWG", "PLAN.DWG", 1), 0);
+  EXPECT_TRUE(vexlo_test::ReadFile(c_.File("A/PLAN.DWG")) == source_);
+  // Once the reader has closed it, the file may be replaced as usual.
+  EXPECT_EQ(CopyFile("C:\\PLAN.DWG", "C:\\B\\PLAN.DWG"), CopyResult::kCopied);
+}
+
 // The viewer's delete and rename keep the current directory's list right.
 TEST_F(Copying, TheViewersDeleteAndRenameKeepTheListRight) {
   c_.Write("A.DWG", "a");
