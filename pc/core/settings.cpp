@@ -221,7 +221,7 @@ constexpr SettingRow kRows[] = {
      TakeIdleExit},
     {"VEXLO_FREE_MEMORY",
      "the free memory the programs see: bytes, or kilobytes or megabytes with `K` or `M` after "
-     "the number (`600K`, `1M`); default 450K",
+     "the number (`600K`, `1M`); default 16M",
      TakeFreeMemory},
     {"VEXLO_ADI_VECTOR",
      "the display driver's interrupt (`0x7A`), or `none` for a machine without one", TakeAdiVector},

@@ -86,7 +86,7 @@ TEST(Headless, ASettingThatCannotBeUsedIsSaidAndTheRunGoesOn) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.err,
             "vexlo: VEXLO_FREE_MEMORY=\"1e6\" is not a number of bytes (digits, with K or M after "
-            "them for kilobytes or megabytes, at most 4095M); using 450K\n"
+            "them for kilobytes or megabytes, at most 4095M); using 16384K\n"
             "vexlo: VEXLO_MOUSE=\"usb\" is not auto or none; using auto\n");
 }
 

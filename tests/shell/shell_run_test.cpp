@@ -317,4 +317,14 @@ TEST_F(ShellRun, ViewingTaggedFilesComesBackToTheSamePlace) {
   EXPECT_TRUE(Has("tree", "Path: \\B "));
 }
 
+// An archive of ten thousand folders is a tree the file manager holds.
+TEST_F(ShellRun, ALargeArchiveFitsInTheTree) {
+  for (int a = 0; a < 100; ++a)
+    for (int b = 0; b < 100; ++b) Dir("D" + std::to_string(a) + "/E" + std::to_string(b));
+  Put("D99/E99/LAST.DWG");
+  auto r = Run("{End}{shot end}x");
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out.find("Out of Memory"), std::string::npos);
+}
+
 }  // namespace
