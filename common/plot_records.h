@@ -63,6 +63,9 @@ enum PlotOrientation : uint8_t { kPortrait = 0, kLandscape = 1 };
 // fields at the finest resolution.
 constexpr double kMaxPlotWidthInches = 36.0;
 constexpr double kMaxPlotHeightInches = 100.0;
+// The smallest side of a plot area the settings screen takes: a few dots at
+// the coarsest resolution (the Epson's 72 dots per inch down the paper).
+constexpr double kMinPlotInches = 0.1;
 constexpr double kMaxOriginInches = 100.0;
 constexpr int kMaxResolution = 300;
 

@@ -93,6 +93,11 @@ void AskArea() {
   } else if (height > kMaxPlotHeightInches) {
     pc::dos::Printf("\nPaper height specified exceeds maximum of 100\"\npress a key.");
     pc::bios::ReadKey();
+  } else if (width > 0.0 && height > 0.0 && (width < kMinPlotInches || height < kMinPlotInches)) {
+    pc::con::GotoXY(54, 14);
+    pc::con::ClrEol();
+    pc::dos::Printf("Invalid Input");
+    pc::bios::ReadKey();
   } else if (width > 0.0 && height > 0.0) {
     s.width = width;
     s.height = height;

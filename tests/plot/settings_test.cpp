@@ -116,6 +116,14 @@ TEST_F(Settings, PlotAreaLimits) {
   EXPECT_EQ(+SavedSettings().width, 36.0);
   Init("28x101{Enter} {Enter}");
   EXPECT_EQ(+SavedSettings().height, 10.0);
+  // An area too small to hold a few dots at the coarsest resolution would be
+  // saved as a record that neither program can plot from.
+  for (const char* tiny : {"2.001x5{Enter} {Enter}", "25x.01{Enter} {Enter}"}) {
+    o = Init(tiny);
+    EXPECT_NE(o.out.find("Invalid Input"), std::string::npos) << tiny;
+    EXPECT_EQ(+SavedSettings().width, 36.0) << tiny;
+    EXPECT_EQ(PlotSettingsProblem(SavedSettings()), nullptr) << tiny;
+  }
 }
 
 TEST_F(Settings, PrinterResolutionAndCopies) {
