@@ -205,6 +205,27 @@ TEST_F(ShellRun, NineLevelsAreScannedTenEndTheProgram) {
       << deep.out;
 }
 
+// A host folder may lie deeper than the shell can name: a directory whose
+// path is longer than the path line (70 characters) is left out of the
+// tree, since its path, cut short, would make the file commands act on
+// another directory.
+TEST_F(ShellRun, DirectoriesWithPathsLongerThanThePathLineAreLeftOut) {
+  std::string path;
+  for (int level = 1; level <= 7; ++level) {
+    path += (level > 1 ? "/" : "") + std::string("ABCDEFGH.IJ") + char('0' + level);
+    Dir(path);
+    Put(path + "/DEEP" + std::to_string(level) + ".DWG");
+  }
+  auto r = Run("{Down}{Down}{Down}{Down}{Down}{Down}{Down}{wait}{shot deep}x");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // Five levels make 65 characters, six 78.
+  EXPECT_TRUE(Has("deep", "└─ABCDEFGH.IJ5"));
+  EXPECT_TRUE(Has("deep", "DEEP5    DWG"));
+  EXPECT_TRUE(
+      Has("deep", "Path: \\ABCDEFGH.IJ1\\ABCDEFGH.IJ2\\ABCDEFGH.IJ3\\ABCDEFGH.IJ4\\ABCDEFGH.IJ5 "));
+  EXPECT_FALSE(Has("deep", "IJ6"));
+}
+
 TEST_F(ShellRun, DriveAndFilterChoicesRebuildTheShell) {
   Put("PLAN.DWG");
   Put("SHOW.SLD", "AutoCAD Slide\r\n\x1a");

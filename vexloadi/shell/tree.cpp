@@ -79,6 +79,10 @@ void ScanDirectory(const char* path, bool flat) {
     if (flat || record.name[0] == '.') continue;
     char subpath[160];
     std::snprintf(subpath, sizeof subpath, "%s/%s", path, record.name);
+    // A host folder can lie deeper than the shell can name it; its path, cut
+    // short, would name another directory. The drive letter and colon do not
+    // count.
+    if (std::strlen(subpath) - 2 > size_t(kMaxListedPath)) continue;
     ++Tree.scan_depth;
     NewDirNode(record.name, Tree.scan_depth);
     // The search state lives in the record, so the recursion leaves this

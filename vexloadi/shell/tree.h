@@ -17,6 +17,9 @@ struct DirNode {
 };
 
 constexpr int kMaxDirDepth = 9;
+// The longest directory path (without drive) the shell lists: what the path
+// line shows, columns 10 to 79.
+constexpr int kMaxListedPath = 70;
 // Lines of the tree pane.
 constexpr int kTreePaneRows = 11;
 
