@@ -6,15 +6,17 @@
 #include <cstdint>
 
 // The most one drawing may cost. The replay takes a tenth of the viewer's
-// budget, so that a slow input is found as slow; the fuzzer a hundredth, so
-// that it stays fast (a broken file walks up to its whole budget): real
-// drawings stay below both.
+// budget, so that a slow input is found as slow. The fuzzer takes what the
+// largest real drawings need (about 25,000 vectors) and little more: a
+// broken file runs up to its whole budget, and in the sanitizer build a
+// record costs about half a microsecond and a vector one, so that a few
+// inputs at a larger budget took nearly all of the fuzzer's time.
 struct DrawBudget {
   uint64_t records = 0;
   uint64_t vectors = 0;
 };
 constexpr DrawBudget kReplayBudget{2'000'000, 5'000'000};
-constexpr DrawBudget kFuzzerBudget{200'000, 500'000};
+constexpr DrawBudget kFuzzerBudget{50'000, 50'000};
 
 // The fuzzer's inputs: all but three real drawings are smaller, and a run
 // costs about the time of reading its bytes, so longer inputs find little
