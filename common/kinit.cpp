@@ -10,13 +10,6 @@ pc::Regs CallAdiInitialise(uint8_t vector, uint16_t config) {
   return r;
 }
 
-void SendAdiPacket(pc::FarPtr handler, void* packet, uint16_t length) {
-  pc::FarPtr address = pc::FarAddress(packet);
-  // The address is pushed last: it is the first argument, offset word first.
-  const uint16_t stack[3] = {pc::FarOffset(address), pc::FarSegment(address), length};
-  pc::CallFar(handler, stack);
-}
-
 uint16_t ParseHexSwitch(const char* text) {
   const char* p = text;
   if (p[0] == '0' && (p[1] == 'X' || p[1] == 'x')) p += 2;

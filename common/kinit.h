@@ -85,7 +85,12 @@ pc::Regs CallAdiInitialise(uint8_t vector, uint16_t config);
 
 // Hands a packet to the driver's handler: a far call with the packet's far
 // address and its length on the stack.
-void SendAdiPacket(pc::FarPtr handler, void* packet, uint16_t length);
+inline void SendAdiPacket(pc::FarPtr handler, void* packet, uint16_t length) {
+  const pc::FarPtr address = pc::FarAddress(packet);
+  // The address is pushed last: it is the first argument, offset word first.
+  const uint16_t stack[3] = {pc::FarOffset(address), pc::FarSegment(address), length};
+  pc::CallFar(handler, stack);
+}
 
 // Parses the hexadecimal value of a /I switch (text after the first "I"; a
 // leading 0X accepted, reading stops at the first non-hex character); 0

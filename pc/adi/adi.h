@@ -132,9 +132,22 @@ class Screen {
   Rect Bounds() const { return Rect{0, 0, width_ - 1, height_ - 1}; }
   uint8_t At(int x, int y) const { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
 
-  void Plot(int x, int y, Ink ink);
+  void Plot(int x, int y, Ink ink) {
+    // Compared unsigned, a coordinate left of or above the screen is as far
+    // off as one beyond its right or bottom edge.
+    if (unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_)) return;
+    uint8_t& dot = pixels_[size_t(y) * size_t(width_) + size_t(x)];
+    dot = ink.invert ? uint8_t(dot ^ kInvertMask) : ink.index;
+  }
   // Bresenham, ends included, clipped to the screen.
-  void Line(int x1, int y1, int x2, int y2, Ink ink);
+  void Line(int x1, int y1, int x2, int y2, Ink ink) {
+    // A drawing seen whole is mostly vectors of a single dot.
+    if (x1 == x2 && y1 == y2) {
+      Plot(x1, y1, ink);
+    } else {
+      LineOfDots(x1, y1, x2, y2, ink);
+    }
+  }
   void Fill(const Rect& r, Ink ink);
   // One character cell with its top-left corner at (x, y).
   void Character(int x, int y, uint8_t code, int cell_width, int cell_height, Ink fg, Ink bg);
@@ -145,6 +158,10 @@ class Screen {
   void ScrollUp(int dots, Ink fill);
 
  private:
+  void LineOfDots(int x1, int y1, int x2, int y2, Ink ink);
+  // A line with an end off the screen, cut to it. Out of the way of the
+  // lines within the screen, which are mostly a dot or two.
+  [[gnu::noinline]] void LineOntoScreen(int x1, int y1, int x2, int y2, Ink ink);
   // A line whose ends are both on the screen; put(dot) writes one dot.
   template <typename Put>
   void DrawLine(int x1, int y1, int x2, int y2, Put put);
@@ -281,8 +298,9 @@ struct Driver {
 // The one driver of the machine; null when the machine has none.
 Driver* TheDriver();
 
-// The packet handler: stack words {packet offset, packet segment, length}.
-void HandlePacket(Driver& driver, std::span<const uint16_t> stack);
+// The packet handler's routine: stack words {packet offset, packet segment,
+// length}.
+FarRoutine PacketHandler(Driver& driver);
 
 // One character of DOS or BIOS text output while the framebuffer is shown
 // (teletype.cpp).

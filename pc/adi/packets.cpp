@@ -114,14 +114,24 @@ void Terminate(Driver& d, Packet&) {
   SetGraphicsMode(d, false);
 }
 
-void DrawLine(Driver& d, int x1, int y1, int x2, int y2, int16_t colour) {
+[[gnu::noinline]] void LineAroundPointer(Driver& d, int x1, int y1, int x2, int y2, Ink ink) {
   PointerAside aside(d.pointer, d.screen, Normalised(x1, y1, x2, y2));
-  d.screen.Line(x1, y1, x2, y2, InkFor(colour));
+  d.screen.Line(x1, y1, x2, y2, ink);
+}
+
+inline void DrawLine(Driver& d, int x1, int y1, int x2, int y2, int16_t colour) {
   Changed(d);
+  // Vectors come by the million, mostly with the pointer hidden: the area
+  // the line touches is worked out only when there is a pointer to keep off.
+  if (d.pointer.shown()) {
+    LineAroundPointer(d, x1, y1, x2, y2, InkFor(colour));
+  } else {
+    d.screen.Line(x1, y1, x2, y2, InkFor(colour));
+  }
 }
 
 // Device dots: y upward from the bottom edge of the graphics area.
-void Vector(Driver& d, Packet& p) {
+inline void Vector(Driver& d, Packet& p) {
   int bottom = d.layout.top + d.layout.piydots;
   DrawLine(d, p.Word(2), bottom - p.Word(4), p.Word(6), bottom - p.Word(8), p.Word(10));
 }
@@ -277,6 +287,11 @@ void Dispatch(Driver& d, Packet& p) {
   // Every layout begins with its opcode word.
   if (p.length < 2) return;
   const int16_t opcode = p.Word(0);
+  // A drawing sends little else than vectors.
+  if (opcode == kVector) {
+    if (p.length >= kPackets[kVector].length) Vector(d, p);
+    return;
+  }
   if (opcode <= 0 || opcode >= kOpcodes) return;
   const PacketKind& kind = kPackets[size_t(opcode)];
   if (kind.handle == nullptr || p.length < kind.length) return;
@@ -285,8 +300,6 @@ void Dispatch(Driver& d, Packet& p) {
   if ((opcode == kShowPointer || opcode == kHidePointer) && d.answers.nopointer) return;
   kind.handle(d, p);
 }
-
-}  // namespace
 
 void HandlePacket(Driver& d, std::span<const uint16_t> stack) {
   if (stack.size() < 3) return;
@@ -300,6 +313,13 @@ void HandlePacket(Driver& d, std::span<const uint16_t> stack) {
     d.log.Write(log, p.bytes, std::min<size_t>(p.length, kLongestPacket), p.length);
   }
   Dispatch(d, p);
+}
+
+}  // namespace
+
+// Made here, beside the handler, so that each packet costs one call.
+FarRoutine PacketHandler(Driver& driver) {
+  return [&driver](Regs&, std::span<const uint16_t> stack) { HandlePacket(driver, stack); };
 }
 
 }  // namespace pc::adi

@@ -41,10 +41,6 @@ bool ClipToRect(const Rect& r, int* x1, int* y1, int* x2, int* y2) {
   return true;
 }
 
-bool Inside(const Rect& r, int x, int y) {
-  return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2;
-}
-
 }  // namespace
 
 Rect Intersect(const Rect& a, const Rect& b) {
@@ -60,19 +56,15 @@ void Screen::Reset(int width, int height) {
   if (pixels_ == nullptr) throw std::bad_alloc();
 }
 
-void Screen::Plot(int x, int y, Ink ink) {
-  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  uint8_t& dot = pixels_[size_t(y) * size_t(width_) + size_t(x)];
-  dot = ink.invert ? uint8_t(dot ^ kInvertMask) : ink.index;
-}
-
-void Screen::Line(int x1, int y1, int x2, int y2, Ink ink) {
-  // Ends far off the screen are brought onto it first, so that a wild
-  // coordinate costs no more than a line across the screen. Lines within
-  // the screen are drawn exactly as given.
-  Rect bounds = Bounds();
-  if (!Inside(bounds, x1, y1) || !Inside(bounds, x2, y2)) {
-    if (!ClipToRect(bounds, &x1, &y1, &x2, &y2)) return;
+void Screen::LineOfDots(int x1, int y1, int x2, int y2, Ink ink) {
+  // Lines within the screen are drawn exactly as given. Compared unsigned,
+  // a coordinate left of or above the screen is as far off as one beyond
+  // its right or bottom edge.
+  const unsigned width = unsigned(width_), height = unsigned(height_);
+  if ((unsigned(x1) >= width) | (unsigned(x2) >= width) | (unsigned(y1) >= height) |
+      (unsigned(y2) >= height)) {
+    LineOntoScreen(x1, y1, x2, y2, ink);
+    return;
   }
   // Both ends are on the screen now, and so is every dot between them: the
   // dots are written straight into the rows.
@@ -82,6 +74,13 @@ void Screen::Line(int x1, int y1, int x2, int y2, Ink ink) {
     const uint8_t index = ink.index;
     DrawLine(x1, y1, x2, y2, [index](uint8_t& dot) { dot = index; });
   }
+}
+
+void Screen::LineOntoScreen(int x1, int y1, int x2, int y2, Ink ink) {
+  // Ends far off the screen are brought onto it first, so that a wild
+  // coordinate costs no more than a line across the screen.
+  if (!ClipToRect(Bounds(), &x1, &y1, &x2, &y2)) return;
+  LineOfDots(x1, y1, x2, y2, ink);
 }
 
 template <typename Put>

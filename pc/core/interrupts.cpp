@@ -13,20 +13,16 @@
 namespace pc {
 namespace {
 
-// Data blocks get segments from a ring; a block seen again keeps its
-// segment while it is among the last kDataSegments mapped.
-constexpr uint16_t kFirstDataSegment = 0x1000;
-constexpr uint32_t kDataSegments = 0x8000;
+using detail::kDataSegments;
+using detail::kFirstDataSegment;
 
+// Data blocks get segments from a ring (detail::far_bases); a block seen
+// again keeps its segment while it is among the last kDataSegments mapped.
+// The block mapped or looked up last (detail::last_far_block) stays mapped
+// until another block takes its slot, and that block is then the last one.
 struct FarMap {
-  std::vector<const void*> bases = std::vector<const void*>(kDataSegments, nullptr);
   std::unordered_map<const void*, uint16_t> segment_of;
   uint32_t next = 0;
-  // The block mapped or looked up last: a program sends packet after packet
-  // from the same place. It stays mapped until another block takes its
-  // slot, and that block is then the last one.
-  const void* last_block = nullptr;
-  uint16_t last_segment = 0;
 };
 
 // Plain objects, not made on first use: every far call reaches them.
@@ -74,8 +70,8 @@ std::vector<PortRange>& Ports() {
 }
 
 // The slot of the routine at a code address, or null when the address
-// names no routine of this machine.
-std::unique_ptr<FarRoutine>* Slot(Routines& r, FarPtr code) {
+// names no routine of this machine. Part of every far call.
+[[gnu::always_inline]] inline std::unique_ptr<FarRoutine>* Slot(Routines& r, FarPtr code) {
   uint16_t segment = FarSegment(code), offset = FarOffset(code);
   if (segment < kCodeSegment || (offset & 3) != 0) return nullptr;
   uint32_t id = (uint32_t(segment - kCodeSegment) << 14) | (offset >> 2);
@@ -83,12 +79,17 @@ std::unique_ptr<FarRoutine>* Slot(Routines& r, FarPtr code) {
   return &r.slots[id - r.first_id];
 }
 
+// Apart from the calls, which seldom retire a routine.
+[[gnu::noinline]] void ClearRetired(Routines& r) {
+  r.retired.clear();
+}
+
 // Counts a routine running, also when it ends by an exception.
 class Running {
  public:
   explicit Running(Routines& r) : r_(r) { ++r_.running; }
   ~Running() {
-    if (--r_.running == 0 && !r_.retired.empty()) r_.retired.clear();
+    if (--r_.running == 0 && !r_.retired.empty()) ClearRetired(r_);
   }
   Running(const Running&) = delete;
   Running& operator=(const Running&) = delete;
@@ -97,8 +98,15 @@ class Running {
   Routines& r_;
 };
 
+}  // namespace
+
+detail::LastFarBlock detail::last_far_block;
+const void* detail::far_bases[kDataSegments] = {};
+
 // A block not mapped last: looked up, or given the next slot of the ring.
-FarPtr MapFarAddress(FarMap& m, const void* block) {
+FarPtr detail::MapFarAddress(const void* block) {
+  if (block == nullptr) return 0;
+  FarMap& m = Map();
   auto found = m.segment_of.find(block);
   uint16_t segment = 0;
   if (found != m.segment_of.end()) {
@@ -106,30 +114,14 @@ FarPtr MapFarAddress(FarMap& m, const void* block) {
   } else {
     uint32_t slot = m.next;
     m.next = (m.next + 1) % kDataSegments;
-    if (m.bases[slot] != nullptr) m.segment_of.erase(m.bases[slot]);
-    m.bases[slot] = block;
+    const void*& base = detail::far_bases[slot];
+    if (base != nullptr) m.segment_of.erase(base);
+    base = block;
     segment = uint16_t(kFirstDataSegment + slot);
     m.segment_of[block] = segment;
   }
-  m.last_block = block;
-  m.last_segment = segment;
-  return MakeFar(segment, 0);
-}
-
-}  // namespace
-
-FarPtr FarAddress(const void* block) {
-  FarMap& m = Map();
-  if (block == m.last_block && block != nullptr) return MakeFar(m.last_segment, 0);
-  return block == nullptr ? 0 : MapFarAddress(m, block);
-}
-
-void* HostAddress(FarPtr p) {
-  uint16_t segment = FarSegment(p);
-  if (segment < kFirstDataSegment || segment >= kFirstDataSegment + kDataSegments) return nullptr;
-  const void* base = Map().bases[segment - kFirstDataSegment];
-  if (base == nullptr) return nullptr;
-  return const_cast<char*>(static_cast<const char*>(base)) + FarOffset(p);
+  last_far_block = {block, MakeFar(segment, 0)};
+  return last_far_block.address;
 }
 
 FarPtr RegisterRoutine(FarRoutine routine) {

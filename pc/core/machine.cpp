@@ -89,11 +89,6 @@ int ShutdownMachine() {
   return exit_code;
 }
 
-void Machine::SafePoint() {
-  if (front) front->Pump();
-  detail::DispatchInterrupts();
-}
-
 void Machine::PollInput() {
   detail::CountPoll();
   devices::PollHostSerial();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/boundary.h"
+#include "pc/core/pic.h"
 #include "pc/core/program.h"
 #include "pc/core/settings.h"
 
@@ -147,6 +148,11 @@ class FrontEnd {
   // script gives the same screens on every run.
   virtual bool RealTime() const { return true; }
 };
+
+inline void Machine::SafePoint() {
+  if (front) front->Pump();
+  detail::DispatchInterrupts();
+}
 
 // Thrown through program code when the PC is switched off (the window was
 // closed) or the program exits; caught by RunProgram.

@@ -7,6 +7,9 @@
 #include "pc/core/regs.h"
 
 namespace pc::detail {
+
+bool lines_open = false;
+
 namespace {
 
 constexpr uint8_t kCascadeLine = 2;
@@ -25,8 +28,10 @@ struct Controllers {
   bool dispatching = false;
 };
 
+// A plain object, not made on first use: every pc call looks at it.
+Controllers pic;
+
 Controllers& Pic() {
-  static Controllers pic;
   return pic;
 }
 
@@ -68,6 +73,11 @@ uint16_t OpenLines() {
   return open;
 }
 
+// Called after every change of the lines or the masks.
+void NoteOpenLines() {
+  lines_open = OpenLines() != 0;
+}
+
 void Command(bool second, uint8_t value) {
   Controllers& c = Pic();
   if (value == 0x20) {
@@ -83,6 +93,7 @@ void Command(bool second, uint8_t value) {
 
 void InstallInterruptControllers() {
   Pic() = Controllers{};
+  NoteOpenLines();
   for (uint16_t base : {uint16_t(0x20), uint16_t(0xA0)}) {
     const bool second = base == 0xA0;
     AttachPorts(base, uint16_t(base + 1),
@@ -101,6 +112,7 @@ void InstallInterruptControllers() {
                              } else {
                                c.mask = uint16_t((c.mask & 0xFF00) | value);
                              }
+                             NoteOpenLines();
                              // A line the write lets through is served at once.
                              DispatchInterrupts();
                            }});
@@ -112,16 +124,15 @@ void SetIrqLine(int line, bool asserted) {
   Controllers& c = Pic();
   const uint16_t bit = uint16_t(1u << line);
   c.asserted = uint16_t(asserted ? c.asserted | bit : c.asserted & ~bit);
+  NoteOpenLines();
 }
 
 bool ServingInterrupt() {
   return Pic().dispatching;
 }
 
-void DispatchInterrupts() {
+void ServeOpenLines() {
   Controllers& c = Pic();
-  // Every pc call comes here: the common case, no line asserted that the
-  // masks let through, costs a few instructions.
   if (OpenLines() == 0 || c.dispatching) return;
   Machine& m = TheMachine();
   if (!m.interrupts_enabled) return;

@@ -17,11 +17,18 @@ void InstallInterruptControllers();
 // once it has been served.
 void SetIrqLine(int line, bool asserted);
 
+// Whether some asserted line is let through by the masks.
+extern bool lines_open;
+void ServeOpenLines();
+
 // Serves the asserted, unmasked lines by priority through the interrupt
 // vector table (08h-0Fh, 70h-77h), with interrupts disabled for the
 // handler, as a CPU enters one. Runs at safe points while interrupts are
 // enabled; a handler that enables interrupts is not interrupted in turn.
-void DispatchInterrupts();
+// Every pc call comes here: the common case, no line open, is one test.
+inline void DispatchInterrupts() {
+  if (lines_open) ServeOpenLines();
+}
 // Whether a hardware interrupt handler is running.
 bool ServingInterrupt();
 

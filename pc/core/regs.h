@@ -41,10 +41,37 @@ constexpr uint16_t FarOffset(FarPtr p) {
   return uint16_t(p);
 }
 
+namespace detail {
+// Data blocks get the segments from kFirstDataSegment on, offset 0, from a
+// ring: the block of each segment, null where none is mapped.
+constexpr uint16_t kFirstDataSegment = 0x1000;
+constexpr uint32_t kDataSegments = 0x8000;
+extern const void* far_bases[kDataSegments];
+// The block mapped or looked up last and its address: a program sends
+// packet after packet from the same place, and finds it here.
+struct LastFarBlock {
+  const void* block = nullptr;
+  FarPtr address = 0;
+};
+extern LastFarBlock last_far_block;
+FarPtr MapFarAddress(const void* block);
+}  // namespace detail
+
 // The far address of a host data block; the same block keeps its address
 // while it stays among the recently mapped ones. HostAddress maps back.
-FarPtr FarAddress(const void* block);
-void* HostAddress(FarPtr p);
+// Both are part of every packet, so the common case is inline.
+inline FarPtr FarAddress(const void* block) {
+  const detail::LastFarBlock& last = detail::last_far_block;
+  if (block == last.block && block != nullptr) return last.address;
+  return detail::MapFarAddress(block);
+}
+inline void* HostAddress(FarPtr p) {
+  const uint32_t index = uint32_t(FarSegment(p)) - detail::kFirstDataSegment;
+  if (index >= detail::kDataSegments) return nullptr;
+  const void* base = detail::far_bases[index];
+  if (base == nullptr) return nullptr;
+  return const_cast<char*>(static_cast<const char*>(base)) + FarOffset(p);
+}
 
 // A routine reachable by a far address: a software interrupt handler (the
 // registers in and out) or a far procedure with stack arguments (the words

@@ -95,7 +95,7 @@ static_assert(sizeof(kPointerShape) == 68);
 // Before the driver is started, and after it is terminated, there is nobody
 // to talk to; the fatal stops switch to text mode whether or not a file was
 // ever viewed.
-void Send(void* packet, uint16_t length) {
+inline void Send(void* packet, uint16_t length) {
   if (Display.handler == 0) return;
   SendAdiPacket(Display.handler, packet, length);
 }
@@ -197,22 +197,9 @@ void ClearGraphics() {
   FillBox(0, 2 * kinit.pnuybpc, kinit.pixdots, bottom, 0);
 }
 
-void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
-  // The viewer may have made another viewport current since the last line.
-  const Viewport& viewport = CurrentViewport();
-  ClipRect = ClipRectangle{viewport.x0, viewport.y0, viewport.x1, viewport.y1};
-  const uint16_t code1 = RegionCode(x1, y1), code2 = RegionCode(x2, y2);
-  if ((code1 & code2) != 0) return;
-  if ((code1 | code2) == 0) {
-    // Wholly inside: nothing to cut, only the ends ordered as the clipper
-    // leaves them.
-    if (x1 > x2) {
-      std::swap(x1, x2);
-      std::swap(y1, y2);
-    }
-  } else if (ClipLine(x1, y1, x2, y2) == 0) {
-    return;
-  }
+namespace {
+
+void SendVector(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
   LinePacket packet;
   packet.pfunc = kAdiVector;
   packet.x1 = int16_t(x1);
@@ -221,6 +208,37 @@ void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
   packet.y2 = int16_t(y2);
   packet.colour = colour;
   Send(packet);
+}
+
+// A line with an end outside the viewport: cut to it, or dropped. Kept
+// apart from the lines wholly inside, which are the most.
+[[gnu::noinline]] void ClipAndSendVector(const Viewport& viewport, int32_t x1, int32_t y1,
+                                         int32_t x2, int32_t y2, int16_t colour) {
+  ClipRect = ClipRectangle{viewport.x0, viewport.y0, viewport.x1, viewport.y1};
+  if ((RegionCode(x1, y1) & RegionCode(x2, y2)) != 0) return;
+  if (ClipLine(x1, y1, x2, y2) == 0) return;
+  SendVector(x1, y1, x2, y2, colour);
+}
+
+}  // namespace
+
+void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
+  // The viewer may have made another viewport current since the last line.
+  const Viewport& viewport = CurrentViewport();
+  const bool inside = x1 >= viewport.x0 && x1 <= viewport.x1 && y1 >= viewport.y0 &&
+                      y1 <= viewport.y1 && x2 >= viewport.x0 && x2 <= viewport.x1 &&
+                      y2 >= viewport.y0 && y2 <= viewport.y1;
+  if (!inside) {
+    ClipAndSendVector(viewport, x1, y1, x2, y2, colour);
+    return;
+  }
+  // Nearly every vector of a drawing seen whole: nothing to cut, only the
+  // ends ordered as the clipper leaves them.
+  if (x1 > x2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  SendVector(x1, y1, x2, y2, colour);
 }
 
 void FillBox(int x1, int y1, int x2, int y2, int16_t colour) {
