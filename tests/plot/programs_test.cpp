@@ -5,18 +5,21 @@
 #include "common/plot_records.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/printer_data.h"
+#include "vexlo2/vexlo2.h"
 
 namespace {
 
 using vexlo_test::RunOptions;
 using vexlo_test::TempDir;
 
-// A copy of a built program with the installation's settings file beside
-// it, so that a test changes only its own settings.
+// A copy of a built program with the initial settings file beside it, the
+// record the build lays down: the one on the program drive may hold what a
+// user saved since.
 std::string Install(const TempDir& dir, const std::string& program, const std::string& settings) {
   namespace fs = std::filesystem;
   fs::copy_file(std::string(VEXLO_BIN_DIR) + "/" + program, dir.File(program));
-  fs::copy_file(std::string(VEXLO_BIN_DIR) + "/" + settings, dir.File(settings));
+  PlotSettings initial = vexlo2::InitialSettings();
+  dir.Write(settings, std::string(reinterpret_cast<const char*>(&initial), sizeof initial));
   return dir.File(program);
 }
 
@@ -27,17 +30,21 @@ PlotSettings Read(const std::string& path) {
   return s;
 }
 
+// What the settings hold may be the user's; that they are sound is the
+// build's.
 TEST(PlotPrograms, TheInstallationHoldsSoundSettingsForBothBuilds) {
   for (const char* name : {"VEXLO-A.CFG", "VEXLO.CFG"}) {
     std::string bytes = vexlo_test::ReadFile(std::string(VEXLO_BIN_DIR) + "/" + name);
     ASSERT_EQ(bytes.size(), sizeof(PlotSettings)) << name;
     PlotSettings s = Read(std::string(VEXLO_BIN_DIR) + "/" + name);
     EXPECT_EQ(PlotSettingsProblem(s), nullptr) << name;
-    EXPECT_EQ(+s.scale_x, 1.0);
-    EXPECT_EQ(+s.orientation, kPortrait);
-    EXPECT_EQ(+s.to_file, 0);
-    EXPECT_EQ(+s.copies, 1);
   }
+  PlotSettings initial = vexlo2::InitialSettings();
+  EXPECT_EQ(PlotSettingsProblem(initial), nullptr);
+  EXPECT_EQ(+initial.scale_x, 1.0);
+  EXPECT_EQ(+initial.orientation, kPortrait);
+  EXPECT_EQ(+initial.to_file, 0);
+  EXPECT_EQ(+initial.copies, 1);
 }
 
 TEST(PlotPrograms, TheSecondBuildEditsItsOwnSettingsFromTheCommandLine) {
