@@ -1,12 +1,15 @@
 // Directory searches (find first / find next). The state of a search lives
 // in the reserved bytes of the program's find record, as under DOS, so that
 // a program may keep one search per level of a tree walk.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <map>
+#include <memory>
+#include <unordered_map>
 
 #include "pc/dos/files.h"
 #include "pc/dos/internal.h"
@@ -32,11 +35,23 @@ struct SearchFolder {
   // The entries as the search's find first read them; a search goes on
   // over the folder as it was then, and the next search reads it again.
   std::shared_ptr<const detail::Listing> snapshot;
+  // While a search goes on: the folder held open, so that each entry costs
+  // no walk down the whole path, and the local times of its entries.
+  int fd = -1;
+  struct stat info = {};  // of the folder when read
+  std::unique_ptr<detail::DosTimes> times;
+  uint64_t used = 0;
 };
+
+// Searches a program leaves unfinished keep their folders open; only the
+// ones used last stay so.
+constexpr size_t kOpenFolders = 16;
 
 struct Searches {
   std::vector<SearchFolder> folders;  // numbered from 1
-  std::map<std::string, uint32_t> numbers;
+  std::unordered_map<std::string, uint32_t> numbers;
+  std::vector<uint32_t> open;  // the folders with an open descriptor
+  uint64_t calls = 0;
 };
 
 Searches& TheSearches() {
@@ -44,12 +59,58 @@ Searches& TheSearches() {
   return searches;
 }
 
+void CloseFolder(Searches& searches, uint32_t number) {
+  SearchFolder& folder = searches.folders[number - 1];
+  if (folder.fd < 0) return;
+  close(folder.fd);
+  folder.fd = -1;
+  std::erase(searches.open, number);
+}
+
+// The end of a search: the next one reads the folder again.
+void EndSearch(Searches& searches, uint32_t number) {
+  CloseFolder(searches, number);
+  SearchFolder& folder = searches.folders[number - 1];
+  folder.snapshot.reset();
+  folder.times.reset();
+}
+
+// Reads the folder of search `number` afresh. False on a host error (errno
+// set).
+bool ReadSearchFolder(Searches& searches, uint32_t number) {
+  EndSearch(searches, number);
+  SearchFolder& folder = searches.folders[number - 1];
+  detail::OpenFolder read;
+  if (!detail::ReadOpenFolder(folder.chain.back(), &read)) return false;
+  folder.snapshot = std::move(read.listing);
+  folder.fd = read.fd;
+  folder.info = read.info;
+  folder.times = std::make_unique<detail::DosTimes>();
+  folder.used = ++searches.calls;
+  searches.open.push_back(number);
+  if (searches.open.size() > kOpenFolders) {
+    auto oldest =
+        std::min_element(searches.open.begin(), searches.open.end(), [&](uint32_t a, uint32_t b) {
+          return searches.folders[a - 1].used < searches.folders[b - 1].used;
+        });
+    CloseFolder(searches, *oldest);
+  }
+  return true;
+}
+
 uint32_t FolderNumber(int drive, const std::vector<std::string>& chain) {
   std::string key = std::to_string(drive);
-  for (const std::string& folder : chain) key += '\n' + folder;
+  for (const std::string& folder : chain) {
+    key += '\n';
+    key += folder;
+  }
   Searches& searches = TheSearches();
   auto [it, inserted] = searches.numbers.try_emplace(key, uint32_t(searches.folders.size() + 1));
-  if (inserted) searches.folders.push_back(SearchFolder{drive, chain, nullptr});
+  if (inserted) {
+    SearchFolder& folder = searches.folders.emplace_back();
+    folder.drive = drive;
+    folder.chain = chain;
+  }
   return it->second;
 }
 
@@ -62,10 +123,10 @@ void PutLong(uint8_t* bytes, uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes[i] = uint8_t(value >> (8 * i));
 }
 
-void Fill(FindRecord* record, const std::string& name, uint8_t attributes,
-          const struct stat& info) {
+void Fill(FindRecord* record, const std::string& name, uint8_t attributes, const struct stat& info,
+          detail::DosTimes& times) {
   record->attributes = attributes;
-  detail::PackDosTime(info.st_mtime, &record->date, &record->time);
+  times.Pack(info.st_mtime, &record->date, &record->time);
   record->size = S_ISDIR(info.st_mode)                              ? 0
                  : uint64_t(info.st_size) > detail::kLargestDosSize ? detail::kLargestDosSize
                                                                     : uint32_t(info.st_size);
@@ -73,7 +134,8 @@ void Fill(FindRecord* record, const std::string& name, uint8_t attributes,
   std::memcpy(record->name, name.data(), std::min(name.size(), sizeof record->name - 1));
 }
 
-uint16_t Next(FindRecord* record) {
+// `just_read`: find first has read the folder a moment ago.
+uint16_t Next(FindRecord* record, bool just_read) {
   uint8_t* state = record->reserved;
   uint32_t number = GetLong(state + kFolderBytes);
   Searches& searches = TheSearches();
@@ -81,8 +143,11 @@ uint16_t Next(FindRecord* record) {
     return kNoMoreFiles;
   }
   SearchFolder& folder = searches.folders[number - 1];
-  if (!folder.snapshot) folder.snapshot = detail::ListFolder(folder.chain.back(), true);
-  if (!folder.snapshot) return kNoMoreFiles;
+  if (!folder.snapshot) {
+    if (!ReadSearchFolder(searches, number)) return kNoMoreFiles;
+    just_read = true;
+  }
+  folder.used = ++searches.calls;
   const detail::Listing& entries = *folder.snapshot;
   FcbName pattern;
   std::memcpy(pattern.data(), state + kPatternBytes, pattern.size());
@@ -105,31 +170,54 @@ uint16_t Next(FindRecord* record) {
   }
 
   constexpr uint8_t kSpecial = kAttrHidden | kAttrSystem | kAttrDirectory;
+  static const FcbName kDot = detail::ToFcbName(".");
+  static const FcbName kDotDot = detail::ToFcbName("..");
+  std::string path;
   for (; index < total; ++index) {
     if (index < dots) {
-      std::string name = index == 0 ? "." : "..";
-      if (!(mask & kAttrDirectory) || !detail::FcbMatch(pattern, detail::ToFcbName(name))) {
+      if (!(mask & kAttrDirectory) || !detail::FcbMatch(pattern, index == 0 ? kDot : kDotDot)) {
         continue;
       }
-      const std::string& host = folder.chain[folder.chain.size() - 1 - index];
       struct stat info = {};
-      if (stat(host.c_str(), &info) != 0) continue;
-      Fill(record, name, kAttrDirectory, info);
+      if (index == 0 && just_read) {
+        info = folder.info;
+      } else if (stat(folder.chain[folder.chain.size() - 1 - index].c_str(), &info) != 0) {
+        continue;
+      }
+      Fill(record, index == 0 ? "." : "..", kAttrDirectory, info, *folder.times);
     } else {
       const detail::NamedEntry& named = entries[index - dots];
-      if (!detail::FcbMatch(pattern, detail::ToFcbName(named.dos))) continue;
-      detail::HostEntry entry =
-          detail::FollowEntry(folder.drive, folder.chain, named.host, named.dos);
-      if (entry.state != EntryState::kFound) continue;
-      uint8_t attributes = detail::AttributesOf(named.host, entry.info, entry.real);
+      if (!detail::FcbMatch(pattern, named.fcb)) continue;
+      struct stat link = {};
+      if (folder.fd >= 0) {
+        if (fstatat(folder.fd, named.host.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      } else {
+        path = folder.chain.back() + "/" + named.host;
+        if (lstat(path.c_str(), &link) != 0) continue;
+      }
+      const struct stat* info = &link;
+      detail::HostEntry followed;
+      if (S_ISLNK(link.st_mode)) {
+        followed = detail::FollowEntry(folder.drive, folder.chain, named.host, named.dos, &link);
+        if (followed.state != EntryState::kFound) continue;
+        info = &followed.info;
+      }
+      uint8_t attributes = detail::HiddenAndDirectoryOf(named.host, *info);
       if (attributes & ~mask & kSpecial) continue;
-      Fill(record, named.dos, attributes, entry.info);
+      if (S_ISLNK(link.st_mode)) {
+        attributes |= detail::ReadOnlyOf(*info, AT_FDCWD, followed.real.c_str());
+      } else if (folder.fd >= 0) {
+        attributes |= detail::ReadOnlyOf(*info, folder.fd, named.host.c_str());
+      } else {
+        attributes |= detail::ReadOnlyOf(*info, AT_FDCWD, path.c_str());
+      }
+      Fill(record, named.dos, attributes, *info, *folder.times);
     }
     PutLong(state + kIndexBytes, uint32_t(index + 1));
     return kOk;
   }
   PutLong(state + kIndexBytes, uint32_t(total));
-  folder.snapshot.reset();
+  EndSearch(searches, number);
   return kNoMoreFiles;
 }
 
@@ -146,10 +234,7 @@ uint16_t FindFirst(const char* pattern, uint8_t attribute_mask, FindRecord* reco
   if (!resolved.has_last || attribute_mask == kAttrVolume) return kNoMoreFiles;
 
   uint32_t number = FolderNumber(resolved.drive, resolved.chain);
-  SearchFolder& folder = TheSearches().folders[number - 1];
-  for (;;) {
-    folder.snapshot = detail::ListFolder(resolved.dir(), true);
-    if (folder.snapshot) break;
+  while (!ReadSearchFolder(TheSearches(), number)) {
     detail::HostErrorOutcome outcome =
         detail::OnHostError(errno, resolved.drive, false, false, kPathNotFound);
     if (outcome.action != detail::HostErrorAction::kRetry) return outcome.error;
@@ -162,17 +247,19 @@ uint16_t FindFirst(const char* pattern, uint8_t attribute_mask, FindRecord* reco
   state[kMaskByte] = attribute_mask;
   PutLong(state + kFolderBytes, number);
   PutLong(state + kIndexBytes, 0);
-  return Next(record);
+  return Next(record, true);
 }
 
 uint16_t FindNext(FindRecord* record) {
   detail::NoteFileActivity();
-  return Next(record);
+  return Next(record, false);
 }
 
 namespace detail {
 void ResetSearches() {
-  TheSearches() = Searches{};
+  Searches& searches = TheSearches();
+  while (!searches.open.empty()) CloseFolder(searches, searches.open.back());
+  searches = Searches{};
 }
 }  // namespace detail
 

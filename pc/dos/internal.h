@@ -58,9 +58,10 @@ struct HostEntry {
 };
 
 // Follows the entry `name` of the host folder chain.back() under the policy
-// above. `chain` holds the real folders from the drive root down.
+// above. `chain` holds the real folders from the drive root down; `link`,
+// when given, is what lstat just said of the entry.
 HostEntry FollowEntry(int drive, const std::vector<std::string>& chain, const std::string& name,
-                      const std::string& dos);
+                      const std::string& dos, const struct stat* link = nullptr);
 
 // Where a DOS path leads. The folders above the last part must exist.
 struct HostPath {
@@ -88,16 +89,49 @@ uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out);
 // Null on a host error (errno set).
 using Listing = std::vector<NamedEntry>;
 std::shared_ptr<const Listing> ListFolder(const std::string& folder, bool fresh);
+// A folder read afresh as by ListFolder(folder, true), and kept open so that
+// its entries can be looked at without walking the whole path again.
+struct OpenFolder {
+  std::shared_ptr<const Listing> listing;
+  int fd = -1;            // the folder; the caller closes it
+  struct stat info = {};  // of the folder
+};
+bool ReadOpenFolder(const std::string& folder, OpenFolder* out);
 // A change of ours to a folder: its listing must be read again.
 void ForgetListing(const std::string& folder);
 void ForgetAllListings();
 
-// Attributes of an entry as DOS reports them.
+// Attributes of an entry as DOS reports them. The directory and hidden
+// attributes come from the name and the stat alone; read-only asks the host
+// whether `path` (from `dir_fd` when relative) may be written.
 uint8_t AttributesOf(const std::string& name, const struct stat& info, const std::string& real);
+uint8_t HiddenAndDirectoryOf(const std::string& name, const struct stat& info);
+uint8_t ReadOnlyOf(const struct stat& info, int dir_fd, const char* path);
 
 // Packed DOS date and time of a host time, in local time, within DOS's range.
 void PackDosTime(time_t when, uint16_t* date, uint16_t* time);
 time_t UnpackDosTime(uint16_t date, uint16_t time);
+
+// PackDosTime for the many times of one listing. Within an hour of host
+// time that holds no change of the local offset and no local midnight,
+// local time moves second by second with host time: from its second time
+// on, such an hour costs two conversions to local time and its times none.
+class DosTimes {
+ public:
+  void Pack(time_t when, uint16_t* date, uint16_t* time);
+
+ private:
+  struct Hour {
+    int64_t number = INT64_MIN;  // host time / 3600, rounded down
+    int uses = 0;
+    bool steady = false;
+    int64_t year = 0;  // the local date and time of day at its start
+    int month = 0;
+    int day = 0;
+    int64_t seconds = 0;
+  };
+  std::array<Hour, 16> hours_{};
+};
 
 // What a failed host call turns into. `writing`: the call changes the disk.
 // `ignorable`: the critical-error handler may answer "ignore" (reads and

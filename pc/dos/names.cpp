@@ -1,8 +1,8 @@
 #include "pc/dos/names.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
-#include <map>
 #include <set>
 
 namespace pc::dos::detail {
@@ -72,48 +72,50 @@ std::string LowerAscii(std::string_view text) {
 }
 
 bool IsDeviceName(std::string_view name) {
-  std::string base = UpperAscii(name.substr(0, name.find('.')));
-  return base == "CON" || base == "NUL";
+  std::string_view base = name.substr(0, name.find('.'));
+  auto is = [base](const char* device) {
+    for (size_t i = 0; i < 3; ++i) {
+      if (Upper(base[i]) != device[i]) return false;
+    }
+    return true;
+  };
+  return base.size() == 3 && (is("CON") || is("NUL"));
 }
 
-bool IsDosNameChar(char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  switch (c) {
-    case '!':
-    case '#':
-    case '$':
-    case '%':
-    case '&':
-    case '\'':
-    case '(':
-    case ')':
-    case '-':
-    case '@':
-    case '^':
-    case '_':
-    case '`':
-    case '{':
-    case '}':
-    case '~':
-      return true;
-    default:
-      return false;
+namespace {
+
+constexpr std::array<bool, 256> kDosNameChars = [] {
+  std::array<bool, 256> chars{};
+  for (int c = 0; c < 256; ++c) {
+    chars[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
   }
+  for (char c : std::string_view("!#$%&'()-@^_`{}~")) chars[uint8_t(c)] = true;
+  return chars;
+}();
+
+}  // namespace
+
+bool IsDosNameChar(char c) {
+  return kDosNameChars[uint8_t(c)];
 }
 
 bool IsShortName(std::string_view name) {
-  size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  if (base.empty() || base.size() > kBaseLength) return false;
+  size_t dot = std::string_view::npos;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '.') {
+      if (dot != std::string_view::npos) return false;
+      dot = i;
+    } else if (!IsDosNameChar(name[i])) {
+      return false;
+    }
+  }
+  size_t base = dot == std::string_view::npos ? name.size() : dot;
+  if (base == 0 || base > kBaseLength) return false;
   if (dot != std::string_view::npos) {
-    std::string_view extension = name.substr(dot + 1);
-    if (extension.empty() || extension.size() > kExtensionLength) return false;
-    if (extension.find('.') != std::string_view::npos) return false;
+    size_t extension = name.size() - dot - 1;
+    if (extension == 0 || extension > kExtensionLength) return false;
   }
-  for (char c : name) {
-    if (c != '.' && !IsDosNameChar(c)) return false;
-  }
-  return !IsDeviceName(base);
+  return !IsDeviceName(name.substr(0, base));
 }
 
 bool CutToShortName(std::string_view part, bool wildcards, std::string* cut) {
@@ -162,41 +164,74 @@ bool FcbMatch(const FcbName& pattern, const FcbName& name) {
 }
 
 std::vector<NamedEntry> AssignDosNames(std::vector<std::string> host_names) {
-  std::sort(host_names.begin(), host_names.end());
-  host_names.erase(std::unique(host_names.begin(), host_names.end()), host_names.end());
+  // Sorted by pointer: cheaper to move than the names.
+  std::vector<std::string*> sorted;
+  sorted.reserve(host_names.size());
+  for (std::string& host : host_names) sorted.push_back(&host);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const std::string* a, const std::string* b) { return *a < *b; });
   std::vector<NamedEntry> entries;
   entries.reserve(host_names.size());
-  for (std::string& host : host_names) {
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    std::string& host = *sorted[i];
+    if (i + 1 < sorted.size() && host == *sorted[i + 1]) continue;
     if (host == "." || host == "..") continue;
-    entries.push_back({std::move(host), std::string()});
+    entries.push_back({std::move(host), std::string(), {}});
   }
 
-  // 8.3 names first, so that no alias takes a name a real entry has.
-  auto rank = [](const std::string& host) {
-    return host == UpperAscii(host) ? 0 : host == LowerAscii(host) ? 1 : 2;
+  // 8.3 names first, so that no alias takes a name a real entry has. Of
+  // the spellings of one name, upper case wins, then lower case, then the
+  // first in byte order.
+  struct Claim {
+    std::string dos;
+    int rank = 0;
+    size_t index = 0;
   };
-  std::map<std::string, size_t> owner;
+  std::vector<Claim> claims;
+  claims.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string& host = entries[i].host;
     if (!IsShortName(host)) continue;
-    auto [it, fresh] = owner.emplace(UpperAscii(host), i);
-    if (!fresh && rank(host) < rank(entries[it->second].host)) it->second = i;
+    bool has_lower =
+        std::any_of(host.begin(), host.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    bool has_upper =
+        std::any_of(host.begin(), host.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+    claims.push_back({UpperAscii(host), !has_lower ? 0 : !has_upper ? 1 : 2, i});
   }
-  std::set<std::string> taken;
-  for (const auto& [upper, index] : owner) {
-    entries[index].dos = upper;
-    taken.insert(upper);
+  auto claim_order = [](const Claim& a, const Claim& b) {
+    int order = a.dos.compare(b.dos);
+    if (order != 0) return order < 0;
+    return a.rank != b.rank ? a.rank < b.rank : a.index < b.index;
+  };
+  if (!std::is_sorted(claims.begin(), claims.end(), claim_order)) {
+    std::sort(claims.begin(), claims.end(), claim_order);
   }
-  for (NamedEntry& entry : entries) {
-    if (!entry.dos.empty()) continue;
-    for (int number = 1;; ++number) {
-      std::string alias = MakeAlias(entry.host, number);
-      if (taken.insert(alias).second) {
-        entry.dos = std::move(alias);
-        break;
+  size_t named = 0;
+  const std::string* owned = nullptr;
+  for (Claim& claim : claims) {
+    if (owned != nullptr && claim.dos == *owned) continue;
+    entries[claim.index].dos = std::move(claim.dos);
+    owned = &entries[claim.index].dos;
+    ++named;
+  }
+
+  if (named < entries.size()) {
+    std::set<std::string> taken;
+    for (const NamedEntry& entry : entries) {
+      if (!entry.dos.empty()) taken.insert(entry.dos);
+    }
+    for (NamedEntry& entry : entries) {
+      if (!entry.dos.empty()) continue;
+      for (int number = 1;; ++number) {
+        std::string alias = MakeAlias(entry.host, number);
+        if (taken.insert(alias).second) {
+          entry.dos = std::move(alias);
+          break;
+        }
       }
     }
   }
+  for (NamedEntry& entry : entries) entry.fcb = ToFcbName(entry.dos);
   return entries;
 }
 

@@ -50,6 +50,7 @@ bool FcbMatch(const FcbName& pattern, const FcbName& name);
 struct NamedEntry {
   std::string host;
   std::string dos;
+  FcbName fcb = {};  // `dos` in directory entry form
 };
 std::vector<NamedEntry> AssignDosNames(std::vector<std::string> host_names);
 

@@ -2,6 +2,7 @@
 // looked up case-insensitively, aliases, and the rules that keep a path
 // inside its drive.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -89,32 +90,45 @@ uint16_t MapHostError(int host_errno, uint16_t not_found_error) {
 HostEntry Lookup(int drive, const std::vector<std::string>& chain, const std::string& spelled) {
   const std::string& folder = chain.back();
   std::string dos = UpperAscii(spelled);
-  std::vector<std::string> tries = {spelled};
-  for (std::string variant : {dos, LowerAscii(spelled)}) {
-    if (std::find(tries.begin(), tries.end(), variant) == tries.end()) tries.push_back(variant);
-  }
-  std::vector<std::string> missing;
-  std::string hit;
-  for (const std::string& name : tries) {
-    struct stat info = {};
-    if (lstat((folder + "/" + name).c_str(), &info) == 0) {
-      hit = name;
+  std::string lower = LowerAscii(spelled);
+  const std::string* tries[] = {&spelled, &dos, &lower};
+  std::string path = folder + "/";
+  size_t folder_length = path.size();
+  auto stat_entry = [&](const std::string& name, struct stat* info) {
+    path.resize(folder_length);
+    path += name;
+    return lstat(path.c_str(), info) == 0;
+  };
+  // The spellings tried before the hit, all missing.
+  size_t tried = 0;
+  const std::string* hit = nullptr;
+  struct stat hit_info = {};
+  for (size_t i = 0; i < std::size(tries); ++i) {
+    if (std::find_if(tries, tries + i, [&](const std::string* t) { return *t == *tries[i]; }) !=
+        tries + i) {
+      continue;
+    }
+    if (stat_entry(*tries[i], &hit_info)) {
+      hit = tries[i];
       break;
     }
     if (errno != ENOENT) break;
-    missing.push_back(name);
+    tried = i + 1;
   }
-  if (!hit.empty()) {
+  if (hit != nullptr && !hit->empty()) {
     // When another spelling of the same DOS name is in the folder too, only
-    // the listing can say which of them the name stands for.
-    bool ambiguous = !IsShortName(hit);
-    for (const std::string& variant : {UpperAscii(hit), LowerAscii(hit)}) {
-      if (ambiguous || variant == hit) continue;
-      if (std::find(missing.begin(), missing.end(), variant) != missing.end()) continue;
+    // the listing can say which of them the name stands for. Every case
+    // variant of the spelling is `dos` or `lower` in upper or lower case.
+    bool ambiguous = !IsShortName(*hit);
+    for (size_t i : {size_t(1), size_t(2)}) {
+      if (ambiguous || *tries[i] == *hit) continue;
+      bool missing = false;
+      for (size_t t = 0; t < tried; ++t) missing = missing || *tries[t] == *tries[i];
+      if (missing) continue;
       struct stat info = {};
-      ambiguous = lstat((folder + "/" + variant).c_str(), &info) == 0;
+      ambiguous = stat_entry(*tries[i], &info);
     }
-    if (!ambiguous) return FollowEntry(drive, chain, hit, dos);
+    if (!ambiguous) return FollowEntry(drive, chain, *hit, dos, &hit_info);
   }
   std::shared_ptr<const Listing> listing = ListFolder(folder, false);
   if (listing) {
@@ -144,17 +158,20 @@ bool PathWithin(const std::string& path, const std::string& folder) {
 }
 
 HostEntry FollowEntry(int drive, const std::vector<std::string>& chain, const std::string& name,
-                      const std::string& dos) {
+                      const std::string& dos, const struct stat* link) {
   HostEntry entry;
   entry.name = name;
   entry.dos = dos;
   std::string path = chain.back() + "/" + name;
-  struct stat link = {};
-  if (lstat(path.c_str(), &link) != 0) return entry;
-  if (!S_ISLNK(link.st_mode)) {
+  struct stat own = {};
+  if (link == nullptr) {
+    if (lstat(path.c_str(), &own) != 0) return entry;
+    link = &own;
+  }
+  if (!S_ISLNK(link->st_mode)) {
     entry.state = EntryState::kFound;
-    entry.real = path;
-    entry.info = link;
+    entry.real = std::move(path);
+    entry.info = *link;
     return entry;
   }
   entry.state = EntryState::kRefused;
@@ -227,8 +244,8 @@ uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out) {
   for (size_t i = 0; i < folders; ++i) {
     HostEntry entry = Lookup(drive, out->chain, parts[i]);
     if (entry.state != EntryState::kFound || !S_ISDIR(entry.info.st_mode)) return kPathNotFound;
-    out->chain.push_back(entry.real);
-    out->dos_dirs.push_back(entry.dos);
+    out->chain.push_back(std::move(entry.real));
+    out->dos_dirs.push_back(std::move(entry.dos));
   }
   if (names_folder) return kOk;
 
@@ -241,45 +258,61 @@ uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out) {
   return kOk;
 }
 
-std::shared_ptr<const Listing> ListFolder(const std::string& folder, bool fresh) {
-  std::vector<CachedListing>& cache = ListingCache();
-  struct stat info = {};
-  if (stat(folder.c_str(), &info) != 0) return nullptr;
-  auto cached = std::find_if(cache.begin(), cache.end(),
-                             [&](const CachedListing& c) { return c.folder == folder; });
-  if (!fresh && cached != cache.end() && cached->device == info.st_dev &&
-      cached->inode == info.st_ino && SameTime(cached->modified, info.st_mtim) &&
-      SameTime(cached->changed, info.st_ctim)) {
-    return cached->listing;
-  }
-  if (cached != cache.end()) cache.erase(cached);
+namespace {
 
-  int injected = 0;
-  if (fresh && TakeInjectedError(&injected)) {
-    errno = injected;
-    return nullptr;
+// Reads the names of the open folder `fd`, "." and ".." left out.
+bool ReadNames(int fd, std::vector<std::string>* names) {
+  alignas(dirent64) char buffer[16384];
+  names->reserve(32);
+  for (;;) {
+    ssize_t length = getdents64(fd, buffer, sizeof buffer);
+    if (length < 0) return false;
+    if (length == 0) return true;
+    for (ssize_t at = 0; at < length;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+      std::string_view name = entry->d_name;
+      if (name != "." && name != "..") names->emplace_back(name);
+      at += entry->d_reclen;
+    }
   }
+}
+
+// Reads `folder` afresh, remembers the listing while the folder does not
+// change, and leaves the folder open in `out`. Only searches take injected
+// errors.
+bool ReadFolder(const std::string& folder, bool injectable, OpenFolder* out) {
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int failure = 0;
+  if (fd < 0) {
+    // A folder that is there but cannot be opened fails as a listing that
+    // cannot be read: its stale listing forgotten, an injected error taken.
+    failure = errno;
+    struct stat info = {};
+    if (stat(folder.c_str(), &info) != 0) return false;
+  }
+  std::vector<CachedListing>& cache = ListingCache();
+  std::erase_if(cache, [&](const CachedListing& c) { return c.folder == folder; });
+  int injected = 0;
+  if (injectable && TakeInjectedError(&injected)) failure = injected;
+  struct stat info = {};
+  if (failure == 0 && fstat(fd, &info) != 0) failure = errno;
   timespec read_at = {};
   clock_gettime(CLOCK_REALTIME, &read_at);
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return nullptr;
   std::vector<std::string> names;
-  errno = 0;
-  while (dirent* entry = readdir(dir)) {
-    std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  int read_errno = errno;
-  closedir(dir);
-  if (read_errno != 0) {
-    errno = read_errno;
-    return nullptr;
+  if (failure == 0 && !ReadNames(fd, &names)) failure = errno;
+  if (failure != 0) {
+    if (fd >= 0) close(fd);
+    errno = failure;
+    return false;
   }
   // Searches return the entries in the order of their DOS names, so that
   // every run of a program sees a folder the same way.
   Listing named = AssignDosNames(std::move(names));
-  std::sort(named.begin(), named.end(),
-            [](const NamedEntry& a, const NamedEntry& b) { return a.dos < b.dos; });
+  auto by_dos_name = [](const NamedEntry& a, const NamedEntry& b) { return a.dos < b.dos; };
+  // Folders of 8.3 names in upper case are in that order already.
+  if (!std::is_sorted(named.begin(), named.end(), by_dos_name)) {
+    std::sort(named.begin(), named.end(), by_dos_name);
+  }
   auto listing = std::make_shared<const Listing>(std::move(named));
 
   bool settled = read_at.tv_sec - info.st_mtim.tv_sec >= kSettledSeconds &&
@@ -295,7 +328,34 @@ std::shared_ptr<const Listing> ListFolder(const std::string& folder, bool fresh)
     cache.insert(cache.begin(), std::move(entry));
     if (cache.size() > kCachedListings) cache.pop_back();
   }
-  return listing;
+  out->listing = std::move(listing);
+  out->fd = fd;
+  out->info = info;
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const Listing> ListFolder(const std::string& folder, bool fresh) {
+  if (!fresh) {
+    std::vector<CachedListing>& cache = ListingCache();
+    struct stat info = {};
+    if (stat(folder.c_str(), &info) != 0) return nullptr;
+    auto cached = std::find_if(cache.begin(), cache.end(),
+                               [&](const CachedListing& c) { return c.folder == folder; });
+    if (cached != cache.end() && cached->device == info.st_dev && cached->inode == info.st_ino &&
+        SameTime(cached->modified, info.st_mtim) && SameTime(cached->changed, info.st_ctim)) {
+      return cached->listing;
+    }
+  }
+  OpenFolder read;
+  if (!ReadFolder(folder, fresh, &read)) return nullptr;
+  close(read.fd);
+  return read.listing;
+}
+
+bool ReadOpenFolder(const std::string& folder, OpenFolder* out) {
+  return ReadFolder(folder, true, out);
 }
 
 void ForgetListing(const std::string& folder) {
@@ -307,34 +367,94 @@ void ForgetAllListings() {
   ListingCache().clear();
 }
 
-uint8_t AttributesOf(const std::string& name, const struct stat& info, const std::string& real) {
+uint8_t HiddenAndDirectoryOf(const std::string& name, const struct stat& info) {
   uint8_t attributes = 0;
   if (S_ISDIR(info.st_mode)) attributes |= kAttrDirectory;
   if (!name.empty() && name[0] == '.') attributes |= kAttrHidden;
-  // A file nobody may write is read-only even for a user the host lets
-  // write anything.
-  bool no_write_bits = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-  if (!S_ISDIR(info.st_mode) && (no_write_bits || access(real.c_str(), W_OK) != 0)) {
-    attributes |= kAttrReadOnly;
-  }
   return attributes;
 }
 
-void PackDosTime(time_t when, uint16_t* date, uint16_t* time) {
-  tm local = {};
-  localtime_r(&when, &local);
-  if (local.tm_year < 80) {
+uint8_t ReadOnlyOf(const struct stat& info, int dir_fd, const char* path) {
+  // A file nobody may write is read-only even for a user the host lets
+  // write anything.
+  bool no_write_bits = (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  if (!S_ISDIR(info.st_mode) && (no_write_bits || faccessat(dir_fd, path, W_OK, 0) != 0)) {
+    return kAttrReadOnly;
+  }
+  return 0;
+}
+
+uint8_t AttributesOf(const std::string& name, const struct stat& info, const std::string& real) {
+  return HiddenAndDirectoryOf(name, info) | ReadOnlyOf(info, AT_FDCWD, real.c_str());
+}
+
+namespace {
+
+void PackFields(int64_t year, int month, int day, int hour, int minute, int second, uint16_t* date,
+                uint16_t* time) {
+  if (year < 1980) {
     *date = (1 << 5) | 1;  // 1 January 1980, the first day DOS knows
     *time = 0;
     return;
   }
-  if (local.tm_year > 207) {
+  if (year > 2107) {
     *date = uint16_t((127 << 9) | (12 << 5) | 31);
     *time = uint16_t((23 << 11) | (59 << 5) | 29);
     return;
   }
-  *date = uint16_t(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
-  *time = uint16_t((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+  *date = uint16_t(((year - 1980) << 9) | (month << 5) | day);
+  *time = uint16_t((hour << 11) | (minute << 5) | (second / 2));
+}
+
+int64_t SecondOfDay(const tm& local) {
+  return int64_t(local.tm_hour) * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+
+}  // namespace
+
+void PackDosTime(time_t when, uint16_t* date, uint16_t* time) {
+  tm local = {};
+  localtime_r(&when, &local);
+  PackFields(int64_t(local.tm_year) + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+             local.tm_min, local.tm_sec, date, time);
+}
+
+void DosTimes::Pack(time_t when, uint16_t* date, uint16_t* time) {
+  constexpr int64_t kHour = 3600;
+  // Times beyond all of DOS's dates are left to the plain conversion.
+  constexpr int64_t kFarOff = int64_t(1) << 40;
+  if (when > kFarOff || when < -kFarOff) {
+    PackDosTime(when, date, time);
+    return;
+  }
+  int64_t number = when >= 0 ? when / kHour : -((kHour - 1 - when) / kHour);
+  Hour& hour = hours_[uint64_t(number) % hours_.size()];
+  if (hour.number != number) {
+    hour = Hour{};
+    hour.number = number;
+  }
+  // An hour met once is not worth the two conversions.
+  if (hour.uses < 2 && ++hour.uses == 2) {
+    time_t start = time_t(number * kHour);
+    time_t end = time_t(start + kHour - 1);
+    tm first = {};
+    tm last = {};
+    localtime_r(&start, &first);
+    localtime_r(&end, &last);
+    hour.steady = first.tm_year == last.tm_year && first.tm_yday == last.tm_yday &&
+                  SecondOfDay(last) - SecondOfDay(first) == kHour - 1;
+    hour.year = int64_t(first.tm_year) + 1900;
+    hour.month = first.tm_mon + 1;
+    hour.day = first.tm_mday;
+    hour.seconds = SecondOfDay(first);
+  }
+  if (hour.uses < 2 || !hour.steady) {
+    PackDosTime(when, date, time);
+    return;
+  }
+  int64_t second = hour.seconds + (when - number * kHour);
+  PackFields(hour.year, hour.month, hour.day, int(second / 3600), int(second / 60 % 60),
+             int(second % 60), date, time);
 }
 
 time_t UnpackDosTime(uint16_t date, uint16_t time) {

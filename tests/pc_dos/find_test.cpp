@@ -1,9 +1,14 @@
 // Directory searches: patterns, attribute masks, "." and "..", and tree
 // walks that must end whatever links the host folder holds.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <map>
 
 #include "tests/pc_dos/dos_fixture.h"
 
@@ -91,6 +96,99 @@ TEST_F(DosFind, ASearchGoesOnWhenTheFolderChangesUnderIt) {
   ASSERT_EQ(FindNext(&inner), kOk);
   ASSERT_EQ(FindNext(&record), kOk);
   EXPECT_STREQ(record.name, "PLAN.SLD");
+}
+
+TEST_F(DosFind, ManyUnfinishedSearchesEachGoOnToTheirEnd) {
+  // More searches left open than folders are kept open: the ones beyond go
+  // on through their paths, and answer the same.
+  constexpr int kFolders = 40;
+  std::vector<std::vector<std::string>> expected(kFolders);
+  std::vector<FindRecord> records(kFolders);
+  for (int f = 0; f < kFolders; ++f) {
+    std::string folder = "f" + std::to_string(f);
+    for (const char* name : {"a.dwg", "b.dwg", "c.dwg", "Long name.dwg"}) {
+      HostWrite(folder + "/" + name, std::string(size_t(f), 'x'));
+    }
+    std::string pattern = "C:\\" + folder + "\\*.DWG";
+    expected[f] = Find(pattern.c_str(), 0);
+    ASSERT_EQ(FindFirst(pattern.c_str(), 0, &records[f]), kOk);
+  }
+  for (int f = 0; f < kFolders; ++f) {
+    // Files removed behind a search's back are not returned.
+    ASSERT_EQ(unlink(C("f" + std::to_string(f) + "/c.dwg").c_str()), 0);
+  }
+  for (int f = kFolders - 1; f >= 0; --f) {
+    Names names = {records[f].name};
+    while (FindNext(&records[f]) == kOk) {
+      names.push_back(records[f].name);
+      EXPECT_EQ(uint32_t{records[f].size}, uint32_t(f)) << records[f].name;
+    }
+    std::erase(expected[f], "C.DWG");
+    EXPECT_EQ(names, expected[f]) << f;
+  }
+}
+
+// The packed date and time of a host time as the host's localtime_r says.
+std::pair<uint16_t, uint16_t> LocalDosTime(time_t when) {
+  tm local = {};
+  localtime_r(&when, &local);
+  return {uint16_t(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday),
+          uint16_t((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2))};
+}
+
+TEST_F(DosFind, DatesAndTimesFollowTheLocalOffsetThroughItsChanges) {
+  struct Zone {
+    const char* tz;
+    time_t change;  // a change of offset, or a local midnight off the hour
+  };
+  const Zone zones[] = {
+      {"UTC", 1609459200},                  // 2021-01-01
+      {"Europe/Berlin", 1616893200},        // summer time begins, 2021-03-28 01:00 UTC
+      {"Europe/Berlin", 1635642000},        // and ends, 2021-10-31 01:00 UTC
+      {"Australia/Lord_Howe", 1617462000},  // half an hour back, 2021-04-03 15:00 UTC
+      {"Asia/Kathmandu", 1609438500},       // UTC+5:45: midnight at 18:15 UTC
+      {"America/St_Johns", 1615699800},     // UTC-3:30 to -2:30, 2021-03-14
+      {"right/UTC", 1483228826},            // the leap second ending 2016
+  };
+  const char* saved = std::getenv("TZ");
+  std::string saved_tz = saved != nullptr ? saved : "";
+  int folder = 0;
+  for (const Zone& zone : zones) {
+    std::string path = "tz" + std::to_string(folder++);
+    Top().MakeDir("c/" + path);
+    // Seven minutes apart from three hours before to three after, so that
+    // every hour holds many, and the seconds around the change itself.
+    std::vector<time_t> times;
+    for (int k = -26; k <= 26; ++k) times.push_back(zone.change + k * 7 * 60);
+    for (int k = -3; k <= 3; ++k) times.push_back(zone.change + k);
+    std::map<std::string, time_t> by_name;
+    for (size_t i = 0; i < times.size(); ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "T%03zu", i);
+      HostWrite(path + "/" + name, "");
+      timespec stamps[2] = {{times[i], 0}, {times[i], 0}};
+      ASSERT_EQ(utimensat(AT_FDCWD, C(path + "/" + name).c_str(), stamps, 0), 0);
+      by_name[name] = times[i];
+    }
+    setenv("TZ", zone.tz, 1);
+    tzset();
+    FindRecord record = {};
+    size_t seen = 0;
+    std::string pattern = "C:\\" + path + "\\*.*";
+    for (uint16_t error = FindFirst(pattern.c_str(), 0, &record); error == kOk;
+         error = FindNext(&record), ++seen) {
+      auto [date, time] = LocalDosTime(by_name.at(record.name));
+      EXPECT_EQ(uint16_t{record.date}, date) << zone.tz << " " << by_name.at(record.name);
+      EXPECT_EQ(uint16_t{record.time}, time) << zone.tz << " " << by_name.at(record.name);
+    }
+    EXPECT_EQ(seen, times.size()) << zone.tz;
+  }
+  if (saved != nullptr) {
+    setenv("TZ", saved_tz.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
 }
 
 // The walk the file manager makes over a drive: one search per level.
