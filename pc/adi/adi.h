@@ -99,7 +99,25 @@ constexpr uint8_t kDialogText = 0;          // -16: black
 constexpr uint8_t kFrame = 5;               // -18: blue frames and highlights
 constexpr uint8_t kUnknownColour = 7;       // anything else: white
 
-Ink InterfaceInk(int16_t colour);
+// The colours outside the index.
+inline Ink InterfaceInk(int16_t colour) {
+  switch (colour) {
+    case -1:
+      return Ink{0, true};
+    case -12:
+      return Ink{kMenuBackground, false};
+    case -13:
+      return Ink{kMenuText, false};
+    case -15:
+      return Ink{kDialogBackground, false};
+    case -16:
+      return Ink{kDialogText, false};
+    case -18:
+      return Ink{kFrame, false};
+    default:
+      return Ink{kUnknownColour, false};
+  }
+}
 inline Ink InkFor(int16_t colour) {
   if (colour >= 0 && colour <= 255) return Ink{uint8_t(colour), false};
   return InterfaceInk(colour);

@@ -119,7 +119,8 @@ void Terminate(Driver& d, Packet&) {
   d.screen.Line(x1, y1, x2, y2, ink);
 }
 
-inline void DrawLine(Driver& d, int x1, int y1, int x2, int y2, int16_t colour) {
+[[gnu::always_inline]] inline void DrawLine(Driver& d, int x1, int y1, int x2, int y2,
+                                            int16_t colour) {
   Changed(d);
   // Vectors come by the million, mostly with the pointer hidden: the area
   // the line touches is worked out only when there is a pointer to keep off.
@@ -131,7 +132,7 @@ inline void DrawLine(Driver& d, int x1, int y1, int x2, int y2, int16_t colour) 
 }
 
 // Device dots: y upward from the bottom edge of the graphics area.
-inline void Vector(Driver& d, Packet& p) {
+[[gnu::always_inline]] inline void Vector(Driver& d, Packet& p) {
   int bottom = d.layout.top + d.layout.piydots;
   DrawLine(d, p.Word(2), bottom - p.Word(4), p.Word(6), bottom - p.Word(8), p.Word(10));
 }
@@ -287,11 +288,6 @@ void Dispatch(Driver& d, Packet& p) {
   // Every layout begins with its opcode word.
   if (p.length < 2) return;
   const int16_t opcode = p.Word(0);
-  // A drawing sends little else than vectors.
-  if (opcode == kVector) {
-    if (p.length >= kPackets[kVector].length) Vector(d, p);
-    return;
-  }
   if (opcode <= 0 || opcode >= kOpcodes) return;
   const PacketKind& kind = kPackets[size_t(opcode)];
   if (kind.handle == nullptr || p.length < kind.length) return;
@@ -301,18 +297,32 @@ void Dispatch(Driver& d, Packet& p) {
   kind.handle(d, p);
 }
 
+bool Logging(const Driver& d) {
+  return !d.machine->settings.adi_log.empty() || d.log.Named();
+}
+
+[[gnu::noinline]] void LogAndDispatch(Driver& d, Packet p) {
+  // The log shows the bytes as received, up to the longest packet.
+  if (Logging(d)) {
+    d.log.Write(d.machine->settings.adi_log, p.bytes, std::min<size_t>(p.length, kLongestPacket),
+                p.length);
+  }
+  Dispatch(d, p);
+}
+
 void HandlePacket(Driver& d, std::span<const uint16_t> stack) {
   if (stack.size() < 3) return;
   Packet p;
   p.bytes = static_cast<uint8_t*>(HostAddress(MakeFar(stack[1], stack[0])));
   if (p.bytes == nullptr) return;
   p.length = stack[2];
-  // The log shows the bytes as received, up to the longest packet.
-  const std::string& log = d.machine->settings.adi_log;
-  if (!log.empty() || d.log.Named()) {
-    d.log.Write(log, p.bytes, std::min<size_t>(p.length, kLongestPacket), p.length);
+  // A drawing sends little else than vectors: with no log to write they go
+  // straight to the framebuffer, every call on the way the last thing done.
+  if (p.length >= kPackets[kVector].length && p.Word(0) == kVector && !Logging(d)) {
+    Vector(d, p);
+    return;
   }
-  Dispatch(d, p);
+  LogAndDispatch(d, p);
 }
 
 }  // namespace

@@ -49,24 +49,4 @@ std::array<uint32_t, 256> MakePalette() {
   return p;
 }
 
-// The colours outside the index.
-Ink InterfaceInk(int16_t colour) {
-  switch (colour) {
-    case -1:
-      return Ink{0, true};
-    case -12:
-      return Ink{kMenuBackground, false};
-    case -13:
-      return Ink{kMenuText, false};
-    case -15:
-      return Ink{kDialogBackground, false};
-    case -16:
-      return Ink{kDialogText, false};
-    case -18:
-      return Ink{kFrame, false};
-    default:
-      return Ink{kUnknownColour, false};
-  }
-}
-
 }  // namespace pc::adi

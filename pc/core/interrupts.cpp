@@ -46,6 +46,11 @@ struct Routines {
   // kept until no routine runs.
   int running = 0;
   std::vector<std::unique_ptr<FarRoutine>> retired;
+  // The routine called last and its address: a program calls one routine
+  // many times over (a driver's packet handler). Forgotten whenever a
+  // routine goes.
+  FarPtr last_code = 0;
+  FarRoutine* last_routine = nullptr;
 };
 
 Routines routines;
@@ -157,6 +162,8 @@ uint16_t PeekCodeWord(FarPtr address) {
 void UnregisterRoutine(FarPtr code) {
   Marks().erase(code);
   Routines& r = Code();
+  r.last_code = 0;
+  r.last_routine = nullptr;
   std::unique_ptr<FarRoutine>* slot = Slot(r, code);
   if (slot == nullptr || *slot == nullptr) return;
   if (r.running > 0) r.retired.push_back(std::move(*slot));
@@ -169,11 +176,16 @@ namespace {
 inline void Call(FarPtr code, Regs& regs, std::span<const uint16_t> stack) {
   if (Machine* m = detail::booted_machine) m->SafePoint();
   Routines& r = Code();
-  std::unique_ptr<FarRoutine>* slot = Slot(r, code);
-  if (slot == nullptr || *slot == nullptr) return;
-  FarRoutine& routine = **slot;
+  FarRoutine* routine = r.last_routine;
+  if (code != r.last_code || routine == nullptr) {
+    std::unique_ptr<FarRoutine>* slot = Slot(r, code);
+    if (slot == nullptr || *slot == nullptr) return;
+    routine = slot->get();
+    r.last_code = code;
+    r.last_routine = routine;
+  }
   Running running(r);
-  routine(regs, stack);
+  (*routine)(regs, stack);
 }
 
 }  // namespace
@@ -242,6 +254,8 @@ namespace pc::detail {
 void ResetInterruptTables() {
   Vectors().fill(0);
   Routines& r = Code();
+  r.last_code = 0;
+  r.last_routine = nullptr;
   for (auto& slot : r.slots) {
     if (slot != nullptr && r.running > 0) r.retired.push_back(std::move(slot));
   }

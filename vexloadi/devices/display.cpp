@@ -210,12 +210,10 @@ void SendVector(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) 
   Send(packet);
 }
 
-// A line with an end outside the viewport: cut to it, or dropped. Kept
+// A line that crosses an edge of the viewport: cut to it, or dropped. Kept
 // apart from the lines wholly inside, which are the most.
-[[gnu::noinline]] void ClipAndSendVector(const Viewport& viewport, int32_t x1, int32_t y1,
-                                         int32_t x2, int32_t y2, int16_t colour) {
-  ClipRect = ClipRectangle{viewport.x0, viewport.y0, viewport.x1, viewport.y1};
-  if ((RegionCode(x1, y1) & RegionCode(x2, y2)) != 0) return;
+[[gnu::noinline]] void ClipAndSendVector(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                         int16_t colour) {
   if (ClipLine(x1, y1, x2, y2) == 0) return;
   SendVector(x1, y1, x2, y2, colour);
 }
@@ -225,15 +223,15 @@ void SendVector(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) 
 void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
   // The viewer may have made another viewport current since the last line.
   const Viewport& viewport = CurrentViewport();
-  const bool inside = x1 >= viewport.x0 && x1 <= viewport.x1 && y1 >= viewport.y0 &&
-                      y1 <= viewport.y1 && x2 >= viewport.x0 && x2 <= viewport.x1 &&
-                      y2 >= viewport.y0 && y2 <= viewport.y1;
-  if (!inside) {
-    ClipAndSendVector(viewport, x1, y1, x2, y2, colour);
+  ClipRect = ClipRectangle{viewport.x0, viewport.y0, viewport.x1, viewport.y1};
+  const uint16_t code1 = RegionCode(x1, y1), code2 = RegionCode(x2, y2);
+  if ((code1 & code2) != 0) return;
+  if ((code1 | code2) != 0) {
+    ClipAndSendVector(x1, y1, x2, y2, colour);
     return;
   }
-  // Nearly every vector of a drawing seen whole: nothing to cut, only the
-  // ends ordered as the clipper leaves them.
+  // Wholly inside: nothing to cut, only the ends ordered as the clipper
+  // leaves them.
   if (x1 > x2) {
     std::swap(x1, x2);
     std::swap(y1, y2);
