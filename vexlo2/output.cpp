@@ -51,12 +51,14 @@ void OutputBand() {
     for (int32_t r = 8; r < p.band_height + 8; ++r) {
       const uint8_t* row = p.BandBuffer + r * p.bytes_per_row;
       SendLaserRow(row, UsedLength(row, p.bytes_per_row));
+      if (!p.output_open) WaitForPrinter();
       if (p.CancelFlag != 0) return;
     }
   } else {
     for (int32_t g = 1; g <= (p.band_height + 8) / 8 - 1; ++g) {
       const uint8_t* group = p.BandBuffer + g * p.page_width;
       SendEpsonRow(group, UsedLength(group, p.page_width));
+      if (!p.output_open) WaitForPrinter();
       if (p.CancelFlag != 0) return;
     }
   }

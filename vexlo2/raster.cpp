@@ -52,6 +52,8 @@ void PlotMain(const char* drawing_path) {
   if (s.printer == kPlotLaserJet) SendLaserStart();
   Rasterise("$PF.TMP");
   SendEnd();
+  // The plot is done when the printer has taken all of it.
+  if (!Plot.output_open) WaitForPrinter();
   CloseOutput();
   pc::dos::Free(Plot.BandBuffer);
   Plot.BandBuffer = nullptr;
@@ -85,10 +87,17 @@ void OpenOutput(const char* drawing_path) {
         return;
       }
       pc::dos::Printf("\nError opening %s;  Abort or Retry?: ", name);
+      AbortOrRetry();
     } else {
-      if (pc::bios::PrinterStatus(0) & pc::bios::kPrinterNotBusy) return;
-      pc::dos::Printf("\nPrinter not ready.  Abort or Retry?: ");
+      WaitForPrinter();
+      return;
     }
+  }
+}
+
+void WaitForPrinter() {
+  while ((pc::bios::PrinterStatus(0) & pc::bios::kPrinterNotBusy) == 0) {
+    pc::dos::Printf("\nPrinter not ready.  Abort or Retry?: ");
     AbortOrRetry();
   }
 }

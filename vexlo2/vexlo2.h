@@ -75,6 +75,8 @@ void ClearRows(int row);
 // The plot (raster.cpp, output.cpp).
 [[noreturn]] void PlotMain(const char* drawing_path);
 void OpenOutput(const char* drawing_path);
+// Asks until the printer has taken what was sent, or the user aborts.
+void WaitForPrinter();
 void SizeBands(int32_t feed_extent);
 void Rasterise(const char* plot_file);
 // The records of one block of the file; false when Ctrl-C stops the reading.

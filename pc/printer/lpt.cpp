@@ -5,16 +5,22 @@
 //                  print queue, for example "lp -d laser -o raw")
 //
 // Without it there is no printer: the port is never ready. A write that
-// fails makes it not ready from then on, as a printer that went off line.
+// fails makes it not ready, as a printer that went off line: it keeps what
+// it has not printed, and every status question tries to hand that over
+// again (the user may have put it back on line), so a plot that goes on
+// after a Retry loses nothing.
 #include "pc/printer/lpt.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <vector>
@@ -29,15 +35,19 @@ namespace pc {
 namespace {
 
 // Bytes are passed on to the host in blocks: a plot sends a million of them
-// one at a time.
+// one at a time. A status question passes on what there is, so that the
+// answer says whether the device took it.
 constexpr size_t kBlockBytes = 64 * 1024;
+// What a printer that is off line holds for when it comes back; bytes beyond
+// it are lost (the program was told that the printer is not ready).
+constexpr size_t kMaxHeldBytes = 4 * 1024 * 1024;
 
 struct HostPrinter {
   enum class Kind { kNone, kFile, kPipe } kind = Kind::kNone;
   std::string target;  // the path or the command
   int fd = -1;
   pid_t child = -1;
-  bool failed = false;
+  bool failed = false;  // the device did not take the last bytes; it is closed
   std::vector<uint8_t> pending;
 };
 
@@ -60,13 +70,12 @@ void CloseHost(HostPrinter& p) {
   p.child = -1;
 }
 
-// The printer is off line: what it had not printed is lost, and the next
-// status question tries to reach it again.
+// The printer is off line until the next status question tries it again;
+// what it has not printed stays pending.
 void Fail(HostPrinter& p, const char* what) {
   std::cerr << "vexlo: printer " << p.target << ": " << what << ": " << std::strerror(errno)
             << "\n";
   p.failed = true;
-  p.pending.clear();
   CloseHost(p);
 }
 
@@ -108,23 +117,49 @@ bool Open(HostPrinter& p) {
   return true;
 }
 
-void Flush(HostPrinter& p) {
-  if (p.pending.empty() || !Open(p)) return;
+// Hands the pending bytes to the device; what it does not take stays
+// pending. False when it failed.
+bool Flush(HostPrinter& p) {
+  if (p.pending.empty()) return true;
+  if (!Open(p)) return false;
   size_t done = 0;
+  bool written = true;
   while (done < p.pending.size()) {
     ssize_t n = write(p.fd, p.pending.data() + done, p.pending.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      Fail(p, "write failed");
-      return;
+      if (n == 0) errno = EIO;
+      written = false;
+      break;
     }
     done += size_t(n);
   }
-  p.pending.clear();
+  p.pending.erase(p.pending.begin(), p.pending.begin() + ptrdiff_t(done));
+  if (!written) Fail(p, "write failed");
+  return written;
 }
 
-bool Ready(HostPrinter& p) {
-  return p.kind != HostPrinter::Kind::kNone && !p.failed && Open(p);
+// A command that ended has taken all it will: what it left in the pipe is
+// lost and the printer is off line. One that is still there is given a
+// moment to read what it was given, so that the end of the data is not
+// reported as printed when the command never took it.
+bool CommandThere(HostPrinter& p) {
+  if (p.child <= 0) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(50);
+  for (useconds_t pause = 20;; pause = std::min<useconds_t>(pause * 2, 5000)) {
+    int status = 0;
+    if (waitpid(p.child, &status, WNOHANG) == p.child) {
+      p.child = -1;
+      errno = EPIPE;
+      Fail(p, "the command ended");
+      return false;
+    }
+    int unread = 0;
+    if (ioctl(p.fd, FIONREAD, &unread) != 0 || unread == 0 ||
+        std::chrono::steady_clock::now() >= deadline)
+      return true;
+    usleep(pause);
+  }
 }
 
 uint8_t StatusBits(bool ready) {
@@ -132,20 +167,19 @@ uint8_t StatusBits(bool ready) {
                : bios::kPrinterIoError | bios::kPrinterTimeout;
 }
 
-// Asked for its status, a printer that failed says so once; asked again it
-// is tried afresh (the user may have put it back on line).
+// Ready when the device is there and has taken every byte sent so far.
 uint8_t Status(HostPrinter& p) {
-  if (p.failed) {
-    p.failed = false;
-    return StatusBits(false);
-  }
-  return StatusBits(Ready(p));
+  if (p.kind == HostPrinter::Kind::kNone) return StatusBits(false);
+  p.failed = false;
+  return StatusBits(Open(p) && Flush(p) && CommandThere(p));
 }
 
 uint8_t Put(HostPrinter& p, uint8_t byte) {
-  if (!Ready(p)) return StatusBits(false);
+  if (p.kind == HostPrinter::Kind::kNone || p.pending.size() >= kMaxHeldBytes)
+    return StatusBits(false);
   p.pending.push_back(byte);
-  if (p.pending.size() >= kBlockBytes) Flush(p);
+  // Off line, the bytes wait for the next status question.
+  if (!p.failed && Open(p) && p.pending.size() >= kBlockBytes) Flush(p);
   return StatusBits(!p.failed);
 }
 

@@ -120,6 +120,15 @@ TEST(PlotPrograms, PrintingGoesToLpt1) {
   r = vexlo_test::RunProgram(program, {"PLOT", "C:\\PLAN.DWG"}, options);
   EXPECT_EQ(r.exit_code, 251);
   EXPECT_NE(r.out.find("Printer not ready.  Abort or Retry?: "), std::string::npos);
+
+  // A printer that does not take the data is not ready either: a full
+  // device, a command that ends without reading them.
+  for (const char* lpt1 : {"file:/dev/full", "pipe:true"}) {
+    options.env["VEXLO_LPT1"] = lpt1;
+    r = vexlo_test::RunProgram(program, {"PLOT", "C:\\PLAN.DWG"}, options);
+    EXPECT_EQ(r.exit_code, 251) << lpt1 << r.out << r.err;
+    EXPECT_NE(r.out.find("Printer not ready.  Abort or Retry?: "), std::string::npos) << lpt1;
+  }
 }
 
 }  // namespace

@@ -325,6 +325,46 @@ TEST_F(Raster, PrinterNotReady) {
   EXPECT_EQ(vexlo_test::ReadFile(folder + "/lpt1.prn"), printed + printed);
 }
 
+// A printer that does not take the data is not ready: the plot asks, and
+// after a Retry that finds it working again it goes on without losing a
+// byte.
+TEST_F(Raster, APrinterThatFailsWhilePrintingIsNotReady) {
+  PlotSettings s = MakeSettings(kPlotLaserJet, 2.0, 4.0, kPortrait, false);
+  WritePlotFile(300, 152, {{0, 0, 100, 299}, {100, 0, 0, 299}});
+  lpt1_ = "file:" + CFile("GOOD.PRN");
+  ASSERT_EQ(PlotToFile(s, "").exit_code, 0);
+  std::string good = vexlo_test::ReadFile(CFile("GOOD.PRN"));
+  ASSERT_GT(good.size(), 4096u);
+
+  // A full device: Abort.
+  lpt1_ = "file:/dev/full";
+  Outcome o = PlotToFile(s, "a ");
+  EXPECT_EQ(o.exit_code, vexlo2::kPlotTerminated);
+  EXPECT_NE(o.out.find("\nPrinter not ready.  Abort or Retry?: "), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("\nPlot terminated.\npress a key"), std::string::npos);
+
+  // The disk fills halfway through the plot and has room again when the
+  // user answers Retry.
+  lpt1_ = "file:" + CFile("LPT1.PRN");
+  struct rlimit saved {};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  before_run = [&] {
+    struct rlimit small = saved;
+    small.rlim_cur = 2048;
+    setrlimit(RLIMIT_FSIZE, &small);
+    front_->on_pump = [&] {
+      if (out_.find("Abort or Retry") != std::string::npos) setrlimit(RLIMIT_FSIZE, &saved);
+    };
+  };
+  o = PlotToFile(s, "r");
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(o.exit_code, 0);
+  EXPECT_NE(o.out.find("\nPrinter not ready.  Abort or Retry?: "), std::string::npos) << o.out;
+  EXPECT_TRUE(vexlo_test::ReadFile(CFile("LPT1.PRN")) == good);
+}
+
 TEST_F(Raster, CtrlCWhileRasterisingCancels) {
   lpt1_ = "file:" + CFile("LPT1.OUT");
   PlotSettings s = MakeSettings(kPlotLaserJet, 1.0, 1.0, kPortrait, false);
