@@ -41,9 +41,11 @@ speed_t NearestSpeed(uint32_t baud) {
 }
 
 class HostSerial;
+// The devices that are open, for the polls. Never destroyed: the ports that
+// own the devices are statics too and may go after it at exit.
 std::vector<HostSerial*>& Open() {
-  static std::vector<HostSerial*> open;
-  return open;
+  static auto* open = new std::vector<HostSerial*>;
+  return *open;
 }
 
 class HostSerial : public SerialDevice {
