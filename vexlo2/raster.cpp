@@ -35,6 +35,15 @@ void DefaultOutputName(const char* drawing_path, char* name, size_t size) {
   std::snprintf(name + stem, size - stem, ".LST");
 }
 
+// Whether `name` names the drawing's own file, by whatever spelling.
+bool IsTheDrawing(const char* name, const char* drawing_path) {
+  char output[128];
+  char drawing[128];
+  return pc::dos::TrueName(name, output) == pc::dos::kOk &&
+         pc::dos::TrueName(drawing_path, drawing) == pc::dos::kOk &&
+         std::strcmp(output, drawing) == 0;
+}
+
 }  // namespace
 
 void PlotMain(const char* drawing_path) {
@@ -64,6 +73,7 @@ void PlotMain(const char* drawing_path) {
 }
 
 void OpenOutput(const char* drawing_path) {
+  bool refused = false;  // a name was refused: its message stands below the prompt
   while (true) {
     if (Plot.settings.to_file != 0) {
       char default_name[160];
@@ -81,6 +91,20 @@ void OpenOutput(const char* drawing_path) {
       const char* name = count == -1 ? default_name : typed;
       pc::con::GotoXY(1, 15);
       pc::con::ClrEol();
+      // Created, the drawing would be gone: whatever the spelling, it is
+      // refused and the name asked for again.
+      if (IsTheDrawing(name, drawing_path)) {
+        pc::con::GotoXY(1, 16);
+        pc::con::ClrEol();
+        pc::dos::Printf("Not the drawing itself: give another output file name.");
+        refused = true;
+        continue;
+      }
+      if (refused) {
+        pc::con::GotoXY(1, 16);
+        pc::con::ClrEol();
+        pc::con::GotoXY(1, 15);
+      }
       if (pc::dos::Create(name, 0, &Plot.output) == pc::dos::kOk) {
         Plot.output_open = true;
         Plot.output_count = 0;

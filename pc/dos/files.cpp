@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "pc/dos/internal.h"
@@ -472,6 +473,19 @@ uint16_t GetAttributes(const char* path, uint8_t* attributes) {
   const detail::HostEntry& entry = resolved.last;
   if (entry.state != EntryState::kFound) return kFileNotFound;
   *attributes = detail::AttributesOf(entry.name, entry.info, entry.real);
+  return kOk;
+}
+
+uint16_t TrueName(const char* path, char* buffer128) {
+  detail::NoteFileActivity();
+  HostPath resolved;
+  if (uint16_t error = detail::ResolvePath(path, false, &resolved)) return error;
+  std::vector<std::string> parts = resolved.dos_dirs;
+  if (resolved.has_last) parts.push_back(resolved.last.dos);
+  std::string name = std::string(1, char('A' + resolved.drive)) + ":\\";
+  for (size_t i = 0; i < parts.size(); ++i) name += (i > 0 ? "\\" : "") + parts[i];
+  if (name.size() >= 128) return kPathNotFound;
+  std::memcpy(buffer128, name.c_str(), name.size() + 1);
   return kOk;
 }
 

@@ -77,6 +77,11 @@ uint16_t Rename(const char* from, const char* to);
 uint16_t GetFileTime(uint16_t handle, uint16_t* date, uint16_t* time);
 uint16_t SetFileTime(uint16_t handle, uint16_t date, uint16_t time);
 uint16_t GetAttributes(const char* path, uint8_t* attributes);
+// The full name of a path as DOS knows it ("C:\ACAD\PLAN.DWG"): drive,
+// folders from the root, upper case, every part cut to 8.3, "." and ".."
+// gone (function 60h). Two spellings of one file give the same name. The
+// folders must exist; the file need not.
+uint16_t TrueName(const char* path, char* buffer128);
 
 // Closes every open file of the program (at its end).
 void CloseAllFiles();

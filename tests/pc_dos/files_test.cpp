@@ -50,6 +50,23 @@ TEST_F(DosFiles, NamesAreFoundWhateverTheirHostCaseAndAliasesOpenTheirFile) {
   EXPECT_EQ(ReadAll("Q:\\PLAN.DWG", &content), kPathNotFound);
 }
 
+TEST_F(DosFiles, TheTrueNameIsOneForEverySpelling) {
+  HostWrite("Sub Folder/Plan.Dwg", "plan");
+  ASSERT_EQ(ChangeDirectory("SUBFOL~1"), kOk);
+  char name[128];
+  for (const char* path : {"C:\\SUBFOL~1\\PLAN.DWG", "plan.dwg", "c:.\\Plan.dwg",
+                           "\\X\\..\\subfol~1\\PLAN.DWG", "C:/SUBFOL~1/PLAN.DWG"}) {
+    ASSERT_EQ(TrueName(path, name), kOk) << path;
+    EXPECT_STREQ(name, "C:\\SUBFOL~1\\PLAN.DWG") << path;
+  }
+  // A file not there yet, a folder, and a folder that is not there.
+  ASSERT_EQ(TrueName("new.lst", name), kOk);
+  EXPECT_STREQ(name, "C:\\SUBFOL~1\\NEW.LST");
+  ASSERT_EQ(TrueName("..", name), kOk);
+  EXPECT_STREQ(name, "C:\\");
+  EXPECT_EQ(TrueName("C:\\NOSUCH\\PLAN.DWG", name), kPathNotFound);
+}
+
 TEST_F(DosFiles, CreatedNamesAreSpelledAsTheProgramSpellsThem) {
   HostWrite("old.dwg", "old contents");
   ASSERT_EQ(WriteNew("vexlo-a.scr", "script"), kOk);

@@ -284,6 +284,31 @@ TEST_F(Raster, OutputFileQuestions) {
   EXPECT_NE(o.out.find("\nPlot terminated.\npress a key"), std::string::npos);
 }
 
+// The drawing itself is never the output file, by whatever spelling: the
+// name is refused and asked for again.
+TEST_F(Raster, TheDrawingIsNeverTheOutputFile) {
+  PlotSettings s = MakeSettings(kPlotLaserJet, 1.0, 1.0);
+  WriteSettings(s);
+  WritePlotFile(75, 75, {});
+  drive_c_.MakeDir("X");
+  const std::string drawing = "the user's drawing";
+  for (auto [path, typed] :
+       {std::pair{"C:\\PLAN.DWG", "C:\\PLAN.DWG"}, std::pair{"C:\\PLAN.DWG", "plan.dwg"},
+        std::pair{"C:\\PLAN.DWG", "c:.\\X\\..\\Plan.Dwg"}, std::pair{"PLAN.DWG", "C:/PLAN.DWG"},
+        std::pair{"C:\\PLAN.LST", ""}}) {
+    std::string file = std::string(path).substr(std::string(path).find('P'));
+    drive_c_.Write(file, drawing);
+    Outcome o = Run({"PLOT", path}, std::string(typed) + "{Enter}OUT.LST{Enter}");
+    EXPECT_EQ(o.exit_code, 0) << typed;
+    EXPECT_NE(o.out.find("Not the drawing itself: give another output file name."),
+              std::string::npos)
+        << typed;
+    EXPECT_EQ(vexlo_test::ReadFile(CFile(file)), drawing) << typed;
+    EXPECT_TRUE(vexlo_test::FileExists(CFile("OUT.LST"))) << typed;
+    std::filesystem::remove(CFile("OUT.LST"));
+  }
+}
+
 TEST_F(Raster, DefaultOutputNames) {
   PlotSettings s = MakeSettings(kPlotLaserJet, 1.0, 1.0);
   WriteSettings(s);
