@@ -45,6 +45,17 @@ bool ViewportHoldsFile() {
   return false;
 }
 
+// Copies the current viewport's file name and writes the command's question
+// about it ("Copy PLAN.DWG To:") at column 1 of the menu row; the question's
+// length.
+int AskAboutViewed(const char* verb, const char* tail, char (&name)[13]) {
+  std::snprintf(name, sizeof name, "%s", CurrentViewport().file_name);
+  char prompt[40];
+  const int length = std::snprintf(prompt, sizeof prompt, "%s %s %s", verb, name, tail);
+  PromptText(prompt, 1);
+  return length;
+}
+
 void EmptyViewport(int index) {
   Viewport& v = Viewer.viewports[index];
   ClearViewport(index);
@@ -98,12 +109,9 @@ void WriteAcadScript(const char* name, bool from_viewer) {
 void CopyViewed() {
   if (!ViewportHoldsFile()) return;
   char name[13];
-  std::snprintf(name, sizeof name, "%s", CurrentViewport().file_name);
-  char prompt[40];
-  std::snprintf(prompt, sizeof prompt, "Copy %s To:", name);
-  PromptText(prompt, 1);
+  const int length = AskAboutViewed("Copy", "To:", name);
   char destination[45];
-  if (EditLine(destination, 44, int(std::strlen(prompt)) + 2, 0, EditMode::kPath, false) > 0)
+  if (EditLine(destination, 44, length + 2, 0, EditMode::kPath, false) > 0)
     ViewerCopy(destination, name);
   CleanPromptRow();
 }
@@ -111,10 +119,7 @@ void CopyViewed() {
 void DeleteViewed() {
   if (!ViewportHoldsFile()) return;
   char name[13];
-  std::snprintf(name, sizeof name, "%s", CurrentViewport().file_name);
-  char prompt[40];
-  std::snprintf(prompt, sizeof prompt, "Delete %s (Y/N):", name);
-  PromptText(prompt, 1);
+  AskAboutViewed("Delete", "(Y/N):", name);
   if (AskYes()) {
     if (ViewerDelete(name)) {
       DropFile();
@@ -130,12 +135,9 @@ void DeleteViewed() {
 void RenameViewed() {
   if (!ViewportHoldsFile()) return;
   char old_name[13];
-  std::snprintf(old_name, sizeof old_name, "%s", CurrentViewport().file_name);
-  char prompt[40];
-  std::snprintf(prompt, sizeof prompt, "Rename %s To:", old_name);
-  PromptText(prompt, 1);
+  const int length = AskAboutViewed("Rename", "To:", old_name);
   char new_name[13];
-  if (EditLine(new_name, 12, int(std::strlen(prompt)) + 2, 0, EditMode::kName, false) > 0) {
+  if (EditLine(new_name, 12, length + 2, 0, EditMode::kName, false) > 0) {
     if (!ViewerRename(new_name, old_name)) {
       Beep();
       PromptText("RENAME ERROR: Duplicate Name.  Press a key", 1);
