@@ -126,7 +126,11 @@ void PutLong(uint8_t* bytes, uint32_t value) {
 void Fill(FindRecord* record, const std::string& name, uint8_t attributes, const struct stat& info,
           detail::DosTimes& times) {
   record->attributes = attributes;
-  times.Pack(info.st_mtime, &record->date, &record->time);
+  // The record is packed: its fields are written through aligned copies.
+  uint16_t date = 0, time = 0;
+  times.Pack(info.st_mtime, &date, &time);
+  record->date = date;
+  record->time = time;
   record->size = S_ISDIR(info.st_mode)                              ? 0
                  : uint64_t(info.st_size) > detail::kLargestDosSize ? detail::kLargestDosSize
                                                                     : uint32_t(info.st_size);
