@@ -6,6 +6,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <cstdio>
+
 namespace pc::window {
 namespace {
 
@@ -33,6 +35,16 @@ int OnXError(Display* display, XErrorEvent* error) {
   return w.previous != nullptr ? w.previous(display, error) : 0;
 }
 
+// The connection to the X server is lost (the server ended, the session
+// went): Xlib ends the process when this returns. The window went with the
+// display, so the way out must not ask the server about it again: torn down
+// over the dead connection, SDL would wait for an answer forever.
+int OnXIOError(Display*) {
+  State().gone = true;
+  std::fputs("vexlo: the connection to the display was lost; ending\n", stderr);
+  return 0;
+}
+
 // The X window SDL has under `window` now; 0 when it is none.
 Window XWindowOf(SDL_Window* window) {
   SDL_SysWMinfo info;
@@ -51,6 +63,7 @@ void WatchX11Window(SDL_Window* window) {
   w.window = x_window;
   w.gone = false;
   w.previous = XSetErrorHandler(OnXError);
+  XSetIOErrorHandler(OnXIOError);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 

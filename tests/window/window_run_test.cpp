@@ -16,6 +16,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -349,6 +350,36 @@ TEST(WindowRun, AWindowDestroyedByAnotherProgramEndsItCleanly) {
   client.Destroy(window);
   EXPECT_EQ(program.Wait(10), 0) << program.Errors();
   EXPECT_EQ(program.Errors().find("X Error"), std::string::npos) << program.Errors();
+}
+
+// The X server goes away under the program (the session ends): the program
+// ends with a word instead of waiting forever on the dead connection.
+TEST(WindowRun, ADisplayThatGoesAwayEndsTheProgram) {
+  if (!vexlo_test::FileExists(std::string(VEXLO_BIN_DIR) + "/vexloadi")) {
+    GTEST_SKIP() << "vexloadi is not built";
+  }
+  auto x = std::make_unique<vexlo_test::VirtualDisplay>();
+  if (x->display().empty()) GTEST_SKIP() << "no Xvfb to run the window on";
+  const std::string display = x->display();
+  vexlo_test::TempDir dir;
+  WindowProgram program("vexloadi", {}, display, dir);
+  ASSERT_TRUE(program.started());
+  {
+    vexlo_test::XClient client(display);
+    if (!client.ok()) GTEST_SKIP() << "no X library to look at the window with";
+    uint64_t window = 0;
+    for (int i = 0; i < 100 && window == 0; ++i) {
+      window = client.FindWindow("Vexlo");
+      if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(window, 0u) << "no window appeared";
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  x.reset();
+  // Xlib ends a process whose display is gone with exit code 1.
+  EXPECT_EQ(program.Wait(10), 1);
+  EXPECT_NE(program.Errors().find("the connection to the display was lost"), std::string::npos)
+      << program.Errors();
 }
 
 }  // namespace
