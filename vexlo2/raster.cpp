@@ -173,7 +173,6 @@ void SizeBands(int32_t feed_extent) {
 
 void Rasterise(const char* plot_file) {
   PlotState& p = Plot;
-  const PlotSettings& s = p.settings;
   uint16_t handle = 0;
   if (pc::dos::Open(plot_file, pc::dos::kOpenRead, &handle) != pc::dos::kOk) {
     pc::dos::Printf("I/O Error 1 NPD");
