@@ -89,6 +89,10 @@ int ShutdownMachine() {
   return exit_code;
 }
 
+Machine::~Machine() {
+  while (!parts_.empty()) parts_.pop_back();
+}
+
 void Machine::PollInput() {
   detail::CountPoll();
   devices::PollHostSerial();

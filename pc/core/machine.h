@@ -52,8 +52,28 @@ struct PointerState {
 
 class FrontEnd;
 
+namespace detail {
+// One of these a type of part: its address names the type.
+template <typename T>
+inline constexpr char kPartKey = 0;
+}  // namespace detail
+
 class Machine {
  public:
+  Machine() = default;
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+  // The parts go in the reverse order of their making.
+  ~Machine();
+
+  // The record of the part of this PC that keeps its state in a T (the
+  // drive table and handles, the directory searches, ...): made on its
+  // first use, destroyed with the machine. The parts keep no state of
+  // their own elsewhere, so that a new machine starts from nothing and
+  // nothing of an ended one is left behind.
+  template <typename T>
+  T& Part();
+
   Settings settings;
   TextScreen screen;
   PointerState pointer;
@@ -101,9 +121,27 @@ class Machine {
   void SafePoint();
 
  private:
+  struct PartRecord {
+    const void* key;
+    std::shared_ptr<void> record;
+  };
+
   uint32_t empty_polls_ = 0;
   bool screen_changed_ = true;
+  std::vector<PartRecord> parts_;
 };
+
+template <typename T>
+T& Machine::Part() {
+  const void* key = &detail::kPartKey<T>;
+  for (const PartRecord& part : parts_) {
+    if (part.key == key) return *static_cast<T*>(part.record.get());
+  }
+  auto record = std::make_shared<T>();
+  T& made = *record;
+  parts_.push_back({key, std::move(record)});
+  return made;
+}
 
 // The machine. Using it before a boot is an error (std::logic_error): every
 // run boots explicitly, RunProgram for a program, pc::testing for a test.

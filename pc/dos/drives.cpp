@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/core/machine.h"
 #include "pc/dos/files.h"
 #include "pc/dos/internal.h"
 
@@ -370,6 +371,8 @@ bool RestoreDriveState(const std::string& state) {
 }
 
 void ResetDrives() {
+  // An ended machine took its drives, files and searches with it.
+  if (!pc::MachineExists()) return;
   detail::ResetFiles();
   detail::ResetSearches();
   detail::ForgetAllListings();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "pc/core/machine.h"
 #include "pc/dos/internal.h"
 #include "pc/printer/printer.h"
 
@@ -50,9 +51,18 @@ struct OpenFile {
   timespec stamp = {};
 };
 
+struct HandleTable {
+  std::array<OpenFile, kHandleCount> handles;
+  // A machine that ends with files open leaves no descriptor behind.
+  ~HandleTable() {
+    for (OpenFile& file : handles) {
+      if (file.kind == Kind::kFile && file.fd >= 0) close(file.fd);
+    }
+  }
+};
+
 std::array<OpenFile, kHandleCount>& Handles() {
-  static std::array<OpenFile, kHandleCount> handles;
-  return handles;
+  return pc::TheMachine().Part<HandleTable>().handles;
 }
 
 OpenFile* FileOf(uint16_t handle) {

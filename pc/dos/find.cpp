@@ -11,6 +11,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "pc/core/machine.h"
 #include "pc/dos/files.h"
 #include "pc/dos/internal.h"
 
@@ -52,11 +53,19 @@ struct Searches {
   std::unordered_map<std::string, uint32_t> numbers;
   std::vector<uint32_t> open;  // the folders with an open descriptor
   uint64_t calls = 0;
+
+  Searches() = default;
+  Searches(const Searches&) = delete;
+  Searches& operator=(const Searches&) = delete;
+  ~Searches() {
+    for (const SearchFolder& folder : folders) {
+      if (folder.fd >= 0) close(folder.fd);
+    }
+  }
 };
 
 Searches& TheSearches() {
-  static Searches searches;
-  return searches;
+  return pc::TheMachine().Part<Searches>();
 }
 
 void CloseFolder(Searches& searches, uint32_t number) {
@@ -263,7 +272,9 @@ namespace detail {
 void ResetSearches() {
   Searches& searches = TheSearches();
   while (!searches.open.empty()) CloseFolder(searches, searches.open.back());
-  searches = Searches{};
+  searches.folders.clear();
+  searches.numbers.clear();
+  searches.calls = 0;
 }
 }  // namespace detail
 

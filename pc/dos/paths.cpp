@@ -39,9 +39,12 @@ struct CachedListing {
   std::shared_ptr<const Listing> listing;
 };
 
+struct ListingCacheRecord {
+  std::vector<CachedListing> listings;
+};
+
 std::vector<CachedListing>& ListingCache() {
-  static std::vector<CachedListing> cache;
-  return cache;
+  return pc::TheMachine().Part<ListingCacheRecord>().listings;
 }
 
 struct InjectedErrors {
@@ -51,9 +54,13 @@ struct InjectedErrors {
 };
 
 InjectedErrors& Injected() {
-  static InjectedErrors injected;
-  return injected;
+  return pc::TheMachine().Part<InjectedErrors>();
 }
+
+// Set while the program's critical-error handler runs.
+struct CriticalErrorState {
+  bool in_handler = false;
+};
 
 bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -142,8 +149,7 @@ HostEntry Lookup(int drive, const std::vector<std::string>& chain, const std::st
 }  // namespace
 
 DriveTable& Drives() {
-  static DriveTable table;
-  return table;
+  return pc::TheMachine().Part<DriveTable>();
 }
 
 void NoteFileActivity() {
@@ -493,7 +499,7 @@ HostErrorOutcome OnHostError(int host_errno, int drive, bool writing, bool ignor
   HostErrorOutcome own = {HostErrorAction::kFail, uint16_t(19 + critical)};
 
   // A critical error inside the handler is failed at once, as DOS does.
-  static bool in_handler = false;
+  bool& in_handler = pc::TheMachine().Part<CriticalErrorState>().in_handler;
   if (in_handler || pc::GetVector(0x24) == 0) return own;
   pc::Regs regs;
   // AH: a disk error (bit 7 clear) in the data area, fail and retry always
@@ -504,8 +510,9 @@ HostErrorOutcome OnHostError(int host_errno, int drive, bool writing, bool ignor
   regs.di = uint16_t(critical);
   in_handler = true;
   struct Leave {
+    bool& in_handler;
     ~Leave() { in_handler = false; }
-  } leave;
+  } leave{in_handler};
   pc::Int86(0x24, regs);
   switch (regs.al()) {
     case 0:

@@ -217,7 +217,6 @@ TEST_F(DosFiles, StandardOutputAndDevicesByName) {
   EXPECT_EQ(done, 2);
   EXPECT_EQ(pc::TheMachine().screen.cells[0][0] & 0xFF, 'H');
   EXPECT_EQ(pc::TheMachine().screen.cells[0][1] & 0xFF, 'I');
-  pc::ShutdownMachine();
 
   uint16_t handle = 0;
   ASSERT_EQ(Create("NUL", 0, &handle), kOk);
@@ -225,6 +224,7 @@ TEST_F(DosFiles, StandardOutputAndDevicesByName) {
   EXPECT_EQ(done, 4);
   EXPECT_EQ(Close(handle), kOk);
   EXPECT_TRUE(HostNames(C("")).empty());
+  EXPECT_EQ(pc::TheMachine().screen.cells[0][2] & 0xFF, ' ');
 }
 
 TEST_F(DosFiles, FileTimesArePackedLocalTimeAndSurviveLaterWrites) {
