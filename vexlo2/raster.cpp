@@ -220,7 +220,12 @@ bool RasterRecords(const PlotRecord* records, size_t n, int32_t cross_extent) {
   const PlotState& p = Plot;
   const PlotSettings& s = p.settings;
   const int32_t off = p.page_width - cross_extent - s.origin_x_dots;
-  const int32_t w = p.page_width - 1;
+  // The record's y runs from 0 to the cross extent, both ends included (the
+  // bottom edge of the view lies on the extent), so mirrored it takes the
+  // columns from the extent down to 0, as a portrait plot's x takes them
+  // up: measured from page width - 1 the bottom edge would fall off the
+  // paper at column -1.
+  const int32_t w = p.page_width;
   for (size_t i = 0; i < n; ++i) {
     if (CheckCancel() == 0) return false;
     const PlotRecord r = PlotRecordAt(records + i);

@@ -164,6 +164,50 @@ TEST_F(PlotRunTest, FromTheViewerToThePrinterFile) {
   EXPECT_GT(matched, dots * 90 / 100) << matched << " of " << dots;
 }
 
+// PLAN.DWG's frame lies on the edges of its fitted view: on the paper it is
+// the edge of the picture on all four sides, whichever printer and
+// orientation.
+TEST_F(PlotRunTest, NothingOfTheViewIsLostAtThePapersEdges) {
+  const struct {
+    uint8_t printer;
+    uint8_t orientation;
+  } cases[] = {{kPlotLaserJet, kPortrait},
+               {kPlotLaserJet, kLandscape},
+               {kPlotEpson, kPortrait},
+               {kPlotEpson, kLandscape}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.printer) + " " + std::to_string(c.orientation));
+    PlotSettings s = MakeSettings(c.printer, 4.0, 3.0, c.orientation);
+    if (c.printer == kPlotLaserJet) s.resolution_x = s.resolution_y = 75;
+    WriteSettings(s);
+    ASSERT_EQ(Plot("{Enter}{Enter}"), -1) << out_;
+    std::string data = vexlo_test::ReadFile(CFile("PLAN.LST"));
+    auto page = vexlo_tools::DecodePrinterData(std::vector<uint8_t>(data.begin(), data.end()));
+    ASSERT_EQ(page.error, "");
+    int left = page.width, right = -1, top = page.height, bottom = -1;
+    for (int y = 0; y < page.height; ++y) {
+      for (int x = 0; x < page.width; ++x) {
+        if (!page.Dot(x, y)) continue;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    }
+    ASSERT_GT(right - left, 100);
+    ASSERT_GT(bottom - top, 100);
+    int on_left = 0, on_right = 0, on_top = 0, on_bottom = 0;
+    for (int y = top; y <= bottom; ++y)
+      on_left += page.Dot(left, y), on_right += page.Dot(right, y);
+    for (int x = left; x <= right; ++x)
+      on_top += page.Dot(x, top), on_bottom += page.Dot(x, bottom);
+    const int height = bottom - top + 1, width = right - left + 1;
+    EXPECT_GT(on_left, height * 9 / 10) << on_left << " of " << height;
+    EXPECT_GT(on_right, height * 9 / 10) << on_right << " of " << height;
+    EXPECT_GT(on_top, width * 9 / 10) << on_top << " of " << width;
+    EXPECT_GT(on_bottom, width * 9 / 10) << on_bottom << " of " << width;
+    fs::remove(CFile("PLAN.LST"));
+  }
+}
+
 TEST_F(PlotRunTest, EscInTheSettingsMakesNoPlot) {
   EXPECT_EQ(Plot("{Esc}"), -1);
   ExpectViewerBack();

@@ -230,8 +230,13 @@ TEST_F(Raster, LandscapeRunsTheDrawingsXAxisDownThePage) {
   ASSERT_GE(column, 0);
   for (int y = 0; y < 100; ++y) EXPECT_TRUE(page.Dot(column, y)) << y;
   EXPECT_EQ(page.CountDots(), 100);
-  // The picture's top edge is at the right of its cross extent.
-  EXPECT_EQ(column, 80 - 1);
+  // The picture's top edge is at its cross extent, its bottom edge (a
+  // record's y of 80) at column 0, both on the paper.
+  EXPECT_EQ(column, 80);
+  WritePlotFile(100, 80, {{0, 80, 99, 80}});
+  PlotToFile(s);
+  page = DecodePrinterData(Bytes(Output()));
+  for (int y = 0; y < 100; ++y) EXPECT_TRUE(page.Dot(0, y)) << y;
 }
 
 TEST_F(Raster, AnEmptyPlotFileSendsOnlyTheSequencesAndBlankRows) {
