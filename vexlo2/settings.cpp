@@ -177,6 +177,45 @@ int EditField(char* buffer, int max_length, int column, int row) {
   }
 }
 
+namespace {
+
+// The end of the decimal number at the start of `text` (blanks before it,
+// a sign, digits with one point, an exponent), or `text` itself when none
+// is there. strtod alone would also read hexadecimal ("0X1") and "INF".
+const char* DecimalEnd(const char* text) {
+  const char* p = text;
+  while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+  if (*p == '+' || *p == '-') ++p;
+  bool digits = false;
+  while (std::isdigit(static_cast<unsigned char>(*p))) ++p, digits = true;
+  if (*p == '.') {
+    ++p;
+    while (std::isdigit(static_cast<unsigned char>(*p))) ++p, digits = true;
+  }
+  if (!digits) return text;
+  if (*p == 'E' || *p == 'e') {
+    const char* e = p + 1;
+    if (*e == '+' || *e == '-') ++e;
+    if (std::isdigit(static_cast<unsigned char>(*e))) {
+      while (std::isdigit(static_cast<unsigned char>(*e))) ++e;
+      p = e;
+    }
+  }
+  return p;
+}
+
+// Converts the decimal number at the start of `text`; `end` is where it
+// stopped.
+double DecimalNumber(const char* text, const char** end) {
+  *end = DecimalEnd(text);
+  if (*end == text) return 0.0;
+  char number[32];
+  std::snprintf(number, sizeof number, "%.*s", int(*end - text), text);
+  return std::strtod(number, nullptr);
+}
+
+}  // namespace
+
 void ParsePair(double* first, double* second, int column, int row, bool positive) {
   char text[31];
   if (EditField(text, 30, column, row) <= 0) return;
@@ -185,17 +224,17 @@ void ParsePair(double* first, double* second, int column, int row, bool positive
   bool ok = separator != nullptr && separator != text;
   double a = 0.0, b = 0.0;
   if (ok) {
-    char* end = nullptr;
-    a = std::strtod(text, &end);
+    const char* end = nullptr;
+    a = DecimalNumber(text, &end);
     ok = end == separator;
   }
   if (ok) {
     // A number must be there after the separator, and nothing else.
-    char* end = nullptr;
-    b = std::strtod(separator + 1, &end);
+    const char* end = nullptr;
+    b = DecimalNumber(separator + 1, &end);
     ok = end != separator + 1 && *end == '\0';
   }
-  // "INF" and "NAN" convert too, but are no lengths.
+  // A number too large for a double is no length either.
   ok = ok && std::isfinite(a) && std::isfinite(b);
   if (ok && positive) ok = a > 0.0 && b > 0.0;
   if (ok) {

@@ -75,10 +75,23 @@ TEST_F(Settings, PairsOfNumbers) {
     bool accepted;
     double width, height;
   } cases[] = {
-      {"3,4", true, 3, 4},        {"3X4", true, 3, 4},    {"3x4", true, 3, 4},
-      {"2.5, 11", true, 2.5, 11}, {",4", false, 0, 0},    {"3", false, 0, 0},
-      {"3,4,", false, 0, 0},      {"0,4", false, 0, 0},   {"3,", false, 0, 0},
-      {"3 ,4", false, 0, 0},      {"INF,4", false, 0, 0}, {"-1x4", false, 0, 0},
+      {"3,4", true, 3, 4},
+      {"3X4", true, 3, 4},
+      {"3x4", true, 3, 4},
+      {"2.5, 11", true, 2.5, 11},
+      {",4", false, 0, 0},
+      {"3", false, 0, 0},
+      {"3,4,", false, 0, 0},
+      {"0,4", false, 0, 0},
+      {"3,", false, 0, 0},
+      {"3 ,4", false, 0, 0},
+      {"INF,4", false, 0, 0},
+      {"-1x4", false, 0, 0},
+      // Decimal numbers only: no hexadecimal after the separator or before it.
+      {"3,0X10", false, 0, 0},
+      {"0X10,3", false, 0, 0},
+      {"1E1,.5", true, 10, 0.5},
+      {"1E999,4", false, 0, 0},
   };
   for (const auto& c : cases) {
     WriteSettings(MakeSettings(kPlotLaserJet, 7.5, 10));
@@ -104,6 +117,11 @@ TEST_F(Settings, PairsOfNumbers) {
   EXPECT_EQ(+SavedSettings().origin_y, 0.0);
   EXPECT_EQ(o.out.find("Invalid Input"), std::string::npos);
   EXPECT_NE(o.screen.find("1) Plot Origin     :  -1, 0"), std::string::npos);
+  // "0X1" is 0 and 1 around the separator X.
+  o = Init("10X1{Enter}{Enter}");
+  EXPECT_EQ(+SavedSettings().origin_x, 0.0);
+  EXPECT_EQ(+SavedSettings().origin_y, 1.0);
+  EXPECT_EQ(o.out.find("Invalid Input"), std::string::npos);
 }
 
 TEST_F(Settings, PlotAreaLimits) {
