@@ -9,6 +9,14 @@
 // it has not printed, and every status question tries to hand that over
 // again (the user may have put it back on line), so a plot that goes on
 // after a Retry loses nothing.
+//
+// A command is one print job: the print queue prints what it was given as a
+// page of its own. A command that failed has taken part of the job and
+// perhaps lost what lay in the pipe, so the command started for the Retry
+// is given the whole job again from its first byte, and the printer gets a
+// job that prints as the first try would have. The job ends with the
+// program that printed it (each program runs its own printer, see
+// ClosePrinter).
 #include "pc/printer/lpt.h"
 
 #include <fcntl.h>
@@ -41,6 +49,9 @@ constexpr size_t kBlockBytes = 64 * 1024;
 // What a printer that is off line holds for when it comes back; bytes beyond
 // it are lost (the program was told that the printer is not ready).
 constexpr size_t kMaxHeldBytes = 4 * 1024 * 1024;
+// What a command's job may hold to be sent again: a LaserJet page at 300
+// dots per inch is about a megabyte.
+constexpr size_t kMaxJobBytes = 32 * 1024 * 1024;
 
 struct HostPrinter {
   enum class Kind { kNone, kFile, kPipe } kind = Kind::kNone;
@@ -49,6 +60,11 @@ struct HostPrinter {
   pid_t child = -1;
   bool failed = false;  // the device did not take the last bytes; it is closed
   std::vector<uint8_t> pending;
+  // Commands only: what the commands of this job have taken, for a command
+  // started again after a failure; cleared when the job grew too long to
+  // keep, which `job_kept` then says.
+  std::vector<uint8_t> job;
+  bool job_kept = true;
 };
 
 HostPrinter& Printer() {
@@ -86,6 +102,18 @@ bool Open(HostPrinter& p) {
     p.fd = open(p.target.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (p.fd < 0) Fail(p, "cannot open");
     return p.fd >= 0;
+  }
+  // A command started again must print the job from its start: without
+  // what the failed command took, the rest makes no job a printer can print.
+  if (!p.job.empty() || !p.job_kept) {
+    if (!p.job_kept) {
+      errno = EFBIG;
+      Fail(p, "the job is too long to be sent again");
+      return false;
+    }
+    std::cerr << "vexlo: printer " << p.target << ": the job is sent again from its start\n";
+    p.pending.insert(p.pending.begin(), p.job.begin(), p.job.end());
+    p.job.clear();
   }
   // The command is the user's own setting, run by the shell as they wrote
   // it; nothing of the programs' goes into it. The printer data arrive on
@@ -133,6 +161,15 @@ bool Flush(HostPrinter& p) {
       break;
     }
     done += size_t(n);
+  }
+  if (p.kind == HostPrinter::Kind::kPipe && p.job_kept) {
+    if (p.job.size() + done > kMaxJobBytes) {
+      p.job.clear();
+      p.job.shrink_to_fit();
+      p.job_kept = false;
+    } else {
+      p.job.insert(p.job.end(), p.pending.begin(), p.pending.begin() + ptrdiff_t(done));
+    }
   }
   p.pending.erase(p.pending.begin(), p.pending.begin() + ptrdiff_t(done));
   if (!written) Fail(p, "write failed");
@@ -227,6 +264,9 @@ void ClosePrinter() {
   HostPrinter& p = Printer();
   Flush(p);
   CloseHost(p);
+  // The job is done: the next byte starts another.
+  p.job.clear();
+  p.job_kept = true;
 }
 
 }  // namespace detail

@@ -395,6 +395,45 @@ TEST_F(Raster, APrinterThatFailsWhilePrintingIsNotReady) {
   EXPECT_TRUE(vexlo_test::ReadFile(CFile("LPT1.PRN")) == good);
 }
 
+// A print queue's command that fails after 1000 bytes and works when it is
+// started again: after the Retry the new command gets the whole job, which
+// prints as the first try would have, on either printer.
+TEST_F(Raster, ARetriedPrintCommandGetsTheWholeJob) {
+  const std::string spool = drive_c_.File("spool");
+  std::filesystem::create_directories(spool);
+  const std::string command = "pipe:if [ -e " + spool + "/failed ]; then cat > " + spool +
+                              "/second.prn; else : > " + spool + "/failed; head -c 1000 > " +
+                              spool + "/first.prn; exit 1; fi";
+  // Horizontal lines every third row: many rows of full width.
+  std::vector<PlotRecord> lines;
+  for (int16_t y = 0; y < 600; y += 3) lines.push_back({0, y, 599, y});
+  for (uint8_t printer : {kPlotLaserJet, kPlotEpson}) {
+    SCOPED_TRACE(int(printer));
+    PlotSettings s = MakeSettings(printer, 5.0, 8.0, kPortrait, false);
+    WritePlotFile(600, 600, lines);
+    lpt1_ = "file:" + CFile("GOOD.PRN");
+    std::filesystem::remove(CFile("GOOD.PRN"));
+    ASSERT_EQ(PlotToFile(s, "").exit_code, 0);
+    const std::string good = vexlo_test::ReadFile(CFile("GOOD.PRN"));
+    ASSERT_GT(good.size(), 16u * 1024);
+
+    std::filesystem::remove(spool + "/failed");
+    lpt1_ = command;
+    Outcome o = PlotToFile(s, "r");
+    EXPECT_EQ(o.exit_code, 0);
+    EXPECT_NE(o.out.find("\nPrinter not ready.  Abort or Retry?: "), std::string::npos) << o.out;
+    EXPECT_EQ(vexlo_test::ReadFile(spool + "/first.prn").size(), 1000u);
+    const std::string second = vexlo_test::ReadFile(spool + "/second.prn");
+    EXPECT_TRUE(second == good) << second.size() << " bytes against " << good.size();
+    PrintedPage page = DecodePrinterData(Bytes(second));
+    PrintedPage first_try = DecodePrinterData(Bytes(good));
+    EXPECT_EQ(page.error, "");
+    EXPECT_EQ(page.dpi_x, first_try.dpi_x);
+    EXPECT_EQ(page.pages, 1);
+    EXPECT_EQ(page.CountDots(), first_try.CountDots());
+  }
+}
+
 TEST_F(Raster, CtrlCWhileRasterisingCancels) {
   lpt1_ = "file:" + CFile("LPT1.OUT");
   PlotSettings s = MakeSettings(kPlotLaserJet, 1.0, 1.0, kPortrait, false);
