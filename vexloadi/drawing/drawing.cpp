@@ -221,6 +221,10 @@ void ReadHeaderVariables(int useStoredView) {
   SkipOn(100);
   ReadOn(b, 24);
   double a = DoubleAt(b + 16);
+  Drawing.header.stored_centre_x = Drawing.header.view_centre_x;
+  Drawing.header.stored_centre_y = Drawing.header.view_centre_y;
+  Drawing.header.stored_height = Drawing.header.view_height;
+  Drawing.header.stored_aspect = a;
   double s = Drawing.screen_aspect;
   double h = Drawing.header.view_height;
   // A drawing whose extents were never set (release 11/12 paper space sheets
@@ -252,6 +256,7 @@ void ReadHeaderVariables(int useStoredView) {
     SkipOn(192);
     SkipOn(21);
     ReadOn(b, 24);
+    Drawing.header.stored_direction = {DoubleAt(b), DoubleAt(b + 8), DoubleAt(b + 16)};
     FitView(DoubleAt(b), DoubleAt(b + 8), DoubleAt(b + 16));
   }
 }

@@ -26,6 +26,14 @@ struct DrawingHeader {
   double view_centre_x = 0.0;
   double view_centre_y = 0.0;
   double view_height = 0.0;
+  // The stored view as the file holds it (the three above are widened to
+  // the screen's shape): centre, height, width over height, and the
+  // direction (read only when the drawing is opened at its stored view).
+  double stored_centre_x = 0.0;
+  double stored_centre_y = 0.0;
+  double stored_height = 0.0;
+  double stored_aspect = 0.0;
+  Point3 stored_direction{0.0, 0.0, 1.0};
   bool AC1006Layout = false;
   // Release 11/12 records carry a byte more after the header and a 2-byte
   // linetype field.

@@ -294,6 +294,7 @@ void Attribute(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, Wa
   if (o & 0xC0) Skip(17);
   bool drawn = definition ? mode == WalkMode::kDrawing : (attribute_flags & 0x01) == 0;
   if (drawn && LayerOn(layer)) {
+    if (Walk.TextSeen != nullptr) Walk.TextSeen(shown);
     DrawStrokeText(c, x, y, Entity.elevation, height, shown, rotation, width_factor, generation);
   }
   pc::dos::Free(value);
@@ -315,6 +316,7 @@ void Text(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c) {
   if (o & 0x60) Skip(17);
   if (o & 0x80) ReadExtrusion();
   if (LayerOn(layer)) {
+    if (Walk.TextSeen != nullptr) Walk.TextSeen(string);
     DrawStrokeText(c, x, y, Entity.elevation, height, string, rotation, width_factor, generation);
   }
   pc::dos::Free(string);
@@ -729,7 +731,9 @@ void WalkEntities(int32_t start, WalkMode mode, int16_t inheritedLayer, int16_t 
     Record r;
     const Head head = ReadRecordHead(w, mode, inheritedLayer, inheritedColour, r);
     if (head == Head::kEnd) break;
+    if (head == Head::kSkipped) ++Walk.records_skipped;
     if (head == Head::kEntity) {
+      ++Walk.entities_by_type[uint8_t(r.h.type)];
       const bool positioned = DrawEntity(w, r, mode);
       if (!positioned && EntityOffset() != w.next) SeekEntity(w.next);
     }

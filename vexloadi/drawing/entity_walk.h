@@ -39,6 +39,15 @@ struct WalkProgress {
   uint64_t vectors_left = 0;
   // The depth of nested walks (inserts and dimensions) under way.
   int nesting = 0;
+  // What the walks met since the last reset, for whoever reports on a
+  // drawing: entity records read by type (inside blocks as often as the
+  // blocks are drawn), and records passed over (deleted, or of no known type).
+  uint64_t entities_by_type[kLastEntityType + 1] = {};
+  uint64_t records_skipped = 0;
+  // Called with the string of every text and attribute that is drawn, so
+  // that a catalogue reads the drawing's words from the same walk; null:
+  // nobody listens.
+  void (*TextSeen)(const char* string) = nullptr;
 
   // Back to the start of the program (tests).
   void Reset() { *this = WalkProgress{}; }

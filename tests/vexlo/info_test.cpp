@@ -1,0 +1,73 @@
+// vexlo info and the command table, run as a user runs them.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/test_support.h"
+
+namespace {
+
+using vexlo_test::RunProgram;
+
+std::string Sample(const std::string& name) {
+  return std::string(VEXLO_BIN_DIR) + "/" + name;
+}
+
+TEST(VexloCommand, HelpOfEveryCommandAndUsageErrors) {
+  auto overview = RunProgram("vexlo", {"--help"});
+  EXPECT_EQ(overview.exit_code, 0);
+  EXPECT_NE(overview.out.find("info"), std::string::npos);
+  auto info_help = RunProgram("vexlo", {"info", "--help"});
+  EXPECT_EQ(info_help.exit_code, 0);
+  EXPECT_NE(info_help.out.find("Usage: vexlo info [--json] FILE..."), std::string::npos);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string said;
+  };
+  for (const Case& c : {Case{{}, "Usage: vexlo COMMAND"}, Case{{"paint"}, "no command \"paint\""},
+                        Case{{"info"}, "name at least one"},
+                        Case{{"info", "--colour", "x.dwg"}, "no option --colour"}}) {
+    auto r = RunProgram("vexlo", c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.said;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+  }
+}
+
+TEST(VexloInfo, SaysTheTablesOfADrawingAsJson) {
+  auto r = RunProgram("vexlo", {"info", "--json", Sample("PLAN.DWG")});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find("\"kind\":\"drawing\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"status\":\"whole\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"layers\":[{\"name\":\"0\""), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"line\":"), std::string::npos) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+}
+
+TEST(VexloInfo, AFileItCannotReadGivesExitCodeOneAndTheReason) {
+  vexlo_test::TempDir dir;
+  dir.Write("old.dwg", std::string("AC1.40") + std::string(200, '\0'));
+  auto r = RunProgram("vexlo",
+                      {"info", dir.File("old.dwg"), dir.File("missing.dwg"), Sample("PLAN.DWG")});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("old.dwg: drawing AC1.40 (not read)\n  ! Unsupported drawing version"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("missing.dwg: unknown  (not read)\n  ! cannot read the file: No such file"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("PLAN.DWG: drawing AC1009 (read whole)"), std::string::npos) << r.out;
+}
+
+TEST(VexloInfo, ARealSlideAndTheLargestRealDrawing) {
+  VEXLO_REQUIRE_TESTDATA();
+  auto r = RunProgram(
+      "vexlo", {"info", "--json", vexlo_test::TestDataDir() + "/sld/velisp__examples_slide_up.sld",
+                vexlo_test::TestDataDir() + "/dwg/AC1009/cnc-autolisp__COVRPAGE.DWG"});
+  ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("\"version\":\"AutoCAD Slide level 2\""), std::string::npos);
+  EXPECT_NE(r.out.find("\"grid\":[302,252]"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"insert\":91"), std::string::npos) << r.out;
+}
+
+}  // namespace
