@@ -255,9 +255,15 @@ bool Serve(int fd, const char* const* argv) {
       case kAskStart:
         if (!Send(fd, kStart, StartPayload(argv))) return false;
         break;
-      case kScreen:
-        if (TakeScreen(payload, &m.screen)) m.ScreenChanged();
+      case kScreen: {
+        TextScreen screen;
+        if (TakeScreen(payload, &screen)) {
+          screen.KeepConsoleOf(m.screen);
+          m.screen = screen;
+          m.ScreenChanged();
+        }
         break;
+      }
       case kOutput:
         if (m.front) m.front->StandardOutput(payload.data(), payload.size());
         break;

@@ -23,8 +23,21 @@ struct TextScreen {
   int cursor_y = 0;  // 0-based screen row
   uint16_t cursor_shape = 0x0607;
   // The console's text window, 0-based inclusive, and the text attribute.
+  // They belong to the program that writes, as its C library's window did
+  // under DOS: a program starts with the whole screen in the normal
+  // attribute, and a child's window never becomes its parent's.
   int win_left = 0, win_top = 0, win_right = 79, win_bottom = 24;
   uint8_t attribute = 0x07;
+
+  void ResetConsole() {
+    win_left = 0, win_top = 0, win_right = 79, win_bottom = 24;
+    attribute = 0x07;
+  }
+  void KeepConsoleOf(const TextScreen& program) {
+    win_left = program.win_left, win_top = program.win_top;
+    win_right = program.win_right, win_bottom = program.win_bottom;
+    attribute = program.attribute;
+  }
 };
 
 // What the display driver shows in graphics mode, for the front ends: an

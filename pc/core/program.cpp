@@ -87,6 +87,7 @@ int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMai
   if (is_child) {
     dos::RestoreDriveState(child.drives);
     TheMachine().screen = child.screen;
+    TheMachine().screen.ResetConsole();
     start.path = child.argv[0];
     for (size_t i = 1; i < child.argv.size(); ++i) {
       const std::string& arg = child.argv[i];

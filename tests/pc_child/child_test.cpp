@@ -17,6 +17,17 @@ vexlo_test::RunResult RunProbe(const std::vector<std::string>& args, const std::
   return vexlo_test::RunProgram(VEXLO_CHILD_PROBE, args, options);
 }
 
+std::vector<std::string> Rows(const std::string& text) {
+  std::vector<std::string> rows;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    rows.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  return rows;
+}
+
 TEST(ChildPrograms, TheChildRunsOnTheParentsMachine) {
   vexlo_test::TempDir top;
   top.MakeDir("cad");
@@ -42,6 +53,27 @@ TEST(ChildPrograms, TheScreenOfTheChildIsCapturedFromTheParent) {
   EXPECT_NE(screen.find("child Z:\\CHILDPRB, 2 arguments: [echo]"), std::string::npos) << screen;
   std::string last = vexlo_test::ReadFile(shots.File("last.txt"));
   EXPECT_NE(last.find("parent after: exit=7"), std::string::npos) << last;
+}
+
+// A program's text window and attribute are its own: the child starts with
+// the whole screen in the normal attribute, whatever window its parent
+// writes in, and the parent's window is still there when the child ends.
+TEST(ChildPrograms, TheChildHasTheWholeScreenAndTheParentKeepsItsWindow) {
+  vexlo_test::TempDir shots;
+  RunOptions options;
+  options.keys = "{shot child}x";
+  options.env["VEXLO_SCREEN_DIR"] = shots.path();
+  auto r =
+      vexlo_test::RunProgram(VEXLO_CHILD_PROBE, {"windowed", "Z:\\CHILDPRB", "console"}, options);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::vector<std::string> rows = Rows(vexlo_test::ReadFile(shots.File("child.txt")));
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0].substr(0, 8), "CHILD 07") << rows[0];
+  EXPECT_EQ(rows[24].substr(76, 3), "END") << rows[24];
+  for (int y = 1; y < 24; ++y) EXPECT_EQ(rows[y].find_first_not_of(' '), std::string::npos) << y;
+  rows = Rows(vexlo_test::ReadFile(shots.File("last.txt")));
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[4].substr(9, 7), "BACK 1E") << rows[4];
 }
 
 TEST(ChildPrograms, AMissingProgramIsTheCallersError) {
