@@ -32,9 +32,10 @@ constexpr int kDriveZ = 25;
 // DOS keeps at most 64 characters of a current directory, its terminator
 // included, and its paths are at most "X:\" and that much.
 constexpr size_t kMaxDirectoryChars = 63;
-// Function 36h never reports more than 2 GB, so that programs that keep the
-// figures in signed longs stay right.
-constexpr uint64_t kMaxDiskBytes = 0x7FFFFFFF;
+// Programs keep the free space and the used space (all less free) in
+// signed longs: each is held to what one can show, and the total is their
+// sum, so that the used space comes out right in 32-bit arithmetic.
+constexpr uint64_t kMaxDiskFigure = 0x7FFFFFFF;
 
 std::string HostCurrentDirectory() {
   char buffer[4096];
@@ -194,6 +195,27 @@ std::string Trim(const std::string& text) {
   return text.substr(first, last - first + 1);
 }
 
+// The user started the program in a folder that one of the drives holds:
+// that drive is current, with the folder as its current directory (the
+// drive whose root lies deepest, the program drive left aside).
+void EnterWorkingFolder() {
+  DriveTable& table = Drives();
+  std::string real = RealFolder(table.host_base);
+  if (real.empty()) return;
+  int best = detail::kNoDrive;
+  for (int drive = 0; drive < kDriveZ; ++drive) {
+    const Drive& d = table.drives[drive];
+    if (!d.mapped || !detail::PathWithin(real, d.root)) continue;
+    if (best == detail::kNoDrive || d.root.size() > table.drives[best].root.size()) best = drive;
+  }
+  if (best == detail::kNoDrive) return;
+  std::vector<std::string> names;
+  if (!DosNamesBelow(table.drives[best].root, real, &names)) return;
+  if (JoinDos(names).size() > kMaxDirectoryChars) return;
+  table.current = best;
+  table.drives[best].current = std::move(names);
+}
+
 }  // namespace
 
 void InitDrives(const pc::Settings& settings) {
@@ -239,6 +261,7 @@ void InitDrives(const pc::Settings& settings) {
       }
     }
   }
+  if (!settings.drives.empty()) EnterWorkingFolder();
 }
 
 std::string HostArgToDos(const std::string& given) {
@@ -487,10 +510,14 @@ uint16_t DiskFree(uint8_t drive, uint32_t* free_bytes, uint32_t* total_bytes) {
         detail::OnHostError(errno, index, false, false, kInvalidDrive);
     if (outcome.action != detail::HostErrorAction::kRetry) return outcome.error;
   }
-  uint64_t total = std::min<uint64_t>(uint64_t(info.f_blocks) * info.f_frsize, kMaxDiskBytes);
-  uint64_t available = std::min<uint64_t>(uint64_t(info.f_bavail) * info.f_frsize, total);
-  *total_bytes = uint32_t(total);
+  // Free is what the user may still write, used what the files hold (as df
+  // counts them); blocks kept for the host's administrator are in neither.
+  uint64_t block = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
+  uint64_t blocks_used = info.f_blocks > info.f_bfree ? info.f_blocks - info.f_bfree : 0;
+  uint64_t available = std::min<uint64_t>(uint64_t(info.f_bavail) * block, kMaxDiskFigure);
+  uint64_t used = std::min<uint64_t>(blocks_used * block, kMaxDiskFigure);
   *free_bytes = uint32_t(available);
+  *total_bytes = uint32_t(available + used);
   return kOk;
 }
 

@@ -14,7 +14,9 @@ namespace pc::dos {
 // Builds the drive table from settings.drives ("C=/home/ann/cad;D=/mnt/x").
 // Without it drive C is settings.start_dir. Drive Z is always
 // settings.program_dir, the program drive. Every current directory starts
-// at its root; the current drive is C (or the first mapped drive without C).
+// at its root; the current drive is C (or the first mapped drive without C),
+// unless settings.start_dir lies inside a drive of settings.drives: that
+// drive is then current, its current directory that folder.
 void InitDrives(const pc::Settings& settings);
 
 // Turns a command-line argument that is plainly a host path ("~/cad/a.dwg",

@@ -1,8 +1,13 @@
 // Drives, current directories, directories made and removed, disk space,
 // and host paths typed on the command line.
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "tests/pc_dos/dos_fixture.h"
 
@@ -107,14 +112,76 @@ TEST_F(DosDrives, DirectoriesAreMadeAsSpelledAndRemovedOnlyWhenFree) {
   EXPECT_EQ(RemoveDirectory("\\"), kAccessDenied);
 }
 
-TEST_F(DosDrives, DiskFreeComesFromTheHostWithinDosRange) {
+// Free space and used space (total less free) as the host counts them,
+// each held to what a signed long shows.
+void ExpectDiskFigures(uint8_t drive, const std::string& host_folder) {
+  uint32_t free_bytes = 0, total_bytes = 0;
+  ASSERT_EQ(DiskFree(drive, &free_bytes, &total_bytes), kOk);
+  struct statvfs info = {};
+  ASSERT_EQ(statvfs(host_folder.c_str(), &info), 0);
+  uint64_t block = info.f_frsize;
+  uint64_t free_real = uint64_t(info.f_bavail) * block;
+  uint64_t used_real = uint64_t(info.f_blocks - info.f_bfree) * block;
+  EXPECT_EQ(free_bytes, std::min<uint64_t>(free_real, 0x7FFFFFFF));
+  EXPECT_EQ(uint32_t(total_bytes - free_bytes), std::min<uint64_t>(used_real, 0x7FFFFFFF));
+  EXPECT_LE(free_bytes, 0x7FFFFFFFu);
+  EXPECT_LE(uint32_t(total_bytes - free_bytes), 0x7FFFFFFFu);
+}
+
+TEST_F(DosDrives, DiskFiguresAreTheHostsAsFarAsALongHoldsThem) {
+  ExpectDiskFigures(0, C(""));
   uint32_t free_bytes = 0, total_bytes = 0;
   ASSERT_EQ(DiskFree(0, &free_bytes, &total_bytes), kOk);
-  EXPECT_GT(total_bytes, 0u);
-  EXPECT_LE(free_bytes, total_bytes);
-  EXPECT_LE(total_bytes, 0x7FFFFFFFu);
+  EXPECT_GT(total_bytes - free_bytes, 0u) << "the disk the tests run on holds files";
   EXPECT_EQ(DiskFree(26, &free_bytes, &total_bytes), kOk);
   EXPECT_EQ(DiskFree(5, &free_bytes, &total_bytes), kInvalidDrive);
+}
+
+TEST_F(DosDrives, DiskFiguresOfASmallDiskAreExact) {
+  Top().MakeDir("small");
+  std::string folder = Top().File("small");
+  if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=4m") != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here (" << std::strerror(errno) << ")";
+  }
+  struct Unmount {
+    std::string folder;
+    ~Unmount() { umount(folder.c_str()); }
+  } unmount{folder};
+  Top().Write("small/one megabyte", std::string(1 << 20, 'x'));
+  Boot("D=" + folder);
+  uint32_t free_bytes = 0, total_bytes = 0;
+  ASSERT_EQ(DiskFree(4, &free_bytes, &total_bytes), kOk);
+  EXPECT_EQ(total_bytes, 4u << 20);
+  EXPECT_EQ(total_bytes - free_bytes, 1u << 20);
+  ExpectDiskFigures(4, folder);
+  pc::dos::ResetDrives();
+}
+
+TEST_F(DosDrives, TheWorkingFolderInsideADriveIsItsCurrentDirectory) {
+  Top().MakeDir("cad/work/Sheets of 1991");
+  Top().Write("cad/work/Sheets of 1991/plan.dwg", "plan");
+  Top().MakeDir("archive");
+  pc::Settings settings;
+  settings.start_dir = Top().File("cad/work/Sheets of 1991");
+  settings.program_dir = Top().File("prog");
+  settings.drives = "C=" + Top().File("cad") + ";D=" + Top().File("archive");
+  pc::testing::BootTestMachine(settings);
+  InitDrives(settings);
+  EXPECT_EQ(GetCurrentDrive(), 3);
+  EXPECT_EQ(CurrentDirectory(), "WORK\\SHEETS~1");
+  std::string content;
+  EXPECT_EQ(ReadAll("PLAN.DWG", &content), kOk);
+  EXPECT_EQ(content, "plan");
+
+  // Inside D, and outside every drive.
+  settings.start_dir = Top().File("archive");
+  InitDrives(settings);
+  EXPECT_EQ(GetCurrentDrive(), 4);
+  EXPECT_EQ(CurrentDirectory(), "");
+  settings.start_dir = Top().File("prog");
+  InitDrives(settings);
+  EXPECT_EQ(GetCurrentDrive(), 3);
+  EXPECT_EQ(CurrentDirectory(), "");
 }
 
 TEST_F(DosDrives, HostPathArgumentsBecomeDosPaths) {

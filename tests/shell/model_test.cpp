@@ -214,9 +214,17 @@ TEST_F(ShellModel, TheFileLineShowsSizeDateAndTwelveHourTime) {
        " PLAN     DWG      512    5-03-89   12:30a"},
       {uint16_t((9 << 9) | (5 << 5) | 3), uint16_t((12 << 11) | (0 << 5)), false,
        " PLAN     DWG      512    5-03-89   12:00p"},
-      // 1996 wraps to 80.
+      // Every year DOS holds shows its own two digits.
+      {uint16_t((11 << 9) | (1 << 5) | 2), uint16_t((9 << 11) | (5 << 5)), false,
+       " PLAN     DWG      512    1-02-91    9:05a"},
       {uint16_t((16 << 9) | (12 << 5) | 31), uint16_t((23 << 11) | (59 << 5)), false,
-       " PLAN     DWG      512   12-31-80   11:59p"},
+       " PLAN     DWG      512   12-31-96   11:59p"},
+      {uint16_t((25 << 9) | (7 << 5) | 4), uint16_t((8 << 11) | (0 << 5)), false,
+       " PLAN     DWG      512    7-04-05    8:00a"},
+      {uint16_t((47 << 9) | (1 << 5) | 1), uint16_t((13 << 11) | (45 << 5)), false,
+       " PLAN     DWG      512    1-01-27    1:45p"},
+      {uint16_t((127 << 9) | (12 << 5) | 31), uint16_t((23 << 11) | (59 << 5)), false,
+       " PLAN     DWG      512   12-31-07   11:59p"},
   };
   for (const Row& row : rows) {
     FreeFileEntries(Tree.root);
@@ -231,10 +239,11 @@ TEST_F(ShellModel, TheFileLineShowsSizeDateAndTwelveHourTime) {
       pc::AppendUtf8(expected, pc::Cp437ToUnicode(uint8_t(*c)));
     EXPECT_EQ(screen.substr(0, expected.size()), expected);
 
-    // Back to a find record: the packed date and the time without seconds.
+    // Back to a find record: the packed date with its real year, and the
+    // time without seconds.
     pc::dos::FindRecord record = EntryToFindRecord(e);
     EXPECT_STREQ(record.name, "PLAN.DWG");
-    EXPECT_EQ(record.date, uint16_t((((row.date >> 9) & 15) << 9) | (row.date & 0x1FF)));
+    EXPECT_EQ(record.date, row.date);
     EXPECT_EQ(record.time, row.time);
   }
 }

@@ -117,6 +117,7 @@ FileEntry* InsertFileEntry(const pc::dos::FindRecord& record, DirNode* dir) {
   e->month = (record.date >> 5) & 15;
   e->day = record.date & 31;
   e->year = (record.date >> 9) & 15;
+  e->year_high = (record.date >> 13) & 7;
   unsigned h = record.time >> 11;
   e->afternoon = h >= 12 ? 1 : 0;
   e->hour = h % 12 == 0 ? 12 : h % 12;
@@ -223,6 +224,7 @@ FileEntry* RemoveFileEntry(FileEntry* e, DirNode* dir) {
   e->minute_tens = s->minute_tens;
   e->minute_units = s->minute_units;
   e->year = s->year;
+  e->year_high = s->year_high;
   e->month = s->month;
   e->afternoon = s->afternoon;
   e->day = s->day;
@@ -248,7 +250,7 @@ void FormatFileLine(const FileEntry* e) {
   pc::con::CPuts(e->kind == kEntryDrawing ? "DWG" : "SLD");
   pc::con::CPrintf(" %8ld", long(e->size));
   pc::con::CPrintf("   %2u", unsigned(e->month));
-  pc::con::CPrintf("-%02u-%u", unsigned(e->day), 80u + e->year);
+  pc::con::CPrintf("-%02u-%02u", unsigned(e->day), (80u + EntryYear(e)) % 100);
   pc::con::CPrintf("   %2u:%01u%01u%c", unsigned(e->hour), unsigned(e->minute_tens),
                    unsigned(e->minute_units), e->afternoon ? 'p' : 'a');
 }
@@ -397,7 +399,7 @@ pc::dos::FindRecord EntryToFindRecord(const FileEntry* entry) {
   pc::dos::FindRecord record{};
   EntryFileName(entry, record.name);
   record.size = uint32_t(entry->size);
-  record.date = uint16_t(entry->year * 512 + entry->month * 32 + entry->day);
+  record.date = uint16_t(EntryYear(entry) * 512 + entry->month * 32 + entry->day);
   unsigned hour24 = entry->hour;
   if (entry->afternoon) {
     if (hour24 != 12) hour24 += 12;

@@ -21,9 +21,13 @@ struct FileEntry {
   uint16_t hour : 4 = 0;  // 1-12
   uint16_t minute_tens : 3 = 0;
   uint16_t minute_units : 4 = 0;
-  uint16_t year : 4 = 0;  // (year - 1980) modulo 16
+  // Years since 1980: the low four bits here, the high three in year_high,
+  // so that every year DOS can hold (to 2107) is listed right. The three
+  // bits come from the afternoon flag's field, which needs one.
+  uint16_t year : 4 = 0;
   uint16_t month : 4 = 0;
-  uint16_t afternoon : 4 = 0;
+  uint16_t afternoon : 1 = 0;
+  uint16_t year_high : 3 = 0;
   uint16_t day : 5 = 0;
   uint16_t tagged : 1 = 0;
   uint16_t left_is_thread : 1 = 0;
@@ -53,6 +57,11 @@ extern FileListState FileList;
 constexpr uint8_t kNormalAttr = 0x0F;
 // Lines of the file pane.
 constexpr int kFilePaneRows = 17;
+
+// Years since 1980 of an entry's date, 0-127.
+inline unsigned EntryYear(const FileEntry* e) {
+  return unsigned(e->year) | unsigned(e->year_high) << 4;
+}
 
 // The filter's text: "*.DWG", "*.SLD" or "*.DWG, *.SLD".
 const char* FilterText();
