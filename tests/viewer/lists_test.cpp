@@ -49,7 +49,7 @@ const std::string kRowDown = "{Down}";
 
 TEST(Lists, TwelveLayersAreOnePageAndThirteenAreTwo) {
   Session twelve, thirteen;
-  // The arrow starts over the second row; a step down and up again puts the
+  // The arrow starts over the third row; a step down and up again puts the
   // highlight there before anything is compared.
   const std::string settle = "{Down}{Up}";
   RunOn(twelve, ListDrawing(11), "l" + settle + "{shot first}{PgDn}{shot second}{Esc}{Esc}");
@@ -62,8 +62,39 @@ TEST(Lists, TwelveLayersAreOnePageAndThirteenAreTwo) {
   EXPECT_TRUE(thirteen.Shot("first") == thirteen.Shot("back"));
 }
 
+// The list area is twelve rows under the top of the dialog box: a page
+// drawn again keeps the separator line under it, and a pick in the band
+// between the twelfth row and that line is outside the list and does
+// nothing. The box of the 1024 x 768 screen starts at text row 14.
+TEST(Lists, TheListAreaIsTwelveRows) {
+  constexpr int kBoxTop = 14 * kCh, kListTop = kBoxTop + kCh, kListBottom = kListTop + 12 * kCh;
+  constexpr int kSeparator = kListBottom + kCh, kListLeft = 48 * kCw, kListRight = 79 * kCw;
+  // The arrow starts at the list's lower edge + ch - 3, taken as pointer
+  // coordinates: layout row H + ch - that.
+  constexpr int kArrowTop = kH + kCh - (kListBottom + kCh - 3);
+  const std::string to_band = MouseBy(0, kListBottom + kCh / 2 - kArrowTop);
+  Session picked, left;
+  RunOn(picked, ListDrawing(13),
+        "l{shot first}{PgDn}{shot second}{PgUp}" + to_band + "{Enter}{Esc}{shot after}{Esc}");
+  RunOn(left, ListDrawing(13), "l" + to_band + "{Esc}{shot after}{Esc}");
+  ASSERT_EQ(picked.exit_code, 0) << picked.err;
+  for (const char* name : {"first", "second"}) {
+    Picture p = picked.Shot(name);
+    ASSERT_TRUE(p.ok) << name;
+    auto colour = [&](int x, int y) {
+      return std::vector<uint8_t>(p.rgb.begin() + (y * p.width + x) * 3,
+                                  p.rgb.begin() + (y * p.width + x) * 3 + 3);
+    };
+    // The box's outline is drawn in the frame colour, 2 dots inside it.
+    const auto frame = colour(kListLeft + 40, kBoxTop + 2);
+    for (int x = kListLeft + 1; x < kListRight; ++x)
+      ASSERT_EQ(colour(x, kSeparator), frame) << name << " " << x;
+  }
+  EXPECT_TRUE(picked.Shot("after") == left.Shot("after"));
+}
+
 TEST(Lists, ALayerSwitchedOffInOneViewportStaysOnInAnother) {
-  // Four viewports; in the first, layer L11 (the second row) is switched
+  // Four viewports; in the first, layer L12 (the third row) is switched
   // off; the second viewport, made current and drawn again, shows it as a
   // run that never touched the layers does.
   const std::string four = "v2";
@@ -131,7 +162,7 @@ TEST(Camera, TypedAnglesAndPresetsGiveTheSameViews) {
 
 // FILES, from a viewer started by the file manager with both kinds listed:
 // the slide in the second row, then the drawing in the first, which looks
-// as it did at the start.
+// as it did at the start. The arrow starts over the third row.
 TEST(Files, TheFileChoiceOpensASlideAndADrawingInTurn) {
   Session s;
   s.folder.Write("A.DWG", ListDrawing(1));
@@ -144,7 +175,7 @@ TEST(Files, TheFileChoiceOpensASlideAndADrawingInTurn) {
   s.shots = s.folder.File("shots");
   vexlo_test::RunOptions options;
   options.keys =
-      "f3{Enter}v{shot start}f{Down}{Up}{Enter}{shot slide}f{Up}{Enter}{shot drawing}{Esc}x";
+      "f3{Enter}v{shot start}f{Up}{Enter}{shot slide}f{Up}{Up}{Enter}{shot drawing}{Esc}x";
   options.env["VEXLO_SCREEN_DIR"] = s.shots;
   options.env["VEXLO_DRIVES"] = "C=" + s.folder.path();
   options.cwd = s.folder.path();

@@ -58,7 +58,7 @@ void OpenDialog(Rect& rect, bool inner) {
   box.x1 = int16_t(box.x1 - 2);
   box.y1 = int16_t(box.y1 - 2);
   DrawFrame(box, kFrameColour);
-  rect = inner ? CellRect(cells.b + 1, cells.c + 1, cells.b + 32, cells.c + 14) : box;
+  rect = inner ? CellRect(cells.b + 1, cells.c + 1, cells.b + 32, cells.c + 13) : box;
 }
 
 void CloseDialog() {
