@@ -7,6 +7,7 @@
 #include "fuzz/drawing_target.h"
 #include "fuzz/slide_target.h"
 #include "tests/support/test_support.h"
+#include "vexloadi/drawing/entity_walk.h"
 
 namespace {
 
@@ -26,14 +27,26 @@ std::vector<uint8_t> Bytes(const std::string& path) {
   return {s.begin(), s.end()};
 }
 
+// Each kept input once ran away (a block that inserts itself as an array
+// of 32767 x 32767 copies); it must now be drawn well within the budget, a
+// small share of what the runaway took.
 TEST(FuzzReplay, KeptCrashInputs) {
-  for (const std::string& path : Files(std::string(VEXLO_SOURCE_DIR) + "/fuzz/crashes")) {
+  const std::string folder = std::string(VEXLO_SOURCE_DIR) + "/fuzz/crashes";
+  const std::vector<std::string> files = Files(folder);
+  ASSERT_GE(files.size(), 2u) << "the kept inputs of " << folder;
+  for (const std::string& path : files) {
     SCOPED_TRACE(path);
     std::vector<uint8_t> b = Bytes(path);
-    if (path.ends_with(".sld"))
-      DrawSlideBytes(b.data(), b.size());
-    else
-      DrawDrawingBytes(b.data(), b.size());
+    if (path.ends_with(".sld")) {
+      EXPECT_GE(DrawSlideBytes(b.data(), b.size()), 0);
+      continue;
+    }
+    const uint64_t records_before = vexloadi::Walk.records_walked;
+    const long vectors = DrawDrawingBytes(b.data(), b.size());
+    const uint64_t records = vexloadi::Walk.records_walked - records_before;
+    EXPECT_GE(vectors, 0) << "the drawing is refused";
+    EXPECT_LT(uint64_t(vectors), kReplayBudget.vectors / 100);
+    EXPECT_LT(records, kReplayBudget.records / 100);
   }
 }
 
