@@ -96,30 +96,42 @@ void DrawViewSegment(int16_t c, double x1, double y1, double x2, double y2) {
   EmitVector(MapViewPoint(x1, y1), MapViewPoint(x2, y2), c);
 }
 
+bool HullBeyondViewport(const DevicePoint* points, int count) {
+  if (Display.LineOutput != &DrawLine || count <= 0) return false;
+  double min_x = points[0].x, max_x = points[0].x, min_y = points[0].y, max_y = points[0].y;
+  for (int i = 0; i < count; ++i) {
+    const DevicePoint& q = points[i];
+    if (!std::isfinite(q.x) || !std::isfinite(q.y)) return false;
+    min_x = std::min(min_x, q.x);
+    max_x = std::max(max_x, q.x);
+    min_y = std::min(min_y, q.y);
+    max_y = std::max(max_y, q.y);
+  }
+  // A dot for the truncation of the ends, and room for the rounding of the
+  // chain at large coordinates.
+  const double margin =
+      1.0 + 1e-9 * (std::fabs(min_x) + std::fabs(max_x) + std::fabs(min_y) + std::fabs(max_y));
+  const Viewport& v = CurrentViewport();
+  return max_x < v.x0 - margin || min_x > v.x1 + margin || max_y < v.y0 - margin ||
+         min_y > v.y1 + margin;
+}
+
 namespace {
 
 // Whether every chord of an arc would be refused by the screen's clipper:
-// the map to device dots is affine, so the arc lies inside the hull of the
-// mapped corners of its square (at the elevation and, with a thickness, at
-// the top), and when that hull lies beyond one edge of the current viewport
-// so does each chord. A dot of margin stands for the truncation of the ends.
-// Only the screen is asked: other line outputs clip in their own way.
+// the arc lies inside the hull of the mapped corners of its square (at the
+// elevation and, with a thickness, at the top).
 bool ArcBeyondViewport(double cx, double cy, double r, double z, bool thick, WalkMode mode) {
   if (Display.LineOutput != &DrawLine) return false;
-  double min_x = HUGE_VAL, min_y = HUGE_VAL, max_x = -HUGE_VAL, max_y = -HUGE_VAL;
+  DevicePoint corners[8];
+  int n = 0;
   for (int level = 0; level < (thick ? 2 : 1); ++level) {
     const double zz = level == 0 ? z : z + Entity.thickness;
-    for (int corner = 0; corner < 4; ++corner) {
-      const DevicePoint q =
+    for (int corner = 0; corner < 4; ++corner)
+      corners[n++] =
           ChainPoint(cx + ((corner & 1) ? r : -r), cy + ((corner & 2) ? r : -r), zz, mode, true);
-      min_x = std::min(min_x, q.x);
-      max_x = std::max(max_x, q.x);
-      min_y = std::min(min_y, q.y);
-      max_y = std::max(max_y, q.y);
-    }
   }
-  const Viewport& v = CurrentViewport();
-  return max_x < v.x0 - 1.0 || min_x > v.x1 + 1.0 || max_y < v.y0 - 1.0 || min_y > v.y1 + 1.0;
+  return HullBeyondViewport(corners, n);
 }
 
 }  // namespace

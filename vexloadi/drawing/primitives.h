@@ -27,6 +27,12 @@ struct DevicePoint {
 DevicePoint ChainPoint(double x, double y, double z, WalkMode mode, bool entity_coords);
 // Steps 2 to 4 only: a world or block point.
 DevicePoint MapViewPoint(double x, double y);
+// Whether every vector between these points would be refused by the
+// screen's clipper: the map to device dots is affine, so a shape inside the
+// hull of mapped points is drawn there, and a hull beyond one edge of the
+// current viewport draws nothing. Only the screen is asked: other line
+// outputs clip in their own way (or not at all), so for them it is false.
+bool HullBeyondViewport(const DevicePoint* points, int count);
 // Hands a vector to the line output hook, each coordinate truncated.
 void EmitVector(const DevicePoint& a, const DevicePoint& b, int16_t c);
 

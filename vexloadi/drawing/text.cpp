@@ -1,6 +1,7 @@
 #include "vexloadi/drawing/text.h"
 
 #include "pc/pc.h"
+#include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/entity_walk.h"
 #include "vexloadi/drawing/frames.h"
 #include "vexloadi/drawing/primitives.h"
@@ -69,6 +70,117 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
+// The glyph drawn at position p of the string; a control sequence moves p to
+// its last character.
+int GlyphAt(const char* string, size_t length, size_t& p) {
+  uint8_t code = uint8_t(string[p]);
+  int index = (code < 32 || code > 157) ? 0 : code - 32;
+  if (index != 5 || p + 1 >= length || string[p + 1] != '%') return index;
+  p += 2;
+  char k = p < length ? string[p] : '\0';
+  if (k == '%') return 5;
+  if (k == 'C' || k == 'c') return 97;
+  if (k == 'D' || k == 'd') return 95;
+  if (k == 'P' || k == 'p') return 96;
+  if (k == 'O' || k == 'o' || k == 'U' || k == 'u') return 0;
+  if (IsDigit(k)) {
+    int n = 0;
+    int digits = 0;
+    while (digits < 3 && p < length && IsDigit(string[p])) {
+      n = n * 10 + (string[p] - '0');
+      ++p;
+      ++digits;
+    }
+    --p;  // the caller's own step moves past the last digit
+    return (n - 32 >= 0 && n - 32 <= 125) ? n - 32 : 0;
+  }
+  // Not a sequence: a space, and that character is drawn next.
+  --p;
+  return 0;
+}
+
+// The font units a glyph's points span, and its advance.
+struct GlyphExtent {
+  bool empty = true;
+  int min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+  int advance = 0;
+};
+
+struct GlyphExtents {
+  GlyphExtent glyph[kStrokeGlyphCount];
+  GlyphExtents() {
+    for (int i = 0; i < kStrokeGlyphCount; ++i) {
+      GlyphExtent& e = glyph[i];
+      auto take = [&e](int x, int y) {
+        if (e.empty) e.min_x = e.max_x = x, e.min_y = e.max_y = y;
+        e.min_x = std::min(e.min_x, x), e.max_x = std::max(e.max_x, x);
+        e.min_y = std::min(e.min_y, y), e.max_y = std::max(e.max_y, y);
+        e.empty = false;
+      };
+      for (const uint8_t* g = StrokeGlyph(i);;) {
+        if (g[0] == kGlyphEnd) {
+          e.advance = g[1];
+          break;
+        }
+        if (g[0] == kGlyphDrawTo) {
+          take(g[1], g[2]);
+          g += 3;
+        } else {
+          take(g[1], g[2]);
+          take(g[3], g[4]);
+          g += 5;
+        }
+      }
+    }
+  }
+};
+const GlyphExtents kGlyphExtents;
+
+// Whether no stroke of the string can reach the viewport: the box of all its
+// glyph points, in local text coordinates from the baseline up to the
+// thickness, is carried through the same chain as the points, and the chain
+// is affine, so its corners hold every stroke.
+bool TextBeyondViewport(const GlyphPen& pen, const char* string, size_t length) {
+  if (Display.LineOutput != &DrawLine) return false;
+  bool any = false;
+  double u_lo = 0.0, u_hi = 0.0;
+  int v_lo = 0, v_hi = 0;
+  double u0 = 0.0;
+  for (size_t p = 0; p < length; ++p) {
+    const GlyphExtent& e = kGlyphExtents.glyph[GlyphAt(string, length, p)];
+    if (!e.empty) {
+      const double a = pen.mirror_x ? u0 - e.max_x : u0 + e.min_x;
+      const double b = pen.mirror_x ? u0 - e.min_x : u0 + e.max_x;
+      const int c = pen.mirror_y ? -(e.max_y - kBaseline) : e.min_y - kBaseline;
+      const int d = pen.mirror_y ? -(e.min_y - kBaseline) : e.max_y - kBaseline;
+      if (!any) u_lo = a, u_hi = b, v_lo = c, v_hi = d;
+      u_lo = std::min(u_lo, a), u_hi = std::max(u_hi, b);
+      v_lo = std::min(v_lo, c), v_hi = std::max(v_hi, d);
+      any = true;
+    }
+    u0 += pen.mirror_x ? -(e.advance + 2) : e.advance + 2;
+  }
+  if (!any) return false;
+  const auto at = [](double u, double v, double w) {
+    return ChainPoint(u, v, w, WalkMode::kInsertedBlock, false);
+  };
+  // Three corners give the box's edges; the others are their sums.
+  const DevicePoint o = at(u_lo, v_lo, 0.0), du = at(u_hi, v_lo, 0.0), dv = at(u_lo, v_hi, 0.0);
+  const DevicePoint eu{du.x - o.x, du.y - o.y}, ev{dv.x - o.x, dv.y - o.y};
+  DevicePoint ew{0.0, 0.0};
+  if (pen.thick) {
+    const DevicePoint dw = at(u_lo, v_lo, pen.thickness);
+    ew = {dw.x - o.x, dw.y - o.y};
+  }
+  DevicePoint corners[8];
+  int n = 0;
+  for (int w = 0; w < (pen.thick ? 2 : 1); ++w)
+    for (int i = 0; i < 4; ++i)
+      corners[n++] = {o.x + ((i & 1) ? eu.x : 0.0) + ((i & 2) ? ev.x : 0.0) + (w ? ew.x : 0.0),
+                      o.y + ((i & 1) ? eu.y : 0.0) + ((i & 2) ? ev.y : 0.0) + (w ? ew.y : 0.0)};
+  return HullBeyondViewport(corners, n);
+}
+
 }  // namespace
 
 void DrawStrokeText(int16_t c, double x, double y, double z, double height, const char* string,
@@ -89,40 +201,11 @@ void DrawStrokeText(int16_t c, double x, double y, double z, double height, cons
   if (Entity.has_extrusion) SetInsertExtrusion(Entity.extrusion);
 
   const size_t length = std::strlen(string);
-  for (size_t p = 0; p < length; ++p) {
-    uint8_t code = uint8_t(string[p]);
-    int index = (code < 32 || code > 157) ? 0 : code - 32;
-    if (index == 5 && p + 1 < length && string[p + 1] == '%') {
-      p += 2;
-      char k = p < length ? string[p] : '\0';
-      if (k == '%') {
-        index = 5;
-      } else if (k == 'C' || k == 'c') {
-        index = 97;
-      } else if (k == 'D' || k == 'd') {
-        index = 95;
-      } else if (k == 'P' || k == 'p') {
-        index = 96;
-      } else if (k == 'O' || k == 'o' || k == 'U' || k == 'u') {
-        index = 0;
-      } else if (IsDigit(k)) {
-        int n = 0;
-        int digits = 0;
-        while (digits < 3 && p < length && IsDigit(string[p])) {
-          n = n * 10 + (string[p] - '0');
-          ++p;
-          ++digits;
-        }
-        --p;  // the loop's own step moves past the last digit
-        index = (n - 32 >= 0 && n - 32 <= 125) ? n - 32 : 0;
-      } else {
-        // Not a sequence: a space, and that character is drawn next.
-        index = 0;
-        --p;
-      }
+  if (!TextBeyondViewport(pen, string, length)) {
+    for (size_t p = 0; p < length; ++p) {
+      int advance = DrawGlyph(pen, StrokeGlyph(GlyphAt(string, length, p)));
+      pen.u0 += pen.mirror_x ? -(advance + 2) : advance + 2;
     }
-    int advance = DrawGlyph(pen, StrokeGlyph(index));
-    pen.u0 += pen.mirror_x ? -(advance + 2) : advance + 2;
   }
   PopInsertFrame();
 }

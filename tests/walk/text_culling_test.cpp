@@ -1,0 +1,140 @@
+// Text drawn on the screen skips strings that lie wholly off the viewport;
+// what reaches the display driver must be what it was when every string was
+// stroked and the clipper threw the strokes away.
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "tests/walk/walk_fixture.h"
+#include "vexloadi/viewer/viewer.h"
+
+namespace walk_test {
+namespace {
+
+// The same lines through another routine: the drawing code cannot tell that
+// the screen is behind it, so it strokes every string.
+void ThroughAnotherRoutine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t c) {
+  DrawLine(x1, y1, x2, y2, c);
+}
+
+class TextCulling : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log_ = (std::filesystem::temp_directory_path() /
+            ("vexlo-text-culling-" + std::to_string(::getpid()) + ".log"))
+               .string();
+    pc::Settings settings;
+    settings.mouse = "none";
+    settings.adi_log = log_;
+    pc::testing::BootTestMachine(settings);
+    ResetProgramState();
+    InitDisplay(0x7A, 0x8077);
+  }
+  void TearDown() override {
+    CloseDrawing();
+    std::error_code ignored;
+    std::filesystem::remove(log_, ignored);
+  }
+
+  // The packets of one drawing of the current viewport, the frame it leaves
+  // and the vectors the drawing code made.
+  struct Picture {
+    std::string packets;
+    std::vector<uint8_t> frame;
+    uint64_t vectors = 0;
+  };
+  Picture DrawThrough(LineOutputRoutine routine) {
+    std::ofstream(log_, std::ios::trunc).close();
+    ClearGraphics();
+    Display.LineOutput = routine;
+    DrawDrawing();
+    Display.LineOutput = &DrawLine;
+    Picture p;
+    std::ifstream in(log_);
+    std::stringstream s;
+    s << in.rdbuf();
+    p.packets = s.str();
+    const pc::GraphicsSurface& g = pc::TheMachine().graphics;
+    p.frame.assign(g.pixels, g.pixels + size_t(g.width) * size_t(g.height));
+    p.vectors = vexloadi::Walk.vector_budget - vexloadi::Walk.vectors_left;
+    return p;
+  }
+
+  std::string log_;
+};
+
+std::string RandomString(std::mt19937& rng) {
+  static const char* const pieces[] = {"A",   "W",    "i",    ".", "%%d", "%%c", "%%065",
+                                       "%%x", "\x86", "\x9d", " ", "Mg",  "|",   "%%"};
+  std::string s;
+  const int n = std::uniform_int_distribution<int>(1, 6)(rng);
+  for (int i = 0; i < n; ++i) s += pieces[std::uniform_int_distribution<int>(0, 13)(rng)];
+  return s;
+}
+
+// Texts of every kind (rotated, wide, mirrored, thick, extruded, in blocks
+// that scale and turn them) scattered around and across a viewport that
+// covers part of the screen, in plan and in 3D views, at several zooms.
+TEST_F(TextCulling, WhatReachesTheDriverIsUnchanged) {
+  std::mt19937 rng(24);
+  std::uniform_real_distribution<double> place(-60.0, 60.0), unit(0.0, 1.0);
+  uint64_t culled_vectors = 0;
+  for (int round = 0; round < 12; ++round) {
+    DwgWriter w("AC1009");
+    auto text = [&](DwgPoint at) {
+      vexlo_tools::DwgTextOptions o;
+      if (unit(rng) < 0.7) o.rotation = unit(rng) * 7.0 - 0.5;
+      if (unit(rng) < 0.4) o.width_factor = 0.3 + unit(rng) * 2.5;
+      if (unit(rng) < 0.5)
+        o.generation = uint8_t(std::uniform_int_distribution<int>(0, 3)(rng) * 2);
+      if (unit(rng) < 0.15) o.extrusion = DwgPoint{unit(rng) - 0.5, unit(rng) - 0.5, 1.0};
+      vexlo_tools::DwgCommon c;
+      if (unit(rng) < 0.2) c.thickness = unit(rng) * 10.0 - 3.0;
+      w.Text(at, 0.5 + unit(rng) * 8.0, RandomString(rng), c, o);
+    };
+    const int inner = w.BeginBlock("INNER", {1, 2});
+    for (int i = 0; i < 6; ++i) text({place(rng) / 4, place(rng) / 4});
+    w.EndBlock();
+    const int outer = w.BeginBlock("OUTER", {0, 0});
+    for (int i = 0; i < 6; ++i) text({place(rng) / 3, place(rng) / 3});
+    w.Insert(inner, {3, -4}, {}, {.x_scale = 1.5, .y_scale = -0.7, .rotation = 0.6});
+    w.EndBlock();
+    for (int i = 0; i < 60; ++i) text({place(rng), place(rng)});
+    for (int i = 0; i < 4; ++i)
+      w.Insert(outer, {place(rng), place(rng)}, {},
+               {.x_scale = 0.5 + unit(rng) * 2,
+                .y_scale = 0.5 + unit(rng) * 2,
+                .rotation = unit(rng) * 6});
+    w.SetExtents({-60, -60, 0}, {60, 60, 0});
+    const std::vector<uint8_t> bytes = w.Build();
+
+    Viewer.viewport_count = 2;  // a viewport's clear is a box
+    Viewer.current_index = 0;
+    Viewport& v = Viewer.viewports[0];
+    v = Viewport{};
+    v.x0 = 100 + round * 7, v.y0 = 80, v.x1 = 700 - round * 11, v.y1 = 500;
+    const bool three_d = round % 3 == 2;
+    v.view_direction = three_d ? Point3{1.0, -0.7, 0.8} : Point3{0, 0, 1};
+    v.is_3d = three_d;
+    ASSERT_TRUE(OpenDrawingFromMemory(bytes.data(), uint32_t(bytes.size()), 0));
+    const double scale = 2.0 + round * 3.0;
+    v.scale_x = v.scale_y = scale;
+    v.offset_x = -400.0 + unit(rng) * 100.0;
+    v.offset_y = -290.0 + unit(rng) * 100.0;
+    SetupView();
+
+    const Picture culled = DrawThrough(&DrawLine);
+    const Picture stroked = DrawThrough(&ThroughAnotherRoutine);
+    EXPECT_EQ(culled.packets, stroked.packets) << "round " << round;
+    EXPECT_TRUE(culled.frame == stroked.frame) << "round " << round;
+    EXPECT_GT(culled.packets.size(), 1000u) << "round " << round << ": nothing drawn";
+    culled_vectors += stroked.vectors - culled.vectors;
+    CloseDrawing();
+  }
+  // The strings off the viewport were really left out.
+  EXPECT_GT(culled_vectors, 1000u);
+}
+
+}  // namespace
+}  // namespace walk_test
