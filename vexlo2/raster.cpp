@@ -106,6 +106,7 @@ void OpenOutput(const char* drawing_path) {
         pc::con::GotoXY(1, 15);
       }
       if (pc::dos::Create(name, 0, &Plot.output) == pc::dos::kOk) {
+        std::snprintf(Plot.output_name, sizeof Plot.output_name, "%s", name);
         Plot.output_open = true;
         Plot.output_count = 0;
         return;

@@ -255,6 +255,9 @@ void PlotTerminated() {
     Plot.break_handler = 0;
   }
   if (Plot.plot_running) {
+    // A plot cut short is no plot: deleted while open, the output file
+    // leaves the name as it was (an earlier plot stays).
+    if (Plot.output_open) pc::dos::Delete(Plot.output_name);
     CloseOutput();
     pc::dos::Free(Plot.BandBuffer);
     Plot.BandBuffer = nullptr;

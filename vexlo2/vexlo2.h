@@ -49,6 +49,7 @@ struct PlotState {
   // The output file, when plotting to a file, and its write buffer.
   bool output_open = false;
   uint16_t output = 0;
+  char output_name[128] = {};  // as it was created, for the clean-up of a terminated plot
   int output_count = 0;
   uint8_t output_buffer[kOutputBufferBytes] = {};
 };

@@ -15,6 +15,7 @@
 
 #include "pc/core/machine.h"
 #include "pc/dos/internal.h"
+#include "pc/dos/replace.h"
 #include "pc/printer/printer.h"
 
 namespace pc::detail {
@@ -49,6 +50,8 @@ struct OpenFile {
   // under DOS; the host would stamp every write.
   bool stamp_set = false;
   timespec stamp = {};
+  // A handle that created its file: the file takes its name at the close.
+  detail::Replacement replacement;
 };
 
 struct HandleTable {
@@ -56,7 +59,10 @@ struct HandleTable {
   // A machine that ends with files open leaves no descriptor behind.
   ~HandleTable() {
     for (OpenFile& file : handles) {
-      if (file.kind == Kind::kFile && file.fd >= 0) close(file.fd);
+      if (file.kind != Kind::kFile || file.fd < 0) continue;
+      // Never closed, a created file never takes its name.
+      if (file.replacement.active) unlink(file.replacement.HiddenPath().c_str());
+      close(file.fd);
     }
   }
 };
@@ -132,6 +138,30 @@ bool HeldOpen(const struct stat& info) {
   return false;
 }
 
+// The handle that creates the file a path names (one that failed too), if any.
+OpenFile* CreatingHandleOf(const HostPath& resolved) {
+  const detail::HostEntry& entry = resolved.last;
+  for (OpenFile& file : Handles()) {
+    const detail::Replacement& r = file.replacement;
+    if (file.kind != Kind::kFile || !r.active) continue;
+    if (entry.state == EntryState::kFound &&
+        (entry.real == r.HiddenPath() || entry.real == r.FinalPath())) {
+      return &file;
+    }
+    if (entry.state == EntryState::kMissing && r.folder == resolved.dir() &&
+        detail::UpperAscii(r.name) == detail::UpperAscii(resolved.last_spelled)) {
+      return &file;
+    }
+  }
+  return nullptr;
+}
+
+mode_t CurrentUmask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
 void ApplyStamp(const OpenFile& file) {
   timespec times[2] = {{0, UTIME_OMIT}, file.stamp};
   futimens(file.fd, times);
@@ -141,6 +171,7 @@ void ApplyStamp(const OpenFile& file) {
 
 uint16_t Open(const char* path, uint8_t mode, uint16_t* handle) {
   detail::NoteFileActivity();
+  detail::ForgetFailedReplacement();
   uint8_t access = mode & 7;
   if (access > kOpenReadWrite) return kInvalidAccess;
   HostPath resolved;
@@ -168,6 +199,7 @@ uint16_t Open(const char* path, uint8_t mode, uint16_t* handle) {
 
 uint16_t Create(const char* path, uint8_t attributes, uint16_t* handle) {
   detail::NoteFileActivity();
+  detail::ForgetFailedReplacement();
   if (attributes & (kAttrDirectory | kAttrVolume)) return kAccessDenied;
   HostPath resolved;
   if (detail::ResolvePath(path, false, &resolved) != kOk) return kPathNotFound;
@@ -179,7 +211,10 @@ uint16_t Create(const char* path, uint8_t attributes, uint16_t* handle) {
                       handle);
   }
   const detail::HostEntry& entry = resolved.last;
-  int fd = -1;
+  detail::Replacement replacement;
+  replacement.active = true;
+  replacement.dos = entry.dos;
+  mode_t mode = 0;
   switch (entry.state) {
     case EntryState::kRefused:
       // A link out of the drive: creating through it would write outside.
@@ -190,25 +225,38 @@ uint16_t Create(const char* path, uint8_t attributes, uint16_t* handle) {
         return kAccessDenied;
       }
       // Emptying a file the program is reading would lose it: a copy onto
-      // itself by another name.
+      // itself by another name. A file being created is held by its handle.
       if (HeldOpen(entry.info)) return kAccessDenied;
-      int flags = O_RDWR | O_TRUNC;
-      if (entry.real == resolved.dir() + "/" + entry.name) flags |= O_NOFOLLOW;
-      if (uint16_t error = OpenWithRetry(entry.real, flags, 0, resolved.drive, true, &fd)) {
-        return error;
-      }
+      // The file a link leads to is replaced; the link stays.
+      size_t slash = entry.real.rfind('/');
+      replacement.folder = entry.real.substr(0, slash);
+      replacement.name = entry.real.substr(slash + 1);
+      replacement.replaces = true;
+      mode = entry.info.st_mode & 07777;
       break;
     }
-    case EntryState::kMissing: {
-      mode_t mode = (attributes & kAttrReadOnly) ? 0444 : 0666;
-      uint16_t error = OpenWithRetry(resolved.NewHostPath(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
-                                     mode, resolved.drive, true, &fd);
-      detail::ForgetListing(resolved.dir());
-      if (error) return error;
+    case EntryState::kMissing:
+      replacement.folder = resolved.dir();
+      replacement.name = resolved.last_spelled;
+      mode = (attributes & kAttrReadOnly) ? 0444 : 0666;
       break;
-    }
   }
-  return TakeHandle(slot, Kind::kFile, fd, resolved.drive, kOpenReadWrite, handle);
+  replacement.hidden = detail::NewHiddenName();
+  int fd = -1;
+  uint16_t error = OpenWithRetry(replacement.HiddenPath(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
+                                 mode, resolved.drive, true, &fd);
+  if (error) return error;
+  // A new file gets what the host gives new files; a replaced one keeps the
+  // old one's permissions.
+  if (replacement.replaces)
+    detail::HoldHidden(fd, mode);
+  else
+    detail::HoldHidden(fd, mode & ~CurrentUmask());
+  detail::ForgetListing(replacement.folder);
+  replacement.fd = fd;
+  TakeHandle(slot, Kind::kFile, fd, resolved.drive, kOpenReadWrite, handle);
+  Handles()[slot].replacement = std::move(replacement);
+  return kOk;
 }
 
 namespace {
@@ -306,12 +354,18 @@ uint16_t Write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* do
   if (count == 0) {
     // Writing nothing sets the file's end at the position, as DOS does.
     off_t position = lseek(file->fd, 0, SEEK_CUR);
-    if (position < 0 || ftruncate(file->fd, position) != 0) return kAccessDenied;
+    if (position < 0 || ftruncate(file->fd, position) != 0) {
+      file->replacement.failed = true;
+      return kAccessDenied;
+    }
     return kOk;
   }
-  return Transfer(*file, true, count, done, [&](size_t moved, size_t length) {
+  uint16_t error = Transfer(*file, true, count, done, [&](size_t moved, size_t length) {
     return write(file->fd, bytes + moved, length);
   });
+  // A write that did not go through whole makes no finished file.
+  if (error != kOk || *done != count) file->replacement.failed = true;
+  return error;
 }
 
 uint16_t Seek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t* position) {
@@ -352,7 +406,10 @@ uint16_t Close(uint16_t handle) {
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return kInvalidHandle;
   uint16_t error = kOk;
-  if (file->kind == Kind::kFile) {
+  if (file->kind == Kind::kFile && file->replacement.active) {
+    if (file->stamp_set) ApplyStamp(*file);
+    error = detail::FinishReplacement(file->fd, file->replacement);
+  } else if (file->kind == Kind::kFile) {
     if (file->stamp_set) ApplyStamp(*file);
     // A failing close may have lost written data; the descriptor is gone
     // either way, so there is nothing to retry.
@@ -365,9 +422,20 @@ uint16_t Close(uint16_t handle) {
 uint16_t Delete(const char* path) {
   detail::NoteFileActivity();
   HostPath resolved;
-  if (uint16_t error = detail::ResolvePath(path, false, &resolved)) return error;
+  uint16_t resolve_error = detail::ResolvePath(path, false, &resolved);
+  // The file of a failed copy is gone already, and what the name held
+  // before stays.
+  if (detail::TakeFailedReplacement(resolved)) return kOk;
+  if (resolve_error) return resolve_error;
   if (!resolved.has_last || resolved.device) return kAccessDenied;
   const detail::HostEntry& entry = resolved.last;
+  // A file being created is dropped: the name keeps what it held before,
+  // which a program cleaning up after a failed copy must not lose.
+  if (OpenFile* creating = CreatingHandleOf(resolved)) {
+    creating->replacement.failed = true;
+    detail::ForgetListing(creating->replacement.folder);
+    return kOk;
+  }
   if (entry.state != EntryState::kFound) return kFileNotFound;
   if (S_ISDIR(entry.info.st_mode)) return kAccessDenied;
   // DOS keeps a read-only file; the host would delete it from a writable
@@ -388,10 +456,12 @@ uint16_t Delete(const char* path) {
 
 uint16_t Rename(const char* from, const char* to) {
   detail::NoteFileActivity();
+  detail::ForgetFailedReplacement();
   HostPath source;
   if (uint16_t error = detail::ResolvePath(from, false, &source)) return error;
   if (!source.has_last || source.device) return kAccessDenied;
   if (source.last.state != EntryState::kFound) return kFileNotFound;
+  if (CreatingHandleOf(source) != nullptr) return kAccessDenied;
   HostPath target;
   if (uint16_t error = detail::ResolvePath(to, false, &target)) {
     return error == kFileNotFound ? uint16_t(kAccessDenied) : error;
@@ -508,6 +578,18 @@ void CloseAllFiles() {
 namespace detail {
 void ResetFiles() {
   CloseAllFiles();
+  ForgetFailedReplacement();
+}
+
+std::vector<const Replacement*> PendingReplacements() {
+  std::vector<const Replacement*> pending;
+  for (const OpenFile& file : Handles()) {
+    // A dropped one is no more seen.
+    if (file.kind == Kind::kFile && file.replacement.active && !file.replacement.failed) {
+      pending.push_back(&file.replacement);
+    }
+  }
+  return pending;
 }
 }  // namespace detail
 

@@ -14,6 +14,7 @@
 #include "pc/core/machine.h"
 #include "pc/dos/files.h"
 #include "pc/dos/internal.h"
+#include "pc/dos/replace.h"
 
 namespace pc::dos {
 namespace {
@@ -202,7 +203,12 @@ uint16_t Next(FindRecord* record, bool just_read) {
       const detail::NamedEntry& named = entries[index - dots];
       if (!detail::FcbMatch(pattern, named.fcb)) continue;
       struct stat link = {};
-      if (folder.fd >= 0) {
+      // A file being created is seen as it is so far.
+      detail::HostEntry pending;
+      bool is_pending = detail::PendingEntry(folder.chain.back(), named.host, &pending);
+      if (is_pending) {
+        link = pending.info;
+      } else if (folder.fd >= 0) {
         if (fstatat(folder.fd, named.host.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) continue;
       } else {
         path = folder.chain.back() + "/" + named.host;
@@ -217,7 +223,9 @@ uint16_t Next(FindRecord* record, bool just_read) {
       }
       uint8_t attributes = detail::HiddenAndDirectoryOf(named.host, *info);
       if (attributes & ~mask & kSpecial) continue;
-      if (S_ISLNK(link.st_mode)) {
+      if (is_pending) {
+        attributes |= detail::ReadOnlyOf(*info, AT_FDCWD, pending.real.c_str());
+      } else if (S_ISLNK(link.st_mode)) {
         attributes |= detail::ReadOnlyOf(*info, AT_FDCWD, followed.real.c_str());
       } else if (folder.fd >= 0) {
         attributes |= detail::ReadOnlyOf(*info, folder.fd, named.host.c_str());

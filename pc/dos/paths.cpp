@@ -17,6 +17,7 @@
 #include "pc/core/regs.h"
 #include "pc/dos/files.h"
 #include "pc/dos/internal.h"
+#include "pc/dos/replace.h"
 
 namespace pc::dos::detail {
 namespace {
@@ -261,6 +262,7 @@ uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out) {
   if (!wildcards && !out->device) out->last = Lookup(drive, out->chain, parts.back());
   // A name not there yet is known by the name the program gave.
   if (out->last.state == EntryState::kMissing) out->last.dos = UpperAscii(parts.back());
+  SeePendingReplacement(out);
   return kOk;
 }
 
@@ -311,6 +313,7 @@ bool ReadFolder(const std::string& folder, bool injectable, OpenFolder* out) {
     errno = failure;
     return false;
   }
+  TidyFolderNames(fd, folder, &names);
   // Searches return the entries in the order of their DOS names, so that
   // every run of a program sees a folder the same way.
   Listing named = AssignDosNames(std::move(names));

@@ -503,6 +503,16 @@ TEST_F(Raster, FailuresOfThePlot) {
   std::signal(SIGXFSZ, old_handler);
   EXPECT_EQ(o.exit_code, vexlo2::kPlotTerminated);
   EXPECT_NE(o.out.find("I/O Error in OB\nPlot terminated."), std::string::npos);
+  // Nothing of the failed output is left under its name, which looked like
+  // a finished plot; an earlier plot there stays as it was.
+  EXPECT_FALSE(vexlo_test::FileExists(CFile("PLAN.LST")));
+  drive_c_.Write("PLAN.LST", "an earlier plot");
+  old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  o = PlotToFile(s);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(o.exit_code, vexlo2::kPlotTerminated);
+  EXPECT_EQ(Output(), "an earlier plot");
 }
 
 TEST_F(Raster, BrokenPlotFilesPrintWithoutHarm) {

@@ -72,6 +72,18 @@ TEST_F(Copying, AFailingDiskCostsOnlyThePartialCopy) {
   }
 }
 
+// Answered Y to "Overwrite", a copy that runs out of room keeps the file
+// it was to replace, whatever the clean-up after it deletes.
+TEST_F(Copying, AnOverwriteOntoAFullDiskKeepsTheOldFile) {
+  for (int skip : {2, 3, 4}) {
+    pc::dos::FailHostCallsForTest(ENOSPC, 1000, skip);
+    EXPECT_EQ(CopyOneFile("C:\\PLAN.DWG", "D:\\PLAN.DWG", "PLAN.DWG", 1), 0) << skip;
+    pc::dos::FailHostCallsForTest(0, 0);
+    EXPECT_EQ(vexlo_test::ReadFile(d_.File("PLAN.DWG")), "the old copy") << skip;
+    EXPECT_EQ(vexlo_test::ReadFile(c_.File("PLAN.DWG")), source_) << skip;
+  }
+}
+
 TEST_F(Copying, AVanishedSourceOrAnUnopenableDestinationLeavesTheDestinationAlone) {
   // The source went away behind the program's back: the destination that
   // was to be replaced keeps its contents.

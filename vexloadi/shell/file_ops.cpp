@@ -190,6 +190,9 @@ CopyResult CopyFile(const char* source, const char* destination) {
   uint16_t date = 0, time = 0;
   if (ok && pc::dos::GetFileTime(in, &date, &time) == pc::dos::kOk)
     pc::dos::SetFileTime(out, date, time);
+  // The part copied is deleted while it is still open: the destination
+  // keeps what it held before. A copy whose close fails is gone as well.
+  if (!ok) pc::dos::Delete(destination);
   if (pc::dos::Close(out) != pc::dos::kOk) ok = false;
   if (pc::dos::Close(in) != pc::dos::kOk) ok = false;
   pc::dos::Free(buffer);
@@ -211,9 +214,6 @@ int CopyOneFile(const char* source, const char* destination, const char* name, i
   Beep();
   PopupBox(18, "Copy Error: Disk Full or Access Denied", 32, name, 4, 72);
   pc::bios::ReadKey();
-  // Only what this copy wrote is removed: a destination it could not open
-  // is left as it was.
-  if (result == CopyResult::kFailedWritten) pc::dos::Delete(destination);
   ClosePopup(72, 4);
   return 0;
 }
@@ -528,7 +528,6 @@ void ViewerCopy(const char* destination, const char* name) {
   Beep();
   PromptText("Copy Error: Disk Full or Access Denied.  Press a key", 1);
   pc::bios::ReadKey();
-  if (result == CopyResult::kFailedWritten) pc::dos::Delete(target);
 }
 
 bool ViewerDelete(const char* name) {

@@ -21,7 +21,7 @@ bool FileExists(const char* path);
 enum class CopyResult : uint8_t {
   kCopied,
   kFailedUntouched,  // the destination was never opened for writing
-  kFailedWritten,    // the destination was created or truncated
+  kFailedWritten,    // failed once the destination was created: it holds what it held
 };
 CopyResult CopyFile(const char* source, const char* destination);
 // 1 copied, 2 skipped by the user, 0 failed.
