@@ -17,6 +17,9 @@ struct Subcommand {
 
 // One row a subcommand; the catalogue's index and search go here too.
 const Subcommand kSubcommands[] = {
+    {"export", "drawings and slides to SVG, PDF or PNG files", kExportHelp, RunExport},
+    {"thumbnail", "a small PNG picture of a drawing or slide (for file managers)", kThumbnailHelp,
+     RunThumbnail},
     {"info", "what a drawing's header and tables say, as text or JSON", kInfoHelp, RunInfo},
 };
 

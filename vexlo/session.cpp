@@ -282,6 +282,12 @@ void Input::Fit(View view) {
     const Box plane = ViewPlaneBox();
     if (plane.empty()) break;
     FitExtents(plane.min_x, plane.min_y, plane.max_x, plane.max_y);
+    // The viewer's fit starts at the lower left; a picture of its own is
+    // centred.
+    const double free_x = (v.x1 - v.x0 - 2) - (plane.max_x - plane.min_x) * v.scale_x;
+    const double free_y = (v.y1 - v.y0 - 2) - (plane.max_y - plane.min_y) * v.scale_y;
+    v.offset_x = v.initial_offset_x = v.offset_x - TruncateToInt32(std::max(0.0, free_x) / 2);
+    v.offset_y = v.initial_offset_y = v.offset_y - TruncateToInt32(std::max(0.0, free_y) / 2);
   }
   Display.LineOutput = saved;
 }
@@ -379,11 +385,16 @@ std::string JsonString(const std::string& text) {
   return out + "\"";
 }
 
+const char* Report::Status() const {
+  if (kept) return "kept";
+  return Whole() ? "whole" : opened ? "partial" : "failed";
+}
+
 std::string Report::Json() const {
   std::string j = "{\"path\":" + JsonString(path);
   j += ",\"kind\":" + JsonString(KindName(kind));
   j += ",\"version\":" + JsonString(version);
-  j += ",\"status\":" + JsonString(Whole() ? "whole" : (opened ? "partial" : "failed"));
+  j += ",\"status\":" + JsonString(Status());
   j += ",\"entities\":{";
   bool first = true;
   for (const auto& [name, count] : entities) {

@@ -69,9 +69,12 @@ struct Report {
   bool opened = false;
   bool stopped = false;  // the budget ran out
   bool failed = false;   // nothing or only part could be made
+  bool kept = false;     // the output was there already and was left alone
 
   // Drawn whole: opened, not stopped, nothing failed.
   bool Whole() const { return opened && !stopped && !failed; }
+  // "whole", "partial", "failed", or "kept".
+  const char* Status() const;
   // One line of JSON, without the line break.
   std::string Json() const;
 };

@@ -1,0 +1,164 @@
+#include "vexlo/vector_writer.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include "common/clip.h"
+#include "pc/core/machine.h"
+
+namespace vexlo {
+namespace {
+
+struct Writer {
+  cairo_surface_t* surface = nullptr;
+  cairo_t* cr = nullptr;
+  Format format = Format::kSvg;
+  std::string path;
+  Page page;
+  Look look;
+  double dot_x = 1.0, dot_y = 1.0;  // page units per dot
+  int canvas_height = 0;
+  ClipRectangle clip;
+  uint32_t palette[256] = {};
+  // The path being built: lines of one colour, stroked together.
+  int16_t colour = -1;
+  bool has_end = false;
+  double end_x = 0.0, end_y = 0.0;
+  int segments = 0;
+  uint64_t shown = 0;
+};
+Writer writer;
+
+// Paths longer than this are stroked at once: cairo's cost grows with them.
+constexpr int kSegmentsPerStroke = 4096;
+
+void Stroke() {
+  if (writer.segments > 0) cairo_stroke(writer.cr);
+  writer.segments = 0;
+  writer.has_end = false;
+}
+
+void SetColour(int16_t colour) {
+  Stroke();
+  writer.colour = colour;
+  if (writer.look.mono) {
+    cairo_set_source_rgb(writer.cr, 0.0, 0.0, 0.0);
+    return;
+  }
+  // The drawing colours of the index; anything else draws white, as the
+  // display does.
+  const uint32_t rgb = writer.palette[colour >= 0 && colour <= 255 ? colour : 7];
+  cairo_set_source_rgb(writer.cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                       (rgb & 0xFF) / 255.0);
+}
+
+void PaintBackground() {
+  cairo_save(writer.cr);
+  if (writer.look.mono)
+    cairo_set_source_rgb(writer.cr, 1.0, 1.0, 1.0);
+  else
+    cairo_set_source_rgb(writer.cr, 0.0, 0.0, 0.0);
+  cairo_paint(writer.cr);
+  cairo_restore(writer.cr);
+}
+
+}  // namespace
+
+bool BeginVectors(Format format, const std::string& path, const Canvas& canvas, const Page& page,
+                  const Look& look, std::string* error) {
+  writer = Writer{};
+  writer.format = format;
+  writer.path = path;
+  writer.page = page;
+  writer.look = look;
+  writer.dot_x = page.picture_width / double(canvas.width);
+  writer.dot_y = page.picture_height / double(canvas.height);
+  writer.canvas_height = canvas.height;
+  writer.clip = ClipRectangle{0, 0, int16_t(canvas.width - 1), int16_t(canvas.height - 1)};
+  const uint32_t* palette = pc::MachineExists() ? pc::TheMachine().graphics.palette : nullptr;
+  for (int i = 0; i < 256; ++i) writer.palette[i] = palette ? palette[i] : 0xFFFFFF;
+  switch (format) {
+    case Format::kSvg:
+      writer.surface = cairo_svg_surface_create(path.c_str(), page.width, page.height);
+      break;
+    case Format::kPdf:
+      writer.surface = cairo_pdf_surface_create(path.c_str(), page.width, page.height);
+      break;
+    case Format::kPng:
+      writer.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(page.width + 0.5),
+                                                  int(page.height + 0.5));
+      break;
+  }
+  if (cairo_surface_status(writer.surface) != CAIRO_STATUS_SUCCESS) {
+    *error = std::string("cannot write ") + path + ": " +
+             cairo_status_to_string(cairo_surface_status(writer.surface));
+    cairo_surface_destroy(writer.surface);
+    writer.surface = nullptr;
+    return false;
+  }
+  writer.cr = cairo_create(writer.surface);
+  cairo_set_line_width(writer.cr, page.line_width);
+  // Round ends, so that a point (a line of no length) shows as a dot.
+  cairo_set_line_cap(writer.cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(writer.cr, CAIRO_LINE_JOIN_ROUND);
+  PaintBackground();
+  return true;
+}
+
+void VectorLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
+  if (writer.cr == nullptr) return;
+  ClipRect = writer.clip;
+  if ((RegionCode(x1, y1) & RegionCode(x2, y2)) != 0) return;
+  if (!ClipLine(x1, y1, x2, y2)) return;
+  ++writer.shown;
+  if (colour != writer.colour) SetColour(colour);
+  // Dots are the centres of the canvas's cells; y runs down on the page.
+  const double px1 = writer.page.left + (x1 + 0.5) * writer.dot_x;
+  const double py1 = writer.page.top + (writer.canvas_height - 0.5 - y1) * writer.dot_y;
+  const double px2 = writer.page.left + (x2 + 0.5) * writer.dot_x;
+  const double py2 = writer.page.top + (writer.canvas_height - 0.5 - y2) * writer.dot_y;
+  if (!writer.has_end || writer.end_x != px1 || writer.end_y != py1) {
+    if (writer.segments >= kSegmentsPerStroke) Stroke();
+    cairo_move_to(writer.cr, px1, py1);
+  }
+  cairo_line_to(writer.cr, px2, py2);
+  writer.has_end = true;
+  writer.end_x = px2;
+  writer.end_y = py2;
+  ++writer.segments;
+}
+
+uint64_t VectorsShown() {
+  return writer.shown;
+}
+
+void ClearVectors() {
+  if (writer.cr == nullptr) return;
+  Stroke();
+  cairo_new_path(writer.cr);
+  PaintBackground();
+  writer.colour = -1;
+  writer.shown = 0;
+}
+
+bool EndVectors(bool keep, std::string* error) {
+  if (writer.cr == nullptr) return false;
+  Stroke();
+  cairo_status_t status = cairo_status(writer.cr);
+  cairo_destroy(writer.cr);
+  writer.cr = nullptr;
+  if (keep && status == CAIRO_STATUS_SUCCESS && writer.format == Format::kPng)
+    status = cairo_surface_write_to_png(writer.surface, writer.path.c_str());
+  cairo_surface_finish(writer.surface);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(writer.surface);
+  cairo_surface_destroy(writer.surface);
+  writer.surface = nullptr;
+  if (status != CAIRO_STATUS_SUCCESS) {
+    *error = std::string("cannot write ") + writer.path + ": " + cairo_status_to_string(status);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace vexlo
