@@ -14,23 +14,35 @@ namespace {
 using vexlo_tools::DwgWriter;
 
 // Lines on `layers` layers besides "0", and three blocks A, B and C of one
-// shape each, inserted side by side.
-std::vector<uint8_t> ListDrawing(int layers) {
+// shape each, inserted side by side. With `anonymous`, the block table also
+// holds blocks of the kind CAD programs make for dimensions and hatches
+// ("*" names, never listed) before A, between B and C, and after C.
+std::vector<uint8_t> ListDrawing(int layers, bool anonymous = false) {
   DwgWriter w("AC1009");
   for (int i = 1; i <= layers; ++i) {
     int16_t layer = w.AddLayer("L" + std::to_string(10 + i), int16_t(i % 7 + 1));
     w.Line({double(i), 0}, {double(i), 20}, {.layer = layer});
   }
+  auto unlisted = [&](const std::string& name, double size) {
+    if (!anonymous) return;
+    w.BeginBlock(name, {0, 0});
+    w.Line({-size, -size}, {size, size});
+    w.Line({-size, size}, {size, -size});
+    w.EndBlock();
+  };
+  unlisted("*U1", 2);
   int a = w.BeginBlock("A", {0, 0});
   w.Line({0, 0}, {4, 4});
   w.EndBlock();
   int b = w.BeginBlock("B", {0, 0});
   w.Circle({0, 0}, 3);
   w.EndBlock();
+  unlisted("*D2", 4);
   int c = w.BeginBlock("C", {0, 0});
   w.Line({-3, 0}, {3, 0});
   w.Line({0, -3}, {0, 3});
   w.EndBlock();
+  unlisted("*X3", 6);
   w.Insert(a, {30, 5});
   w.Insert(b, {40, 5});
   w.Insert(c, {50, 5});
@@ -119,18 +131,42 @@ TEST(Lists, ALayerSwitchedOffInOneViewportStaysOnInAnother) {
   EXPECT_FALSE(region_equal(10, 470, 40, 330));
 }
 
+// The block list and the block view know only the listable blocks: with
+// anonymous blocks around A, B and C every screen is as without them.
 TEST(Lists, BlockViewStepsThroughTheBlocksAndStopsAtBothEnds) {
-  Session s;
   // Pick the first block; F7 at the first beeps and keeps it; F8 twice
   // reaches C; F8 again keeps C; Esc back to the list, Esc to the drawing.
-  RunOn(s, ListDrawing(1),
-        "b{Enter}{shot a}{F7}{shot a_again}{F8}{shot b}{F8}{shot c}{F8}{shot c_again}{Esc}{Esc}"
-        "{shot drawing}{Esc}");
+  const std::string keys =
+      "b{shot list}{Enter}{shot a}{F7}{shot a_again}{F8}{shot b}{F8}{shot c}{F8}{shot c_again}"
+      "{Esc}{Esc}{shot drawing}{Esc}";
+  Session s, with_anonymous;
+  RunOn(s, ListDrawing(1), keys);
+  RunOn(with_anonymous, ListDrawing(1, true), keys);
   ASSERT_EQ(s.exit_code, 0) << s.err;
+  ASSERT_EQ(with_anonymous.exit_code, 0) << with_anonymous.err;
   EXPECT_TRUE(s.Shot("a") == s.Shot("a_again"));
   EXPECT_FALSE(s.Shot("a") == s.Shot("b"));
   EXPECT_FALSE(s.Shot("b") == s.Shot("c"));
   EXPECT_TRUE(s.Shot("c") == s.Shot("c_again"));
+  EXPECT_EQ(Beeps(s), 2) << s.err;
+  EXPECT_EQ(Beeps(with_anonymous), 2) << with_anonymous.err;
+  for (const char* shot : {"list", "a", "a_again", "b", "c", "c_again"})
+    EXPECT_TRUE(s.Shot(shot) == with_anonymous.Shot(shot)) << shot;
+}
+
+// A block viewed from a zoomed drawing: back from the block view, the
+// drawing is shown as it was zoomed, not as the block view fitted it.
+TEST(Lists, BackFromTheBlockViewTheZoomIsAsItWas) {
+  // A window of two picks below and left of the middle.
+  const std::string window = "{Enter}" + Repeat("{Left}", 4) + Repeat("{Down}", 6) + "{Enter}";
+  Session s;
+  // The crosshair is put in the same corner for both pictures.
+  RunOn(s, ListDrawing(1),
+        window + kHome + "{shot zoomed}b{Enter}{Esc}{Esc}" + kHome + "{shot back}{Esc}");
+  ASSERT_EQ(s.exit_code, 0) << s.err;
+  Picture zoomed = s.Shot("zoomed"), back = s.Shot("back");
+  ASSERT_TRUE(zoomed.ok && back.ok);
+  EXPECT_TRUE(zoomed == back);
 }
 
 // From where the viewpoint dialog puts the arrow (on BACK) to the
