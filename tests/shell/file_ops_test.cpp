@@ -60,15 +60,24 @@ TEST_F(Copying, ACopyIsTheSourceByteForByteWithItsTimeStamp) {
 
 TEST_F(Copying, AFailingDiskCostsOnlyThePartialCopy) {
   // The two opens succeed; the reads or writes after them fail, early or
-  // after a block has gone through.
-  for (int error : {ENOSPC, EIO}) {
-    for (int skip : {2, 3, 4}) {
-      pc::dos::FailHostCallsForTest(error, 1000, skip);
-      EXPECT_EQ(CopyOneFile("C:\\PLAN.DWG", "D:\\NEW.DWG", "NEW.DWG", 1), 0) << error << skip;
-      pc::dos::FailHostCallsForTest(0, 0);
-      EXPECT_EQ(vexlo_test::ReadFile(c_.File("PLAN.DWG")), source_) << error << skip;
-      EXPECT_FALSE(std::filesystem::exists(d_.File("NEW.DWG"))) << error << skip;
-    }
+  // after a block has gone through. A full disk is no error to DOS: the
+  // write comes back short and the disk answers again at once, so only the
+  // count written tells the copy that it lost a block.
+  struct Fault {
+    int error, count, skip;
+  };
+  const Fault kFaults[] = {
+      {ENOSPC, 1000, 2}, {ENOSPC, 1000, 3}, {ENOSPC, 1000, 4}, {EIO, 1000, 2},
+      {EIO, 1000, 3},    {EIO, 1000, 4},    {ENOSPC, 1, 3},    {ENOSPC, 1, 5},
+  };
+  for (const Fault& f : kFaults) {
+    SCOPED_TRACE(testing::Message()
+                 << "errno " << f.error << " for " << f.count << " calls after " << f.skip);
+    pc::dos::FailHostCallsForTest(f.error, f.count, f.skip);
+    EXPECT_EQ(CopyOneFile("C:\\PLAN.DWG", "D:\\NEW.DWG", "NEW.DWG", 1), 0);
+    pc::dos::FailHostCallsForTest(0, 0);
+    EXPECT_EQ(vexlo_test::ReadFile(c_.File("PLAN.DWG")), source_);
+    EXPECT_FALSE(std::filesystem::exists(d_.File("NEW.DWG")));
   }
 }
 
