@@ -291,6 +291,13 @@ TEST_F(PlotRunTest, BrokenSettingsMakeNoPlot) {
   WriteSettings(s);
   EXPECT_FALSE(vexloadi::ReadPlotSettings());
   EXPECT_NE(out_.find(" Invalid config file "), std::string::npos);
+  // Cut one byte before the last field used, and just after it.
+  s = MakeSettings(kPlotLaserJet, 4.0, 3.0);
+  const std::string bytes(reinterpret_cast<const char*>(&s), sizeof s);
+  program_.Write("VEXLO-A.CFG", bytes.substr(0, kPlotSettingsNeeded - 1));
+  EXPECT_FALSE(vexloadi::ReadPlotSettings());
+  program_.Write("VEXLO-A.CFG", bytes.substr(0, kPlotSettingsNeeded));
+  EXPECT_TRUE(vexloadi::ReadPlotSettings());
   // Landscape: the pairs are swapped for the writer.
   s = MakeSettings(kPlotLaserJet, 4.0, 3.0, kLandscape);
   s.origin_x_dots = 7;

@@ -1,6 +1,7 @@
 // The settings side of the plot program: the settings file, the screen, the
 // options and their input checks, typed as a user types them.
 #include <cmath>
+#include <filesystem>
 
 #include "tests/plot/plot_fixture.h"
 
@@ -249,11 +250,31 @@ TEST_F(Settings, BrokenSettingsAreReportedNeverPlotted) {
   PlotSettings saved = SavedSettings();
   EXPECT_EQ(PlotSettingsProblem(saved), nullptr);
   EXPECT_EQ(saved.unused_0[3], 0x55);
-  // A short file.
-  program_.Write("VEXLO-A.CFG", std::string(40, '\0'));
-  o = Run({"PLOT", "C:\\PLAN.DWG"}, " ");
-  EXPECT_EQ(o.exit_code, vexlo2::kPlotTerminated);
-  EXPECT_NE(o.out.find("is incomplete"), std::string::npos);
+  // A short file: sound settings cut one byte before the last field the
+  // program uses are incomplete, cut just after it they plot; a short run
+  // of zeros is incomplete before any field is looked at.
+  const PlotSettings sound = MakeSettings(kPlotLaserJet, 7.5, 10);
+  const std::string bytes(reinterpret_cast<const char*>(&sound), sizeof sound);
+  struct Cut {
+    std::string file;
+    bool plots;
+  };
+  const Cut kCuts[] = {
+      {bytes.substr(0, kPlotSettingsNeeded - 1), false},
+      {bytes.substr(0, kPlotSettingsNeeded), true},
+      {std::string(40, '\0'), false},
+  };
+  for (const Cut& cut : kCuts) {
+    SCOPED_TRACE(testing::Message() << cut.file.size() << " bytes");
+    std::filesystem::remove(CFile("PLAN.LST"));
+    program_.Write("VEXLO-A.CFG", cut.file);
+    // Enter takes the offered output file.
+    o = Run({"PLOT", "C:\\PLAN.DWG"}, "{Enter}");
+    EXPECT_EQ(vexlo_test::FileExists(CFile("PLAN.LST")), cut.plots) << o.out;
+    if (cut.plots) continue;
+    EXPECT_EQ(o.exit_code, vexlo2::kPlotTerminated);
+    EXPECT_NE(o.out.find("is incomplete"), std::string::npos);
+  }
 }
 
 TEST_F(Settings, EditorKeys) {
