@@ -203,6 +203,8 @@ TEST_F(ShellRun, NineLevelsAreScannedTenEndTheProgram) {
   EXPECT_EQ(deep.exit_code, 1);
   EXPECT_NE(deep.out.find("Too many nested subdirectories.  Program aborting."), std::string::npos)
       << deep.out;
+  // It stands on the screen the program leaves behind.
+  EXPECT_TRUE(Has("last", "Too many nested subdirectories.  Program aborting."));
 }
 
 // A host folder may lie deeper than the shell can name: a directory whose

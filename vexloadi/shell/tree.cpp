@@ -28,12 +28,12 @@ DirNode* AllocNode() {
   return node;
 }
 
+// The message goes after the text screen is given back, which clears it, as
+// FatalOutOfMemory's does: written before, nobody would see it.
 [[noreturn]] void TooManyNestedDirectories() {
   TermDisplay();
-  pc::con::Window(1, 1, 80, 25);
-  pc::con::ClrScr();
-  pc::dos::Puts("\nToo many nested subdirectories.  Program aborting.\n");
   RestoreTextScreen();
+  pc::dos::Puts("\nToo many nested subdirectories.  Program aborting.\n");
   pc::dos::Exit(1);
 }
 
