@@ -50,7 +50,7 @@ TEST(CommandLine, AHostPathThatNamesNothingCannotBeOpenedAsTyped) {
     options.cwd = dir.path();
     options.keys = " ";
     auto r = RunProgram("vexloadi", {argument}, options);
-    EXPECT_EQ(r.exit_code, 0) << argument << "\n" << r.err;
+    EXPECT_EQ(r.exit_code, 2) << argument << "\n" << r.err;
     EXPECT_NE(r.out.find("\nCan't open " + argument + "\npress a key"), std::string::npos)
         << argument << "\n"
         << r.out;

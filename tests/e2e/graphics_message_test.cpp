@@ -63,7 +63,8 @@ TEST(GraphicsMessage, AnUnsupportedDrawingSaysSoOnTheGraphicsScreen) {
   options.keys = "{shot wait}{Esc}";
   options.env["VEXLO_SCREEN_DIR"] = dir.path();
   auto r = vexlo_test::RunProgram("vexloadi", {"OLD.DWG"}, options);
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  // The file was not shown: a script can tell.
+  EXPECT_EQ(r.exit_code, 2) << r.err;
   Picture shot;
   ASSERT_TRUE(ReadPng(dir.File("wait.png"), &shot)) << "the wait was not in graphics mode";
   EXPECT_EQ(RowText(shot, 1), " Unsupported drawing version");

@@ -43,7 +43,8 @@ TEST(Startup, AFileThatCannotBeShownIsReportedAndTheProgramEnds) {
     RunOptions options;
     options.keys = " ";
     auto r = RunProgram("vexloadi", {row.argument}, options);
-    EXPECT_EQ(r.exit_code, 0) << row.argument << r.err;
+    // A script sees that the file was not shown.
+    EXPECT_EQ(r.exit_code, 2) << row.argument << r.err;
     EXPECT_NE(r.out.find(row.message), std::string::npos) << r.out;
     // The shell was not entered: its title never appeared.
     EXPECT_EQ(r.out.find("Vexlo! v4.0"), std::string::npos);
@@ -60,10 +61,11 @@ TEST(Startup, EveryRealDrawingOpensWithoutAnErrorReport) {
     options.keys = "{Esc}";
     auto r = RunProgram("vexloadi", {path}, options);
     SCOPED_TRACE(e.path + "\n" + r.out + r.err);
-    EXPECT_EQ(r.exit_code, 0);
     if (e.version == "AC1.40") {
       EXPECT_NE(r.out.find("Unsupported drawing version"), std::string::npos);
+      EXPECT_EQ(r.exit_code, 2);
     } else {
+      EXPECT_EQ(r.exit_code, 0);
       EXPECT_EQ(r.out.find("press a key"), std::string::npos);
       ++shown;
     }

@@ -43,6 +43,9 @@ struct StartupSettings {
   uint8_t CurrentDrive = 3;        // 1 = A
   // The start directory argument handed to the first shell cycle, or null.
   const char* start_directory_argument = nullptr;
+  // What the program ends with: kExitNormal, or kExitFileNotShown when the
+  // file named on the command line could not be shown.
+  int exit_code = 0;
 
   // Back to the values before start-up (tests).
   void Reset() { *this = StartupSettings{}; }

@@ -10,6 +10,7 @@
 #include "vexloadi/startup/device_switches.h"
 #include "vexloadi/startup/settings.h"
 #include "vexloadi/viewer/layers.h"
+#include "vexloadi/viewer/viewer_state.h"
 
 namespace vexloadi {
 
@@ -145,7 +146,7 @@ int VexloadiMain(int argc, char** argv) {
   }
   TermDisplay();
   RestoreTextScreen();
-  return 0;
+  return Startup.exit_code;
 }
 
 void ReadDriverSwitches(int argc, char** argv) {
@@ -211,6 +212,7 @@ int ViewNamedFile(int argc, char** argv) {
     // F7 and F8 step through the folder of the named file.
     ListNamedFileDirectory(Shell.ViewNames[0]);
     ViewSelection(1);
+    if (!Viewer.first_file_opened) Startup.exit_code = kExitFileNotShown;
     FreeTree();
     return 1;
   }
@@ -218,6 +220,7 @@ int ViewNamedFile(int argc, char** argv) {
   const char* typed = pc::dos::TypedArgument(argument);
   pc::dos::Printf("\nCan't open %s\npress a key", typed != nullptr ? typed : path);
   pc::bios::ReadKey();
+  Startup.exit_code = kExitFileNotShown;
   FreeTree();
   return 1;
 }

@@ -58,7 +58,7 @@ void ViewportPath(char* buffer) {
   BuildDirPath(buffer, CurrentViewport().file_name, 1);
 }
 
-void LoadViewport(int index, const char* name) {
+bool LoadViewport(int index, const char* name) {
   char* path = NewPathBuffer();
   Viewer.current_index = index;
   Viewer.block_view_position = 0;
@@ -67,12 +67,15 @@ void LoadViewport(int index, const char* name) {
   ViewportPath(path);
   FitView(0.0, 0.0, 1.0);
   Viewport& v = CurrentViewport();
+  bool opened = false;
   if (v.x0 + v.x1 != 0) {
     ShowStatus(0);
     if (v.file_type == FileKind::kSlide) {
-      if (OpenSlide(path, 1)) DrawSlideViewport();
+      opened = OpenSlide(path, 1);
+      if (opened) DrawSlideViewport();
     } else if (v.file_type == FileKind::kDrawing) {
-      if (OpenDrawing(path, 1)) {
+      opened = OpenDrawing(path, 1);
+      if (opened) {
         SaveLayers(index);
         ZoomStoredView();
         DrawDrawing();
@@ -80,6 +83,7 @@ void LoadViewport(int index, const char* name) {
     }
   }
   pc::dos::Free(path);
+  return opened;
 }
 
 void RedrawAll() {
@@ -189,7 +193,7 @@ void ViewFiles(char names[][13], int count) {
     CloseCurrentFile();
     FlushKeys();
   }
-  LoadViewport(0, names[0]);
+  Viewer.first_file_opened = LoadViewport(0, names[0]);
   FrameViewport(7);
 
   ViewerLoop();

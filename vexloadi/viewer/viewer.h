@@ -21,7 +21,8 @@ void SetViewportFile(const char* name);
 void ViewportPath(char* buffer);
 // Makes the viewport current and shows the file in it: a drawing opens at
 // its stored view.
-void LoadViewport(int index, const char* name);
+// True when the file opened (and was drawn, if the viewport is in use).
+bool LoadViewport(int index, const char* name);
 // Draws every viewport other than the current one again from its file.
 void RedrawAll();
 

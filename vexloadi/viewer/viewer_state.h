@@ -15,6 +15,8 @@ struct ViewerState {
   Viewport viewports[kViewportCount];
   int current_index = 0;
   int viewport_count = 1;
+  // Whether the first file handed to the viewer opened when it started.
+  bool first_file_opened = false;
   // The graphics area in device dots (pixdots, piydots).
   int graphics_width = 0;
   int graphics_height = 0;
