@@ -145,8 +145,8 @@ int RunInfo(int argc, char** argv) {
       std::printf("%s%s}\n", line.c_str(), details.c_str());
       continue;
     }
-    std::printf("%s: %s %s (%s)\n", report.path.c_str(), KindName(report.kind),
-                report.version.c_str(),
+    std::printf("%s: %s%s%s (%s)\n", report.path.c_str(), KindName(report.kind),
+                report.version.empty() ? "" : " ", report.version.c_str(),
                 report.Whole()  ? "read whole"
                 : report.opened ? "read in part"
                                 : "not read");

@@ -3,8 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 #include "pc/core/machine.h"
@@ -173,6 +171,31 @@ void SetCanvasViewport(const Canvas& canvas) {
   }
 }
 
+// The whole file; false with the reason. Drawings are read from memory by
+// the programs, whose offsets are 32-bit.
+bool ReadHostFile(const std::string& path, std::vector<uint8_t>* bytes, std::string* problem) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    *problem = std::string("cannot read the file: ") + std::strerror(errno);
+    return false;
+  }
+  bytes->clear();
+  uint8_t chunk[65536];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;) {
+    if (bytes->size() + n > 0xFFFFFFF0u) {
+      std::fclose(f);
+      *problem = "the file is larger than 4 GB";
+      return false;
+    }
+    bytes->insert(bytes->end(), chunk, chunk + n);
+  }
+  const bool failed = std::ferror(f) != 0;
+  const int error = errno;
+  std::fclose(f);
+  if (failed) *problem = std::string("cannot read the file: ") + std::strerror(error);
+  return !failed;
+}
+
 }  // namespace
 
 const char* KindName(Kind kind) {
@@ -214,15 +237,18 @@ bool Input::Open(const std::string& path, const Canvas& canvas, const Budget& bu
   watch.start = Clock::now();
   watch.deadline = watch.start + std::chrono::duration_cast<Clock::duration>(
                                      std::chrono::duration<double>(budget.seconds));
-  std::ifstream in(path, std::ios::binary);
-  if (in) bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) {
-    report->messages.push_back(std::string("cannot read the file: ") + std::strerror(errno));
+  std::string problem;
+  if (!ReadHostFile(path, &bytes_, &problem)) {
+    report->messages.push_back(problem);
     report->failed = true;
     return false;
   }
-  if (bytes_.size() > 0xFFFFFFF0u) {
-    report->messages.push_back("the file is larger than 4 GB");
+  static const char kLibraryId[] = "AutoCAD Slide Library";
+  if (bytes_.size() >= sizeof kLibraryId - 1 &&
+      std::memcmp(bytes_.data(), kLibraryId, sizeof kLibraryId - 1) == 0) {
+    // The programs show slides one at a time; a library's slides are files
+    // inside it.
+    report->messages.push_back("a slide library (a file of slides), not a slide: it is not drawn");
     report->failed = true;
     return false;
   }
@@ -230,6 +256,7 @@ bool Input::Open(const std::string& path, const Canvas& canvas, const Budget& bu
   const bool slide = bytes_.size() >= sizeof kSlideId - 1 &&
                      std::memcmp(bytes_.data(), kSlideId, sizeof kSlideId - 1) == 0;
   kind_ = slide ? Kind::kSlide : Kind::kDrawing;
+  canvas_ = canvas;
   report->kind = kind_;
   SetCanvasViewport(canvas);
   bool opened = false;
@@ -266,7 +293,17 @@ void Input::Close() {
 
 void Input::Fit(View view) {
   using namespace vexloadi;
-  if (kind_ == Kind::kSlide) return;  // fitted when opened
+  Viewport& v = CurrentViewport();
+  if (kind_ == Kind::kSlide) {
+    // Fitted when opened, at the lower left as the viewer has it; a picture
+    // of its own is centred.
+    if (canvas_.framebuffer) return;
+    const double free_x = (v.x1 - v.x0 - 2) - Slide.high_x * v.scale_x;
+    const double free_y = (v.y1 - v.y0 - 2) - Slide.high_y * v.scale_y;
+    v.offset_x = v.initial_offset_x = v.offset_x - TruncateToInt32(std::max(0.0, free_x) / 2);
+    v.offset_y = v.initial_offset_y = v.offset_y - TruncateToInt32(std::max(0.0, free_y) / 2);
+    return;
+  }
   if (kind_ != Kind::kDrawing) return;
   if (view == View::kStored) {
     ZoomStoredView();
@@ -275,7 +312,6 @@ void Input::Fit(View view) {
   // From one dot a unit at the origin, the box of everything the walk
   // draws, then once more at that box's fit for precision.
   const vexloadi::LineOutputRoutine saved = Display.LineOutput;
-  Viewport& v = CurrentViewport();
   v.scale_x = v.scale_y = 1.0;
   v.offset_x = v.offset_y = 0;
   for (int pass = 0; pass < 2; ++pass) {

@@ -101,8 +101,9 @@ class Input {
   Kind kind() const { return kind_; }
 
   // Shows the drawing at its stored view (as the viewer opens it) or at the
-  // extents of what it draws. Slides have no view of their own: they stay
-  // fitted.
+  // extents of what it draws, centred. Slides have no view of their own:
+  // they stay fitted (centred, except on the framebuffer, where the picture
+  // is the viewer's).
   void Fit(View view);
   // Draws into the line output within the budget; adds what the walk met
   // to the report. The vectors that reached `line_output` are counted.
@@ -111,6 +112,7 @@ class Input {
  private:
   std::vector<uint8_t> bytes_;
   Kind kind_ = Kind::kNone;
+  Canvas canvas_;
 };
 
 // JSON string quoting (for the reports of every command).

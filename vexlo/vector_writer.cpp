@@ -3,6 +3,11 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <vector>
 
 #include "common/clip.h"
 #include "pc/core/machine.h"
@@ -61,6 +66,46 @@ void PaintBackground() {
     cairo_set_source_rgb(writer.cr, 0.0, 0.0, 0.0);
   cairo_paint(writer.cr);
   cairo_restore(writer.cr);
+}
+
+// An image surface as an RGB PNG. Written here rather than by cairo: a
+// thumbnail is wanted at once, and with rows unfiltered and the fastest
+// compression the file costs a fraction of cairo's default.
+cairo_status_t WriteImagePng(cairo_surface_t* surface, const std::string& path) {
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return CAIRO_STATUS_WRITE_ERROR;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<uint8_t> row(size_t(width) * 3);
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+  png_init_io(png, file);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(png, Z_BEST_SPEED);
+  png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) {
+    // Cairo's RGB24 dots are native 32-bit words 0x00RRGGBB.
+    const auto* dots = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+    for (int x = 0; x < width; ++x) {
+      row[size_t(x) * 3] = uint8_t(dots[x] >> 16);
+      row[size_t(x) * 3 + 1] = uint8_t(dots[x] >> 8);
+      row[size_t(x) * 3 + 2] = uint8_t(dots[x]);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return std::fclose(file) == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 }  // namespace
@@ -149,7 +194,7 @@ bool EndVectors(bool keep, std::string* error) {
   cairo_destroy(writer.cr);
   writer.cr = nullptr;
   if (keep && status == CAIRO_STATUS_SUCCESS && writer.format == Format::kPng)
-    status = cairo_surface_write_to_png(writer.surface, writer.path.c_str());
+    status = WriteImagePng(writer.surface, writer.path);
   cairo_surface_finish(writer.surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(writer.surface);
   cairo_surface_destroy(writer.surface);

@@ -47,13 +47,17 @@ TEST(VexloInfo, SaysTheTablesOfADrawingAsJson) {
 TEST(VexloInfo, AFileItCannotReadGivesExitCodeOneAndTheReason) {
   vexlo_test::TempDir dir;
   dir.Write("old.dwg", std::string("AC1.40") + std::string(200, '\0'));
-  auto r = RunProgram("vexlo",
-                      {"info", dir.File("old.dwg"), dir.File("missing.dwg"), Sample("PLAN.DWG")});
+  dir.Write("lib.slb", std::string("AutoCAD Slide Library 1.0\r\n\x1a") + std::string(64, '\0'));
+  auto r = RunProgram("vexlo", {"info", dir.File("old.dwg"), dir.File("missing.dwg"),
+                                dir.File("lib.slb"), Sample("PLAN.DWG")});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.out.find("old.dwg: drawing AC1.40 (not read)\n  ! Unsupported drawing version"),
             std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("missing.dwg: unknown  (not read)\n  ! cannot read the file: No such file"),
+  EXPECT_NE(r.out.find("missing.dwg: unknown (not read)\n  ! cannot read the file: No such file"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("lib.slb: unknown (not read)\n  ! a slide library (a file of slides)"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("PLAN.DWG: drawing AC1009 (read whole)"), std::string::npos) << r.out;
