@@ -78,6 +78,8 @@ bool ParseKeyScript(const std::string& script, const std::string& file,
            std::to_string(at - line_start + 1);
   };
   items->clear();
+  // Where the line of `i` ends, found once a line rather than once an item.
+  size_t line_end = from_file ? 0 : std::string::npos;
   for (size_t i = 0; i < script.size(); ++i) {
     char c = script[i];
     if (from_file) {
@@ -92,7 +94,7 @@ bool ParseKeyScript(const std::string& script, const std::string& file,
     if (c == '{') {
       // In a file an item ends on its own line.
       size_t close = script.find('}', i + 1);
-      size_t line_end = from_file ? script.find_first_of("\r\n", i + 1) : std::string::npos;
+      if (line_end <= i) line_end = script.find_first_of("\r\n", i + 1);
       if (close == std::string::npos || close > line_end) {
         *error = where(i) + ": \"{\" has no closing \"}\"";
         return false;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -14,6 +15,9 @@ extern char** environ;
 
 namespace pc {
 namespace {
+
+// The longest key script a file may hold.
+constexpr size_t kLargestKeyFile = size_t(4) << 20;
 
 bool TakeHost(const std::string& value, Settings& s, std::string* problem) {
   if (value.empty() || value == "window" || value == "terminal" || value == "headless") {
@@ -38,14 +42,28 @@ bool TakeKeysFile(const std::string& value, Settings& s, std::string* problem) {
     *problem = "is not read: VEXLO_KEYS is set and is the script";
     return false;
   }
+  // A device (/dev/zero) would be read without end, and a folder reads as
+  // nothing: a script is a file of text, and never this long.
+  std::error_code code;
+  auto status = std::filesystem::status(value, code);
+  if (!code && !std::filesystem::is_regular_file(status)) {
+    *problem = "is not a file of text; no key script";
+    return false;
+  }
   std::ifstream in(value, std::ios::binary);
   if (!in) {
     *problem = std::string("cannot be read (") + std::strerror(errno) + "); no key script";
     return false;
   }
-  std::stringstream text;
-  text << in.rdbuf();
-  s.keys = text.str();
+  // Read no further than the longest script may be, however the file grows.
+  std::string text(kLargestKeyFile + 1, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  text.resize(size_t(in.gcount()));
+  if (text.size() > kLargestKeyFile) {
+    *problem = "is longer than " + std::to_string(kLargestKeyFile >> 20) + " MB; no key script";
+    return false;
+  }
+  s.keys = std::move(text);
   s.keys_given = true;
   s.keys_file = value;
   return true;
@@ -207,8 +225,8 @@ constexpr SettingRow kRows[] = {
      TakeDrives},
     {"VEXLO_KEYS", "headless: the key script, see below", TakeKeys},
     {"VEXLO_KEYS_FILE",
-     "headless: a file holding the key script; its line breaks are not keys, and a line "
-     "starting with `#` is a comment",
+     "headless: a file holding the key script (a file of at most 4 MB); its line breaks are not "
+     "keys, and a line starting with `#` is a comment",
      TakeKeysFile},
     {"VEXLO_SCREEN_DIR",
      "headless: the folder (created when missing) where `{shot NAME}` writes `NAME.txt` or "
@@ -252,8 +270,8 @@ constexpr SettingRow kRows[] = {
      "as given when the program sets the port up, with the program's line settings), or `none` "
      "(default)",
      TakeCom1},
-    {"VEXLO_COM2",
-     "the same for COM2 (`/M:S2` for the tablet, `/M:2` or `/2` for the serial mice)", TakeCom2},
+    {"VEXLO_COM2", "the same for COM2 (`/M:S2` for the tablet, `/M:2` or `/2` for the serial mice)",
+     TakeCom2},
     {"VEXLO_BUS_MOUSE",
      "a bus mouse card driven by your mouse, on interrupt line `2`, `3`, `4` or `5`, or `none` "
      "(default); start `vexloadi /M:B`, or set `VEXLO_MOUSE=none` and it is found without a "

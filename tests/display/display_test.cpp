@@ -191,22 +191,65 @@ TEST_F(DisplayTest, InsideAutoCadWithoutParameterFileAsksForPrmset) {
   EXPECT_THAT(TakePackets(), ElementsAre());
 }
 
+// A screen of cells of 8 x 16 dots, and another.
+Kinit UsableKinit(int16_t pattern) {
+  Kinit k;
+  std::memset(static_cast<void*>(&k), pattern, sizeof k);
+  k.pixdots = 959;
+  k.piydots = 703;
+  k.pnuxbpc = 8;
+  k.pnuybpc = 16;
+  k.pixwid = k.pixhgt = 1;
+  return k;
+}
+
+std::string BytesOf(const Kinit& k) {
+  return std::string(reinterpret_cast<const char*>(&k), sizeof k);
+}
+
 TEST_F(DisplayTest, ParameterFileOfAnotherSizeFillsWhatItHolds) {
+  const std::string in_file = BytesOf(UsableKinit(0x11));
+  const std::string before = BytesOf(UsableKinit(0x22));
   for (size_t file_size : {size_t(20), size_t(70)}) {
     SCOPED_TRACE(file_size);
     ResetProgram();
-    std::string bytes;
-    for (size_t i = 0; i < file_size; ++i) bytes += char(i < sizeof(Kinit) ? i + 1 : 0xFF);
-    WritePrm(bytes);
-    std::memset(static_cast<void*>(&Display.kinit), 0xAA, sizeof Display.kinit);
+    WritePrm((in_file + std::string(20, '\xFF')).substr(0, file_size));
+    std::memcpy(static_cast<void*>(&Display.kinit), before.data(), sizeof Display.kinit);
     ReadKinit();
-    const auto* record = reinterpret_cast<const uint8_t*>(&Display.kinit);
+    const std::string record = BytesOf(Display.kinit);
     for (size_t i = 0; i < sizeof(Kinit); ++i) {
-      ASSERT_EQ(record[i], i < file_size ? i + 1 : 0xAA) << "byte " << i;
+      ASSERT_EQ(record[i], i < file_size ? in_file[i] : before[i]) << "byte " << i;
     }
     // Nothing beyond the record is read: the state after it is untouched.
     EXPECT_FALSE(Display.GraphicsActive);
     EXPECT_EQ(Display.AcadTopRows, 0);
+  }
+}
+
+// A character cell of no dots divided by zero at the first view; every
+// field the screen is laid out by is held to what a display mode may be.
+TEST_F(DisplayTest, AParameterFileOfNoUsableScreenEndsTheProgram) {
+  struct Case {
+    const char* what;
+    void (*spoil)(Kinit&);
+  };
+  const Case cases[] = {
+      {"no cell width (offset 44)", [](Kinit& k) { k.pnuxbpc = 0; }},
+      {"no cell height (offset 46)", [](Kinit& k) { k.pnuybpc = 0; }},
+      {"a negative cell", [](Kinit& k) { k.pnuybpc = -16; }},
+      {"no graphics area", [](Kinit& k) { k.pixdots = 0; }},
+      {"no dot shape", [](Kinit& k) { k.pixhgt = 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetProgram();
+    Kinit k = UsableKinit(0);
+    c.spoil(k);
+    WritePrm(BytesOf(k));
+    EXPECT_EQ(ExitCodeOf([] { ReadKinit(); }), 1);
+    EXPECT_NE(Screen().find("VEXLOADI.PRM holds no screen that Vexlo! can use: run PRMSET.EXE"),
+              std::string::npos)
+        << Screen();
   }
 }
 

@@ -47,6 +47,9 @@ TEST(Settings, AValueThatCannotBeUsedIsSaidWithWhatIsUsedInstead) {
       {"VEXLO_KEYS_FILE", "/nonexistent/keys",
        "VEXLO_KEYS_FILE=\"/nonexistent/keys\" cannot be "
        "read (No such file or directory); no key script"},
+      {"VEXLO_KEYS_FILE", "/dev/zero",
+       "VEXLO_KEYS_FILE=\"/dev/zero\" is not a file of text; no key script"},
+      {"VEXLO_KEYS_FILE", "/tmp", "VEXLO_KEYS_FILE=\"/tmp\" is not a file of text; no key script"},
       {"VEXLO_SCREENDIR", "/tmp", "VEXLO_SCREENDIR is not a setting of this PC; ignored"},
       {"VEXLO_COM1", "modem",
        "VEXLO_COM1=\"modem\" is not tablet, mouse:microsoft, mouse:mousesystems, a host serial "
@@ -96,6 +99,14 @@ TEST(Settings, KeysComeFromTheVariableOrTheFile) {
   EXPECT_EQ(s.keys_file, "");
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("is not read: VEXLO_KEYS is set"), std::string::npos);
+
+  // A script is never longer than 4 MB; a longer file is no script.
+  dir.Write("long.txt", std::string((4 << 20) + 1, 'x'));
+  problems.clear();
+  s = Take({{"VEXLO_KEYS_FILE", dir.File("long.txt")}}, &problems);
+  EXPECT_FALSE(s.keys_given);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("is longer than 4 MB; no key script"), std::string::npos);
 }
 
 // The README's table of settings: "| `VEXLO_NAME` | what it does |".

@@ -85,6 +85,20 @@ TEST_F(Writer, VectorsBecomePrinterDotsFromTheTopLeft) {
   EXPECT_EQ(records[2], (PlotRecord{5, 100, 105, 100}));
 }
 
+// Extreme but accepted settings (a slide plotted at a scale of millions):
+// the dots stop at the ends of the 16-bit range, on the side they lie.
+TEST_F(Writer, DotsBeyondTheRangeAreHeldAtItsEnds) {
+  vexloadi::AllocatePlotBuffer();
+  Plot.settings.scale_x = 1e9;
+  Plot.settings.scale_y = -1e9;
+  Plot.settings.origin_x_dots = 32767;
+  Plot.settings.origin_y_dots = -32768;
+  PlotWriter(600, 50, 100, 400, 1);
+  std::vector<PlotRecord> records = Finish();
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0], (PlotRecord{32767, -32768, 32767, -32768}));
+}
+
 TEST_F(Writer, NoVectorIsLostAtTheBufferBoundary) {
   // Little memory: a buffer of 100 records.
   Boot(800);

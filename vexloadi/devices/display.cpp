@@ -334,6 +334,18 @@ void HidePointer() {
   Send(packet);
 }
 
+namespace {
+
+// The limits the display modes keep to: character cells of 4 to 64 dots, a
+// graphics area of at most 4096 dots each way, a dot shape from 1 to 1000.
+bool ScreenUsable(const Kinit& k) {
+  auto within = [](int value, int low, int high) { return value >= low && value <= high; };
+  return within(k.pnuxbpc, 4, 64) && within(k.pnuybpc, 4, 64) && within(k.pixdots, 1, 4095) &&
+         within(k.piydots, 1, 4095) && within(k.pixwid, 1, 1000) && within(k.pixhgt, 1, 1000);
+}
+
+}  // namespace
+
 void ReadKinit() {
   // VEXLOADI.PRM lies beside the program, where PRMSET wrote it.
   char file_name[kBesideProgramBytes];
@@ -350,6 +362,14 @@ void ReadKinit() {
   uint16_t done = 0;
   pc::dos::Read(handle, &Display.kinit, uint16_t(sizeof Display.kinit), &done);
   pc::dos::Close(handle);
+  // Everything on the screen is laid out in character cells and dots: a
+  // record of no such screen (a broken or foreign file) cannot be used, as a
+  // driver that cannot be started.
+  if (!ScreenUsable(Display.kinit)) {
+    RestoreTextScreen();
+    pc::dos::Puts("\nVEXLOADI.PRM holds no screen that Vexlo! can use: run PRMSET.EXE again.");
+    pc::dos::Exit(1);
+  }
 }
 
 }  // namespace vexloadi

@@ -37,11 +37,15 @@ void PlotWriter(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t /*colour
   if (Plot.buffer_capacity == 0) return;
   const PlotSettings& s = Plot.settings;
   // Rows are counted down from the viewport's top edge.
+  // A scale at the end of the 32-bit range plus the origin is held there.
+  auto held = [](int32_t dots, int16_t origin) {
+    return HoldToInt16(TruncToInt32(double(dots) + origin));
+  };
   auto across = [&](int32_t x) {
-    return HoldToInt16(TruncToInt32((x - v.x0) * s.scale_x) + s.origin_x_dots);
+    return held(TruncToInt32((x - v.x0) * s.scale_x), s.origin_x_dots);
   };
   auto down = [&](int32_t y) {
-    return HoldToInt16(TruncToInt32((v.y1 - y) * s.scale_y) + s.origin_y_dots);
+    return held(TruncToInt32((v.y1 - y) * s.scale_y), s.origin_y_dots);
   };
   Plot.PlotBuffer[Plot.buffer_count++] = PlotRecord{across(x1), down(y1), across(x2), down(y2)};
 }

@@ -104,10 +104,12 @@ void ZoomInitial() {
   v.offset_y = v.initial_offset_y;
 }
 
+// Offsets stop at the ends of their range (a view that far out draws
+// nothing anyway) instead of wrapping round to the other side.
 void PanTo(int32_t x, int32_t y) {
   Viewport& v = CurrentViewport();
-  v.offset_x += (x - v.x0) - (v.x1 - v.x0) / 2;
-  v.offset_y += (y - v.y0) - (v.y1 - v.y0) / 2;
+  v.offset_x = TruncateToInt32(double(v.offset_x) + (x - v.x0) - (v.x1 - v.x0) / 2);
+  v.offset_y = TruncateToInt32(double(v.offset_y) + (y - v.y0) - (v.y1 - v.y0) / 2);
 }
 
 void ZoomOut() {
@@ -116,8 +118,11 @@ void ZoomOut() {
   v.scale_y *= 0.5;
   // Shifts, as the halving and the quarters were always made.
   const int16_t width = int16_t(v.x1 - v.x0), height = int16_t(v.y1 - v.y0);
-  v.offset_x = ((v.offset_x + v.x0) >> 1) - v.x0 - (width >> 2);
-  v.offset_y = ((v.offset_y + v.y0) >> 1) - v.y0 - (height >> 2);
+  auto halved = [](int32_t offset, int16_t origin, int16_t extent) {
+    return TruncateToInt32(double((int64_t(offset) + origin) >> 1) - origin - (extent >> 2));
+  };
+  v.offset_x = halved(v.offset_x, v.x0, width);
+  v.offset_y = halved(v.offset_y, v.y0, height);
 }
 
 void ToggleMaximize() {
