@@ -9,6 +9,7 @@
 
 #include "pc/core/screenshot.h"
 #include "tests/adi/adi_fixture.h"
+#include "tests/support/golden.h"
 #include "tests/support/test_support.h"
 
 namespace adi_test {
@@ -74,8 +75,7 @@ TEST_F(AdiGolden, SceneMatchesTheRecordedPicture) {
 
   const pc::GraphicsSurface& g = pc::TheMachine().graphics;
   std::string hash = PictureHash(g);
-  const char* update = std::getenv("VEXLO_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
+  if (vexlo_test::RecordingGoldens()) {
     std::string error;
     ASSERT_TRUE(pc::WritePng(kGoldenDir + "adi_scene.png", g, &error)) << error;
     std::ofstream(kGoldenDir + "adi_scene.hash") << hash;

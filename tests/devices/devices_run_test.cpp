@@ -43,8 +43,7 @@ class DevicesRun : public testing::Test {
 TEST_F(DevicesRun, EveryDeviceZoomsByAWindowOfTwoPicks) {
   VEXLO_REQUIRE_TESTDATA();
   const std::string drawing = vexlo_test::TestDataDir() + "/dwg/AC1009/cnc-autolisp__COVRPAGE.DWG";
-  if (!vexlo_test::FileExists(drawing))
-    GTEST_SKIP() << "the test drawing is not in the shared data";
+  ASSERT_TRUE(vexlo_test::FileExists(drawing)) << "the shared test data has no " << drawing;
   fs::copy_file(drawing, drive_.File("COVRPAGE.DWG"));
   const std::string keys =
       "{shot start}{mouse 100,-80}{click left}{mouse 200,-150}{shot band}{click left}{shot zoomed}"

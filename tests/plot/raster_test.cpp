@@ -13,6 +13,7 @@
 
 #include "common/clip.h"
 #include "tests/plot/plot_fixture.h"
+#include "tests/support/golden.h"
 #include "tools/lib/printer_data.h"
 
 namespace plot_test {
@@ -48,7 +49,7 @@ class Raster : public PlotTest {
   std::string Output() const { return vexlo_test::ReadFile(CFile("PLAN.LST")); }
 
   void ExpectGolden(const std::string& name, const std::string& bytes) {
-    if (std::getenv("VEXLO_UPDATE_GOLDEN") != nullptr) {
+    if (vexlo_test::RecordingGoldens()) {
       std::ofstream(GoldenPath(name), std::ios::binary) << bytes;
       // A picture of it to look at before it is committed, in the folder
       // the test runs in.

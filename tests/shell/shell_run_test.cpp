@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/golden.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -74,15 +76,16 @@ class ShellRun : public ::testing::Test {
     return out;
   }
 
-  // Compares a shot with its golden text; VEXLO_UPDATE_GOLDEN=1 records it
-  // again (read it before committing).
+  // Compares a shot with its golden text, or with VEXLO_UPDATE_GOLDEN=1
+  // records it again (read it before committing).
   void ExpectGolden(const std::string& shot, const std::string& golden) const {
     std::string path = std::string(VEXLO_SOURCE_DIR) + "/tests/golden/shell/" + golden + ".txt";
     std::string actual = Shot(shot);
-    const char* update = std::getenv("VEXLO_UPDATE_GOLDEN");
-    if (update != nullptr && std::string(update) == "1") {
+    if (vexlo_test::RecordingGoldens()) {
       fs::create_directories(fs::path(path).parent_path());
       std::ofstream(path, std::ios::binary) << actual;
+      std::fprintf(stderr, "recorded %s: read it before committing\n", path.c_str());
+      return;
     }
     EXPECT_EQ(actual, vexlo_test::ReadFile(path))
         << "screen " << shot << " differs from " << path

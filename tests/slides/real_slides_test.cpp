@@ -88,7 +88,9 @@ TEST_F(RealSlides, TheWriterRebuildsEachOneByteForByte) {
 
 TEST_F(RealSlides, EachOneDrawsToItsEndRecord) {
   VEXLO_REQUIRE_TESTDATA();
-  for (const RealSlide& s : AllRealSlides()) {
+  const std::vector<RealSlide> slides = AllRealSlides();
+  ASSERT_GE(slides.size(), 70u);
+  for (const RealSlide& s : slides) {
     SCOPED_TRACE(s.name);
     UseViewport(0, 0, int16_t(Viewer.graphics_width), int16_t(Viewer.graphics_height));
     std::vector<Vec> v = Vectors(s.bytes);

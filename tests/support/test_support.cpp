@@ -23,6 +23,11 @@ std::string TestDataDir() {
   return std::filesystem::is_directory(dir) ? dir : std::string();
 }
 
+bool RunningUnderCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string(ci) == "true";
+}
+
 TempDir::TempDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "vexlo-test-XXXXXX").string();
   std::vector<char> buffer(pattern.begin(), pattern.end());

@@ -14,10 +14,20 @@ namespace vexlo_test {
 // The folder of the shared test data, or "" when it is absent.
 std::string TestDataDir();
 
+// Whether the suite runs under CI (which sets CI=true, as .ci/run does).
+// CI is given the shared test data: there a test that needs it fails when
+// it is not found, where a developer's run skips with a message.
+bool RunningUnderCi();
+
 #define VEXLO_REQUIRE_TESTDATA()                                                  \
   do {                                                                            \
-    if (vexlo_test::TestDataDir().empty())                                        \
+    if (vexlo_test::TestDataDir().empty()) {                                      \
+      if (vexlo_test::RunningUnderCi())                                           \
+        FAIL() << "the shared test data (" VEXLO_SHARED_DIR                       \
+                  "/testdata) is not present, and "                               \
+                  "CI must have it";                                              \
       GTEST_SKIP() << "the shared test data (../shared/testdata) is not present"; \
+    }                                                                             \
   } while (0)
 
 // A fresh temporary folder, removed with its contents at the end.

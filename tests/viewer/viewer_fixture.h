@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/golden.h"
 #include "tests/support/test_support.h"
 
 namespace viewer_test {
@@ -115,8 +116,7 @@ inline void ExpectGolden(const Session& s, const std::string& name) {
   const std::string golden =
       std::string(VEXLO_SOURCE_DIR) + "/tests/golden/viewer/" + name + ".png";
   const std::string actual = s.shots + "/" + name + ".png";
-  const char* update = std::getenv("VEXLO_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
+  if (vexlo_test::RecordingGoldens()) {
     std::filesystem::copy_file(actual, golden, std::filesystem::copy_options::overwrite_existing);
     std::fprintf(stderr, "recorded %s: look at it before committing\n", golden.c_str());
     return;

@@ -241,7 +241,7 @@ class WindowProgram {
 TEST(WindowRun, GraphicsModeShowsTheFramebufferAndClosingEndsTheProgram) {
   VEXLO_REQUIRE_TESTDATA();
   std::string slide = vexlo_test::TestDataDir() + "/dwg/AC1009/cnc-autolisp__COVRPAGE.DWG";
-  if (!vexlo_test::FileExists(slide)) GTEST_SKIP() << "the test drawing is not in the shared data";
+  ASSERT_TRUE(vexlo_test::FileExists(slide)) << "the shared test data has no " << slide;
   if (!vexlo_test::FileExists(std::string(VEXLO_BIN_DIR) + "/vexloadi")) {
     GTEST_SKIP() << "vexloadi is not built";
   }
