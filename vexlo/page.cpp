@@ -98,6 +98,7 @@ Page PixelPage(int width, int height) {
   p.width = p.picture_width = width;
   p.height = p.picture_height = height;
   p.line_width = 1.0;
+  p.pixels = true;
   return p;
 }
 

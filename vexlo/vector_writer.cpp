@@ -126,6 +126,7 @@ bool BeginVectors(Format format, const std::string& path, const Canvas& canvas, 
   switch (format) {
     case Format::kSvg:
       writer.surface = cairo_svg_surface_create(path.c_str(), page.width, page.height);
+      if (page.pixels) cairo_svg_surface_set_document_unit(writer.surface, CAIRO_SVG_UNIT_PX);
       break;
     case Format::kPdf:
       writer.surface = cairo_pdf_surface_create(path.c_str(), page.width, page.height);

@@ -23,6 +23,7 @@ struct Page {
   double picture_width = 0.0;
   double picture_height = 0.0;
   double line_width = 1.0;
+  bool pixels = false;  // an SVG's size in pixels, else in points
 };
 
 struct Look {

@@ -3,7 +3,10 @@
 // batch over a folder reports every file and writes nothing half.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -285,6 +288,116 @@ TEST(VexloThumbnail, ShowsTheStoredViewElseTheExtents) {
   r = RunProgram("vexlo", {"thumbnail", dir.File("missing.dwg"), dir.File("none.png")});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_FALSE(vexlo_test::FileExists(dir.File("none.png")));
+}
+
+}  // namespace
+
+namespace {
+
+// What the disk should hold after a run of exports: for each output name,
+// nothing, a file of the user's (which only --force may replace), or one of
+// ours.
+enum class Held { kNothing, kUsers, kOurs };
+
+// Random exports into one folder, with and without --force, of drawings that
+// draw and one that cannot, between which the user puts files of their own
+// in the outputs' places or removes outputs; after each step the folder holds
+// exactly what the model says, and never a temporary file.
+TEST(VexloExport, OutputsOnDiskFollowTheModelThroughRandomRuns) {
+  vexlo_test::TempDir dir;
+  dir.MakeDir("in");
+  dir.MakeDir("out");
+  const std::vector<std::string> inputs = {"a.dwg", "b plan.dwg", "broken.dwg"};
+  dir.Write("in/a.dwg", vexlo_test::ReadFile(Sample("PART.DWG")));
+  dir.Write("in/b plan.dwg", vexlo_test::ReadFile(Sample("PLAN.DWG")));
+  dir.Write("in/broken.dwg", std::string("AC1.40"));
+  const std::string users = "the user's own file";
+  std::map<std::string, Held> model;
+  unsigned seed = 22;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 40; ++step) {
+    const std::string input = inputs[next(unsigned(inputs.size()))];
+    const std::string output = fs::path(input).replace_extension(".svg").string();
+    const std::string out_path = dir.File("out/" + output);
+    Held& held = model[output];
+    switch (next(4)) {
+      case 0:
+        dir.Write("out/" + output, users);
+        held = Held::kUsers;
+        break;
+      case 1:
+        fs::remove(out_path);
+        held = Held::kNothing;
+        break;
+      default: {
+        const bool force = next(2) == 0;
+        std::vector<std::string> args = {"export", "-d", dir.File("out"), dir.File("in/" + input)};
+        if (force) args.insert(args.begin() + 1, "--force");
+        auto r = RunProgram("vexlo", args);
+        const bool draws = input != "broken.dwg";
+        EXPECT_EQ(r.exit_code, draws ? 0 : 1) << step << ": " << r.out;
+        if (draws && (force || held == Held::kNothing)) held = Held::kOurs;
+      }
+    }
+    for (const auto& [name, what] : model) {
+      const std::string path = dir.File("out/" + name);
+      ASSERT_EQ(vexlo_test::FileExists(path), what != Held::kNothing) << step << ": " << name;
+      if (what == Held::kUsers) ASSERT_EQ(vexlo_test::ReadFile(path), users) << step;
+      if (what == Held::kOurs) ASSERT_EQ(vexlo_test::ReadFile(path).rfind("<?xml", 0), 0u) << step;
+    }
+    for (const auto& e : fs::directory_iterator(dir.File("out")))
+      ASSERT_EQ(e.path().filename().string().find(".vexlo-"), std::string::npos) << step;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The x of every vertical segment of an SVG's paths ("M x y L x y2").
+std::vector<double> VerticalsX(const std::string& svg) {
+  std::vector<double> xs;
+  for (size_t d = svg.find(" d=\""); d != std::string::npos; d = svg.find(" d=\"", d + 1)) {
+    const std::string path = svg.substr(d + 4, svg.find('"', d + 4) - d - 4);
+    std::istringstream in(path);
+    std::string op;
+    double x = 0, y = 0, lx = 0, ly = 0;
+    while (in >> op) {
+      if (op == "M") {
+        in >> x >> y;
+      } else if (op == "L") {
+        in >> lx >> ly;
+        if (lx == x && ly != y) xs.push_back(x);
+        x = lx;
+        y = ly;
+      }
+    }
+  }
+  std::sort(xs.begin(), xs.end());
+  return xs;
+}
+
+TEST(VexloExport, SvgVectorsAreFinerThanATenThousandthOfThePicture) {
+  // 20,000 units across, and two short verticals one unit apart: 1/20,000
+  // of the picture's width, 0.048 of a pixel in a picture 960 wide.
+  DwgWriter w("AC1009");
+  w.Line({0, 0}, {20000, 0});
+  w.Line({10000, 0}, {10000, 100});
+  w.Line({10001, 0}, {10001, 100});
+  vexlo_test::TempDir dir;
+  dir.Write("fine.dwg", w.Build());
+  auto r = RunProgram(
+      "vexlo", {"export", "--view", "extents", "-o", dir.File("fine.svg"), dir.File("fine.dwg")});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  const std::string svg = vexlo_test::ReadFile(dir.File("fine.svg"));
+  EXPECT_NE(svg.find("width=\"960px\" height=\"704px\""), std::string::npos);
+  const std::vector<double> xs = VerticalsX(svg);
+  ASSERT_EQ(xs.size(), 2u) << svg;
+  EXPECT_NEAR(xs[1] - xs[0], 960.0 / 20000.0, 0.02);
+  EXPECT_NEAR(xs[0], 480.0, 1.0);
 }
 
 }  // namespace
