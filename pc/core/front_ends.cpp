@@ -56,7 +56,9 @@ struct Refusal {
 
 std::unique_ptr<FrontEnd> OpenFromModule(const Settings& settings, const std::string& name,
                                          Refusal* refusal) {
-  std::string path = settings.program_dir + "/vexlo-" + name + ".so";
+  const std::string& folder =
+      settings.module_dir.empty() ? settings.program_dir : settings.module_dir;
+  std::string path = folder + "/vexlo-" + name + ".so";
   if (access(path.c_str(), F_OK) != 0) {
     refusal->why = "this build has no " + name + " front end (" + path + " is missing)";
     refusal->built = false;

@@ -13,6 +13,7 @@
 
 #include "pc/core/child.h"
 #include "pc/core/machine.h"
+#include "pc/core/program_drive.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
 
@@ -33,14 +34,6 @@ struct ProgramStart {
 ProgramStart& Start() {
   static ProgramStart start;
   return start;
-}
-
-std::string ExecutableFolder(const char* argv0) {
-  char buffer[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  std::string path = n > 0 ? std::string(buffer, size_t(n)) : std::string(argv0);
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
 // The C start-up of a DOS program splits the tail at blanks; double quotes
@@ -74,7 +67,12 @@ int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMai
   // the parent has said what is wrong with the settings already.
   detail::ChildStart child;
   bool is_child = detail::TakeChildStart(&child);
-  Settings settings = Settings::FromEnvironment(ExecutableFolder(host_argv[0]), !is_child);
+  std::string executable_folder = ExecutableFolder(host_argv[0]);
+  std::string drive_problem;
+  std::string program_drive = ProgramDriveFolder(executable_folder, UserDataHome(), &drive_problem);
+  if (!drive_problem.empty() && !is_child) std::cerr << "vexlo: " << drive_problem << "\n";
+  Settings settings = Settings::FromEnvironment(program_drive, !is_child);
+  settings.module_dir = executable_folder;
   std::unique_ptr<FrontEnd> front = is_child ? detail::MakeChildFrontEnd() : MakeFrontEnd(settings);
   // The front end asked for cannot serve: said, as for any device that
   // cannot be started.

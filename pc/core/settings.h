@@ -20,7 +20,8 @@ struct Settings {
   std::string screen_dir;  // VEXLO_SCREEN_DIR ("" = current directory, no last screen)
   bool screen_dir_given = false;
   std::string drives;                 // VEXLO_DRIVES
-  std::string program_dir;            // the program drive Z: (the folder of the executable)
+  std::string program_dir;            // the program drive Z: (see program_drive.h)
+  std::string module_dir;             // the front-end modules' folder ("" = program_dir)
   std::string start_dir;              // the host folder the first program was started in
   uint32_t free_memory = 16u << 20;  // VEXLO_FREE_MEMORY
   std::string adi_vector = "0x7A";    // VEXLO_ADI_VECTOR ("none": no driver)
