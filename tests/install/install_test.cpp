@@ -90,6 +90,10 @@ void ExpectInstalledProgramsRun(const std::string& prefix) {
   EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
   EXPECT_TRUE(vexlo_test::FileExists(user.Drive() + "/VEXLOADI.PRM"));
   EXPECT_FALSE(vexlo_test::FileExists(prefix + "/share/vexlo/drive/VEXLOADI.PRM"));
+
+  r = user.Run(prefix + "/bin/vexlo", {"info", "--json", sample}, "");
+  EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+  EXPECT_NE(r.out.find("\"version\":\"AC1009\""), std::string::npos) << r.out;
 }
 
 TEST(Install, AnInstalledCopyRunsFromItsPrefix) {
@@ -101,8 +105,8 @@ TEST(Install, AnInstalledCopyRunsFromItsPrefix) {
             0)
       << log;
   for (const char* file :
-       {"bin/vexloadi", "bin/vexlo2", "bin/prmset", "bin/vexloab", "lib/vexlo/VEXLO2.OVL",
-        "share/vexlo/drive/VEXLO-A.CFG", "share/vexlo/drive/VEXLO.CFG",
+       {"bin/vexloadi", "bin/vexlo2", "bin/prmset", "bin/vexloab", "bin/vexlo",
+        "lib/vexlo/VEXLO2.OVL", "share/vexlo/drive/VEXLO-A.CFG", "share/vexlo/drive/VEXLO.CFG",
         "share/thumbnailers/vexlo.thumbnailer", "share/mime/packages/vexlo.xml",
         "share/applications/vexloadi.desktop", "share/bash-completion/completions/vexlo",
         "share/man/man1/vexloadi.1.gz", "share/man/man1/vexlo2.1.gz", "share/man/man1/prmset.1.gz",
