@@ -256,6 +256,24 @@ class PointerAside {
   bool lifted_ = false;
 };
 
+// ---- The program's pointer as it is drawn (sighting.cpp) ----
+
+// The programs draw their cursors with inverted lines: a crosshair is a long
+// horizontal line and then a long vertical one across it; a software arrow
+// is three lines from its tip. Where one is seen is told to the pointer
+// (ProgramPointerSeen), so that the host pointer can be followed.
+class PointerSighting {
+ public:
+  // Every inverted line, in screen dots.
+  void InvertedLine(int x1, int y1, int x2, int y2);
+
+ private:
+  bool have_horizontal_ = false;
+  int h_x1_ = 0, h_x2_ = 0, h_y_ = 0;
+  int from_x_ = 0, from_y_ = 0;  // the first end of the last line
+  int lines_from_ = 0;           // lines in a row from that end
+};
+
 // ---- The driver (driver.cpp, packets.cpp) ----
 
 // Test switches that make the driver answer like older drivers.
@@ -306,6 +324,7 @@ struct Driver {
   Screen screen;
   std::array<uint32_t, 256> palette{};
   Pointer pointer;
+  PointerSighting sighting;
   SavedArea saved;
   PacketLog log;
   // The cursor of DOS and BIOS text in graphics mode, in character cells.

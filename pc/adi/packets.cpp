@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/adi/adi.h"
+#include "pc/core/pointer.h"
 #include "pc/core/machine.h"
 
 namespace pc::adi {
@@ -71,6 +72,7 @@ void SetGraphicsMode(Driver& d, bool on) {
   if (m.graphics_mode == on) return;
   m.graphics_mode = on;
   m.ScreenChanged();
+  ProgramPointerLost();
 }
 
 int32_t Capabilities(const Answers& a) {
@@ -122,6 +124,7 @@ void Terminate(Driver& d, Packet&) {
 [[gnu::always_inline]] inline void DrawLine(Driver& d, int x1, int y1, int x2, int y2,
                                             int16_t colour) {
   Changed(d);
+  if (colour == -1) d.sighting.InvertedLine(x1, y1, x2, y2);
   // Vectors come by the million, mostly with the pointer hidden: the area
   // the line touches is worked out only when there is a pointer to keep off.
   if (d.pointer.shown()) {
@@ -219,6 +222,7 @@ void ShowPointer(Driver& d, Packet& p) {
   const auto* block = static_cast<const uint8_t*>(HostAddress(p.Far(6)));
   if (block == nullptr) return;
   PointerShape shape = ReadPointerShape(block);
+  ProgramPointerSeen(p.Word(2), p.Word(4));
   if (d.pointer.ShownAs(p.Word(2), p.Word(4), shape)) return;
   d.pointer.Show(d.screen, p.Word(2), p.Word(4), shape);
   Changed(d);

@@ -81,7 +81,8 @@ class HeadlessFrontEnd : public FrontEnd {
   }
 
   void Finish() override {
-    if (write_last_) Capture("last");
+    // A run ended by a capture that failed has said why once already.
+    if (write_last_ && !capture_failed_) Capture("last");
   }
 
   bool RealTime() const override { return false; }
@@ -93,6 +94,7 @@ class HeadlessFrontEnd : public FrontEnd {
     std::string error;
     if (MakeFolder(screen_dir_, &error) && CaptureScreen(screen_dir_ + "/" + name, &error)) return;
     std::cerr << "vexlo: " << error << "\n";
+    capture_failed_ = true;
     throw ProgramEnd{kCaptureFailed};
   }
 
@@ -133,6 +135,7 @@ class HeadlessFrontEnd : public FrontEnd {
   int forced_escapes_ = 0;
   std::string screen_dir_;
   bool write_last_ = false;
+  bool capture_failed_ = false;
 };
 
 }  // namespace

@@ -96,6 +96,7 @@ Machine::~Machine() {
 void Machine::PollInput() {
   detail::CountPoll();
   devices::PollHostSerial();
+  FollowHostPointer();
   SafePoint();
   if (!keys.empty()) {
     empty_polls_ = 0;

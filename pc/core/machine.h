@@ -11,6 +11,7 @@
 
 #include "pc/boundary.h"
 #include "pc/core/pic.h"
+#include "pc/core/pointer_follow.h"
 #include "pc/core/program.h"
 #include "pc/core/settings.h"
 
@@ -57,10 +58,12 @@ struct PointerState {
   bool present = false;
   // In the middle of the screen at first, as a mouse driver's reset puts it.
   // The position is kept for a screen of this size, so that it stays on the
-  // same spot when the mode changes (ScreenPosition).
+  // same spot when the mode changes (ScreenPosition). It is the position the
+  // pointing devices report; the host pointer is brought there by `follow`.
   int screen_x = 320, screen_y = 100;
   int screen_width = 640, screen_height = 200;
   uint8_t buttons = 0;
+  PointerFollower follow;
 };
 
 class FrontEnd;

@@ -72,9 +72,8 @@ void ScreenPosition(int* x, int* y) {
   *y = p.screen_y;
 }
 
-void PointerMove(int dx, int dy) {
-  PointerState& p = TheMachine().pointer;
-  FollowMode(p);
+// Moves the position the devices report, and tells them.
+static void MoveDevices(PointerState& p, int dx, int dy) {
   p.screen_x = Clamp(p.screen_x + dx, 0, p.screen_width - 1);
   p.screen_y = Clamp(p.screen_y + dy, 0, p.screen_height - 1);
   PointerChange change;
@@ -83,10 +82,48 @@ void PointerMove(int dx, int dy) {
   Tell(change);
 }
 
+void PointerMove(int dx, int dy) {
+  PointerState& p = TheMachine().pointer;
+  FollowMode(p);
+  p.follow.Release();
+  MoveDevices(p, dx, dy);
+}
+
 void PointerMoveTo(int x, int y) {
-  int from_x = 0, from_y = 0;
-  ScreenPosition(&from_x, &from_y);
-  PointerMove(x - from_x, y - from_y);
+  PointerState& p = TheMachine().pointer;
+  FollowMode(p);
+  if (p.follow.seeing()) {
+    p.follow.Target(x, y);
+    FollowHostPointer();
+    return;
+  }
+  MoveDevices(p, x - p.screen_x, y - p.screen_y);
+}
+
+void PointerLeft() {
+  TheMachine().pointer.follow.Release();
+}
+
+void ProgramPointerSeen(int x, int y) {
+  TheMachine().pointer.follow.Seen(x, y);
+}
+
+void ProgramPointerLost() {
+  TheMachine().pointer.follow.Lost();
+}
+
+void FollowHostPointer() {
+  PointerState& p = TheMachine().pointer;
+  int dx = 0, dy = 0;
+  p.follow.Step(&dx, &dy);
+  if (dx != 0 || dy != 0) {
+    FollowMode(p);
+    MoveDevices(p, dx, dy);
+  }
+}
+
+bool ProgramPointerFollows() {
+  return TheMachine().pointer.follow.seeing();
 }
 
 void PointerButton(int button, bool down) {

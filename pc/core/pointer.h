@@ -9,10 +9,27 @@
 
 namespace pc {
 
-// Relative motion in host pixels.
+// Relative motion in host pixels, passed on to the devices as it is.
 void PointerMove(int dx, int dy);
-// Absolute position in screen pixels of the current mode, from the top left.
+// The host pointer at an absolute position in screen pixels of the current
+// mode, from the top left. Where the program's pointer can be seen, the
+// devices are moved until it lies under that position, whatever ratio the
+// program moves it by; elsewhere the motion is passed on as it is.
 void PointerMoveTo(int x, int y);
+// The host pointer left the picture: the program's pointer stays.
+void PointerLeft();
+
+// The display driver saw the program draw its pointer at (x, y), screen
+// pixels (the crosshair, the arrow or the driver's own pointer), or the
+// screen changed its mode and the pointer is to be seen again.
+void ProgramPointerSeen(int x, int y);
+void ProgramPointerLost();
+// At every input poll of the program: the next step towards the host
+// pointer.
+void FollowHostPointer();
+// Whether the program's pointer is seen following the host's (a front end
+// may then hide the host's over the picture).
+bool ProgramPointerFollows();
 // button: 0 left, 1 right, 2 middle.
 void PointerButton(int button, bool down);
 

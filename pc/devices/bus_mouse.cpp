@@ -61,7 +61,10 @@ void Update() {
 
 void Latch() {
   BusMouse& c = Card();
-  const int dx = std::clamp(c.dx, -128, 127), dy = std::clamp(c.dy, -128, 127);
+  // At most 127 a report either way, as the card's counters reach between
+  // two reads of a driver: -128 would turn over when a driver negates it
+  // for its upward y, and a fast motion up would go down.
+  const int dx = std::clamp(c.dx, -127, 127), dy = std::clamp(c.dy, -127, 127);
   c.dx -= dx;
   c.dy -= dy;
   c.latched_dx = int8_t(dx);

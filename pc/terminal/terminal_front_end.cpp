@@ -204,15 +204,15 @@ class TerminalFrontEnd : public FrontEnd {
     if (GraphicsShown()) {
       if (!picture_.CellToPixel(report.column, report.row, width, height, &x, &y)) {
         // Outside the picture: buttons still count, the pointer stays.
-        x = TheMachine().pointer.screen_x;
-        y = TheMachine().pointer.screen_y;
+        PointerLeft();
+        x = -1;
       }
     } else {
       // The DOS mouse driver counts 8 x 8 pixels to a text cell.
       x = std::min(report.column, 79) * width / 80;
       y = std::min(report.row, 24) * height / 25;
     }
-    PointerMoveTo(x, y);
+    if (x >= 0) PointerMoveTo(x, y);
     if (report.button < 0 || report.kind == terminal::MouseReport::kMotion) return;
     int button = report.button;
     if (report.kind == terminal::MouseReport::kPress) {

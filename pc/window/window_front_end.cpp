@@ -25,6 +25,23 @@
 namespace pc {
 namespace {
 
+// A sound server's socket or a sound card's playback device: what any of
+// SDL's audio drivers could play on.
+bool SoundDeviceLikely() {
+  if (std::getenv("PULSE_SERVER") != nullptr || std::getenv("SDL_AUDIODRIVER") != nullptr)
+    return true;
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+    for (const char* socket : {"/pulse/native", "/pipewire-0"}) {
+      if (access((std::string(run) + socket).c_str(), F_OK) == 0) return true;
+    }
+  }
+  for (int card = 0; card < 8; ++card) {
+    const std::string pcm = "/dev/snd/pcmC" + std::to_string(card) + "D0p";
+    if (access(pcm.c_str(), F_OK) == 0) return true;
+  }
+  return false;
+}
+
 using window::KeyAction;
 using window::Rect;
 
@@ -267,9 +284,16 @@ class WindowFrontEnd : public FrontEnd {
       audio_tried_ = true;
       OpenAudio();
     }
+    if (audio_ == 0) {
+      if (isatty(STDERR_FILENO)) {
+        std::fputc('\a', stderr);
+        std::fflush(stderr);
+      }
+      return;
+    }
     // One tone at a time: a burst of refused keys must not queue seconds of
     // beeping.
-    if (audio_ == 0 || SDL_GetQueuedAudioSize(audio_) > 0) return;
+    if (SDL_GetQueuedAudioSize(audio_) > 0) return;
     SDL_QueueAudio(audio_, beep_.data(), Uint32(beep_.size() * sizeof(int16_t)));
   }
 
@@ -480,14 +504,21 @@ class WindowFrontEnd : public FrontEnd {
 
   void MovePointer(int x, int y) {
     UpdateLetterbox();
-    // In graphics mode the program draws its own pointer; the host's is
-    // hidden over the picture only, never held.
-    bool hide = GraphicsShown() && TheMachine().pointer.present && letterbox_.InPicture(x, y);
+    // Where the program's pointer follows the host's, the host's is hidden
+    // over the picture (never held); elsewhere it shows where it is.
+    const bool in_picture = letterbox_.InPicture(x, y);
+    bool hide = GraphicsShown() && TheMachine().pointer.present && in_picture &&
+                ProgramPointerFollows();
     if (hide != host_cursor_hidden_) {
       SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
       host_cursor_hidden_ = hide;
     }
     if (!TheMachine().pointer.present) return;
+    // Off the picture the program's pointer stays where the host's left it.
+    if (!in_picture && ProgramPointerFollows()) {
+      PointerLeft();
+      return;
+    }
     int screen_x = 0, screen_y = 0;
     letterbox_.WindowToScreen(x, y, &screen_x, &screen_y);
     if (screen_x == last_screen_x_ && screen_y == last_screen_y_) return;
@@ -506,6 +537,9 @@ class WindowFrontEnd : public FrontEnd {
   }
 
   void OpenAudio() {
+    // Without a sound device the audio libraries only complain on standard
+    // error (ALSA's "Unknown PCM" lines); the beep is then the terminal's bell.
+    if (!SoundDeviceLikely()) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     SDL_AudioSpec want{};
     want.freq = kBeepRate;

@@ -46,9 +46,11 @@ TEST(Headless, TheCaptureFolderIsCreatedAndAFailedCaptureEndsTheRun) {
     options.env["VEXLO_SCREEN_DIR"] = dir.File("file/shots");
     r = RunProgram("vexloadi", {Plan()}, options);
     EXPECT_EQ(r.exit_code, 74) << keys << "\n" << r.err;
-    EXPECT_NE(r.err.find("vexlo: cannot create the capture folder " + dir.File("file/shots")),
-              std::string::npos)
-        << r.err;
+    const std::string said = "vexlo: cannot create the capture folder " + dir.File("file/shots");
+    const size_t at = r.err.find(said);
+    EXPECT_NE(at, std::string::npos) << r.err;
+    // Said once: the last screen is not tried again after a failed shot.
+    EXPECT_EQ(r.err.find(said, at + 1), std::string::npos) << r.err;
   }
 }
 

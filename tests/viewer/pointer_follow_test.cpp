@@ -1,0 +1,104 @@
+// The viewer's crosshair lies under the host pointer, whichever device points
+// and whatever ratio or step the program moves its pointer by: the PC watches
+// where the program draws it and sends the counts that bring it there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pc/adi/adi.h"
+#include "tests/viewer/viewer_fixture.h"
+
+namespace {
+
+using viewer_test::Picture;
+
+struct Device {
+  const char* name;
+  const char* pointer_switch;  // "" for the DOS mouse driver found at the start
+  const char* setting;         // a setting that plugs the device in, "NAME=VALUE"
+};
+
+const Device kDevices[] = {
+    {"DOS mouse driver", "", ""},
+    {"Microsoft serial mouse", "/M:1", "VEXLO_COM1=mouse:microsoft"},
+    {"Mouse Systems serial mouse", "/1", "VEXLO_COM1=mouse:mousesystems"},
+    {"bus mouse", "/M:B", "VEXLO_BUS_MOUSE=5"},
+    {"tablet", "/M:S1", "VEXLO_COM1=tablet"},
+    {"ADI digitizer", "/M:A", "VEXLO_DIGITIZER=1"},
+};
+
+// The crosshair: the row and the column holding most dots of an inverted
+// black, inside the graphics area.
+bool FindCrosshair(const Picture& p, int* x, int* y) {
+  const uint32_t inverted = pc::adi::MakePalette()[0xFF];
+  auto at = [&](int px, int py) {
+    const uint8_t* c = &p.rgb[(size_t(py) * size_t(p.width) + size_t(px)) * 3];
+    return ((uint32_t(c[0]) << 16) | (uint32_t(c[1]) << 8) | c[2]) == inverted;
+  };
+  int best_row = 0, best_column = 0;
+  *x = *y = -1;
+  for (int py = viewer_test::kCh; py < p.height; ++py) {
+    int n = 0;
+    for (int px = 0; px < p.width; ++px) n += at(px, py);
+    if (n > best_row) best_row = n, *y = py;
+  }
+  for (int px = 0; px < p.width; ++px) {
+    int n = 0;
+    for (int py = viewer_test::kCh; py < p.height; ++py) n += at(px, py);
+    if (n > best_column) best_column = n, *x = px;
+  }
+  // Both arms run across most of the viewport.
+  return best_row > viewer_test::kW / 2 && best_column > viewer_test::kH / 2;
+}
+
+TEST(PointerFollow, TheCrosshairComesUnderTheHostPointerThroughEveryDevice) {
+  struct Target {
+    int x, y;
+  };
+  // Far corners and back, each far from the last: a ratio learnt wrong or a
+  // drift would show.
+  const std::vector<Target> targets = {{700, 500}, {40, 700}, {900, 40}, {480, 380}, {20, 30}};
+  std::string keys;
+  for (size_t i = 0; i < targets.size(); ++i) {
+    keys += "{mouseto " + std::to_string(targets[i].x) + "," + std::to_string(targets[i].y) +
+            "}{wait}{shot at" + std::to_string(i) + "}";
+  }
+  keys += "{Esc}";
+  for (const Device& device : kDevices) {
+    SCOPED_TRACE(device.name);
+    viewer_test::Session s;
+    std::filesystem::copy_file(std::string(VEXLO_BIN_DIR) + "/PLAN.DWG", s.folder.File("PLAN.DWG"));
+    s.folder.MakeDir("shots");
+    s.shots = s.folder.File("shots");
+    vexlo_test::RunOptions options;
+    options.keys = keys;
+    options.cwd = s.folder.path();
+    options.env["VEXLO_SCREEN_DIR"] = s.shots;
+    options.env["VEXLO_DRIVES"] = "C=" + s.folder.path();
+    const std::string setting = device.setting;
+    if (!setting.empty()) {
+      const size_t eq = setting.find('=');
+      options.env[setting.substr(0, eq)] = setting.substr(eq + 1);
+    }
+    std::vector<std::string> args;
+    if (*device.pointer_switch != 0) args.push_back(device.pointer_switch);
+    args.push_back("C:\\PLAN.DWG");
+    vexlo_test::RunResult r = vexlo_test::RunProgram("vexloadi", args, options);
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    for (size_t i = 0; i < targets.size(); ++i) {
+      Picture shot = s.Shot("at" + std::to_string(i));
+      ASSERT_TRUE(shot.ok) << r.err;
+      int x = 0, y = 0;
+      ASSERT_TRUE(FindCrosshair(shot, &x, &y)) << "no crosshair in shot " << i;
+      // Within what one count moves the program's pointer (1.5 dots across
+      // for the mice).
+      EXPECT_NEAR(x, targets[i].x, 2) << "shot " << i;
+      EXPECT_NEAR(y, targets[i].y, 2) << "shot " << i;
+    }
+  }
+}
+
+}  // namespace
