@@ -119,6 +119,9 @@ class HeadlessFrontEnd : public FrontEnd {
         // buttons' state between two polls sees the press as a person's.
         if (item.click) release_ = item.a;
         break;
+      case ScriptItem::kWheel:
+        PointerWheel(item.a);
+        break;
       case ScriptItem::kShot:
         Capture(item.name);
         break;

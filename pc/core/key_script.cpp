@@ -46,6 +46,9 @@ bool ParseItem(const std::string& body, ScriptItem* item, std::string* why) {
     item->a = button;
     item->down = word == "down";
     item->click = word == "click";
+  } else if (word == "wheel" && (rest == "up" || rest == "down")) {
+    item->kind = ScriptItem::kWheel;
+    item->a = rest == "up" ? 1 : -1;
   } else if (word == "shot") {
     item->kind = ScriptItem::kShot;
     item->name = rest;

@@ -11,9 +11,9 @@
 namespace pc {
 
 struct ScriptItem {
-  enum Kind { kKey, kBreak, kMove, kMoveTo, kButton, kShot, kWait } kind = kKey;
+  enum Kind { kKey, kBreak, kMove, kMoveTo, kButton, kWheel, kShot, kWait } kind = kKey;
   uint16_t key = 0;  // kKey: the BIOS key word
-  int a = 0, b = 0;  // kMove, kMoveTo: the pair; kButton: the button in a
+  int a = 0, b = 0;  // kMove, kMoveTo: the pair; kButton: the button in a; kWheel: +1 up, -1 down
   bool down = false;
   bool click = false;
   std::string name;  // kShot: a file name inside the capture folder

@@ -3,6 +3,10 @@
 // a real mouse sends them; each packet is one hardware interrupt, so that
 // the program's event routine runs only while interrupts are enabled and
 // never sees more than one packet's motion at a time.
+// The wheel is the extension later DOS drivers made: a program that asks
+// for it (function 11h answers 574Dh, "WM") gets the notches turned since
+// the last look in BH of function 3 and of the event routine (event bit 80h),
+// negative away from the user. A program that never asks sees nothing of it.
 #include <deque>
 
 #include "pc/core/machine.h"
@@ -23,7 +27,11 @@ struct Packet {
   int dx = 0, dy = 0;      // counts across and down
   uint8_t buttons = 0;     // held after the packet
   uint16_t condition = 0;  // the event mask bits it raises
+  int wheel = 0;           // notches, negative away from the user
 };
+
+constexpr uint16_t kWheelEvent = 0x80;
+constexpr uint16_t kWheelSignature = 0x574D;
 
 struct MouseDriver {
   int x = 320, y = 100;  // a reset puts the cursor in the middle of the screen
@@ -35,6 +43,8 @@ struct MouseDriver {
   uint16_t event_mask = 0;
   FarPtr event_routine = 0;
   std::deque<Packet> packets;
+  bool wheel_asked = false;  // the program asked for the wheel (function 11h)
+  int wheel = 0;             // notches not yet read with function 3
 };
 
 MouseDriver& Driver() {
@@ -60,6 +70,15 @@ void Queue(const Packet& packet) {
 }
 
 void OnPointer(const PointerChange& change) {
+  if (change.kind == PointerChange::kWheel) {
+    if (!Driver().wheel_asked) return;
+    Packet packet;
+    packet.buttons = TheMachine().pointer.buttons & 7;
+    packet.condition = kWheelEvent;
+    packet.wheel = Clamp(-change.wheel, -127, 127);
+    Queue(packet);
+    return;
+  }
   if (change.kind == PointerChange::kMove) {
     int dx = change.dx, dy = change.dy;
     while (dx != 0 || dy != 0) {
@@ -101,10 +120,11 @@ void MouseInterrupt() {
       if (!(packet.buttons & bit) && (d.buttons & bit)) ++d.releases[b];
     }
     d.buttons = packet.buttons;
+    d.wheel = Clamp(d.wheel + packet.wheel, -127, 127);
     if (d.event_routine != 0 && (d.event_mask & packet.condition) != 0) {
       Regs r;
       r.ax = packet.condition;
-      r.bx = d.buttons;
+      r.bx = uint16_t(d.buttons | (uint8_t(int8_t(packet.wheel)) << 8));
       r.cx = uint16_t(d.x);
       r.dx = uint16_t(d.y);
       r.si = uint16_t(d.mickeys_x);
@@ -122,7 +142,7 @@ void MouseService(Regs& r) {
     case 0x0000: {  // reset: installed, two buttons
       std::deque<Packet> pending = std::move(d.packets);
       const uint8_t buttons = d.buttons;
-      d = MouseDriver{};
+      d = MouseDriver{};  // the wheel too, until the program asks again
       d.buttons = buttons;
       d.packets = std::move(pending);
       r.ax = TheMachine().pointer.present ? 0xFFFF : 0;
@@ -130,7 +150,8 @@ void MouseService(Regs& r) {
       break;
     }
     case 0x0003:
-      r.bx = d.buttons;
+      r.bx = uint16_t(d.buttons | (d.wheel_asked ? uint8_t(int8_t(d.wheel)) << 8 : 0));
+      d.wheel = 0;
       r.cx = uint16_t(d.x);
       r.dx = uint16_t(d.y);
       break;
@@ -165,6 +186,11 @@ void MouseService(Regs& r) {
     case 0x000C:
       d.event_mask = r.cx;
       d.event_routine = MakeFar(r.es, r.dx);
+      break;
+    case 0x0011:  // the wheel: there is one
+      d.wheel_asked = true;
+      r.ax = kWheelSignature;
+      r.cx = 1;
       break;
     default:
       break;

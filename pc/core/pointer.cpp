@@ -126,6 +126,14 @@ bool ProgramPointerFollows() {
   return TheMachine().pointer.follow.seeing();
 }
 
+void PointerWheel(int steps) {
+  if (steps == 0) return;
+  PointerChange change;
+  change.kind = PointerChange::kWheel;
+  change.wheel = steps;
+  Tell(change);
+}
+
 void PointerButton(int button, bool down) {
   PointerState& p = TheMachine().pointer;
   if (button < 0 || button > 2) return;

@@ -32,6 +32,8 @@ void FollowHostPointer();
 bool ProgramPointerFollows();
 // button: 0 left, 1 right, 2 middle.
 void PointerButton(int button, bool down);
+// The wheel turned by `steps` notches: positive away from the user (up).
+void PointerWheel(int steps);
 
 // The screen size in pixels of the current mode (text mode: 640 x 200, the
 // DOS mouse driver's virtual screen).
@@ -43,9 +45,10 @@ void ScreenPosition(int* x, int* y);
 // What a pointing device is told of the host pointer. The position after
 // the change is ScreenPosition.
 struct PointerChange {
-  enum Kind { kMove, kPress, kRelease } kind = kMove;
+  enum Kind { kMove, kPress, kRelease, kWheel } kind = kMove;
   int dx = 0, dy = 0;  // host pixels, for kMove
   int button = 0;      // 0 left, 1 right, 2 middle, for kPress and kRelease
+  int wheel = 0;       // notches, positive away from the user, for kWheel
 };
 using PointerListener = std::function<void(const PointerChange& change)>;
 // Devices listen from their installation until the machine is rebuilt.

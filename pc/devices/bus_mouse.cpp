@@ -127,6 +127,7 @@ void Write(uint16_t port, uint8_t value) {
 
 void OnPointer(const PointerChange& change) {
   BusMouse& c = Card();
+  if (change.kind == PointerChange::kWheel) return;  // the card has no wheel
   if (change.kind == PointerChange::kMove) {
     c.dx = std::clamp(c.dx + change.dx, -32767, 32767);
     c.dy = std::clamp(c.dy + change.dy, -32767, 32767);

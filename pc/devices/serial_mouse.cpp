@@ -45,6 +45,8 @@ class SerialMouse : public SerialDevice {
 
  private:
   void Changed(const PointerChange& change) {
+    // The mice of these protocols have no wheel.
+    if (change.kind == PointerChange::kWheel) return;
     if (change.kind == PointerChange::kMove) {
       dx_ += change.dx;
       dy_ += change.dy;

@@ -197,7 +197,12 @@ class TerminalFrontEnd : public FrontEnd {
   }
 
   void Mouse(const terminal::MouseReport& report) {
-    if (!TheMachine().pointer.present || report.kind == terminal::MouseReport::kWheel) return;
+    if (!TheMachine().pointer.present) return;
+    if (report.kind == terminal::MouseReport::kWheel) {
+      // The report's first wheel button is up, its second down.
+      PointerWheel(report.button == 0 ? 1 : -1);
+      return;
+    }
     int width = 0, height = 0;
     ScreenPixels(&width, &height);
     int x = 0, y = 0;

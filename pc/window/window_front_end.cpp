@@ -482,6 +482,12 @@ class WindowFrontEnd : public FrontEnd {
       case SDL_TEXTINPUT:
         for (uint16_t word : keys_.Text(event.text.text)) TheMachine().PushKey(word);
         break;
+      case SDL_MOUSEWHEEL:
+        if (TheMachine().pointer.present && event.wheel.y != 0) {
+          PointerWheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y
+                                                                       : event.wheel.y);
+        }
+        break;
       case SDL_MOUSEMOTION:
         MovePointer(event.motion.x, event.motion.y);
         break;
@@ -507,8 +513,8 @@ class WindowFrontEnd : public FrontEnd {
     // Where the program's pointer follows the host's, the host's is hidden
     // over the picture (never held); elsewhere it shows where it is.
     const bool in_picture = letterbox_.InPicture(x, y);
-    bool hide = GraphicsShown() && TheMachine().pointer.present && in_picture &&
-                ProgramPointerFollows();
+    bool hide =
+        GraphicsShown() && TheMachine().pointer.present && in_picture && ProgramPointerFollows();
     if (hide != host_cursor_hidden_) {
       SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
       host_cursor_hidden_ = hide;

@@ -299,3 +299,40 @@ TEST(BusMouse, WithoutTheCardNothingIsInstalled) {
 }
 
 }  // namespace
+
+// The wheel of the DOS mouse driver reaches a program that asked for it
+// (function 11h), and only one that did.
+TEST(DosMouseWheel, NotchesReachTheProgramThatAsksAndNoOtherButtonsChange) {
+  pc::Settings settings;
+  pc::testing::BootTestMachine(settings);
+  ResetProgramState();
+  pc::Regs r;
+  r.ax = 0;
+  pc::Int86(0x33, r);
+  pc::PointerWheel(1);
+  r = pc::Regs{};
+  r.ax = 3;
+  pc::Int86(0x33, r);
+  EXPECT_EQ(r.bx >> 8, 0) << "a program that never asked sees no wheel";
+
+  StartMouse(Mouse::kDosDriver);
+  int16_t x = 0, y = 0, buttons = 0;
+  ReadMouse(&x, &y, &buttons);
+  pc::PointerWheel(2);
+  pc::PointerWheel(-1);
+  // A turn is a report of its own, without a button, and moves nothing.
+  ReadMouse(&x, &y, &buttons);
+  EXPECT_EQ(buttons, 0);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(TakeWheelSteps(), 1) << "up is positive, notches add up";
+  EXPECT_EQ(TakeWheelSteps(), 0);
+  // Turned with the right button held: the notch is no button.
+  pc::PointerButton(1, true);
+  pc::PointerWheel(-1);
+  ReadMouse(&x, &y, &buttons);
+  EXPECT_EQ(buttons, 1);
+  EXPECT_EQ(TakeWheelSteps(), -1);
+  pc::PointerButton(1, false);
+  StopMouse();
+}

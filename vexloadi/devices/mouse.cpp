@@ -68,4 +68,13 @@ void ReadMouse(int16_t* x, int16_t* y, int16_t* buttons) {
   pc::EnableInterrupts();
 }
 
+int TakeWheelSteps() {
+  MouseState& m = Pointer.mouse;
+  pc::DisableInterrupts();
+  const int steps = m.wheel_steps;
+  m.wheel_steps = 0;
+  pc::EnableInterrupts();
+  return steps;
+}
+
 }  // namespace vexloadi

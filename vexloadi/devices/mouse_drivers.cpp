@@ -11,6 +11,10 @@ namespace vexloadi {
 namespace {
 
 constexpr uint8_t kDosDriverMode = 0xFF;
+// The wheel of the DOS mouse drivers that have one: function 11h answers
+// "WM", and event bit 80h says the wheel turned, by BH notches.
+constexpr uint16_t kWheelSignature = 0x574D;
+constexpr uint16_t kWheelEvent = 0x80;
 constexpr uint16_t kPic = 0x20, kPicMask = 0x21, kSecondPicMask = 0xA1;
 constexpr uint8_t kEndOfInterrupt = 0x20;
 // 8250 registers from the base port.
@@ -139,10 +143,18 @@ void BusMouseHandler() {
 
 // Called by the DOS mouse driver with its button state in BX.
 void DosMouseHandler(pc::Regs& event) {
+  MouseState& m = Pointer.mouse;
+  uint8_t high = uint8_t(event.bx >> 8);
+  const bool turned = m.wheel && (event.ax & kWheelEvent) != 0;
+  if (turned) {
+    // BH carries the notches, negative away from the user, not buttons.
+    m.wheel_steps = int16_t(m.wheel_steps - int8_t(high));
+    high = 0;
+  }
   pc::Regs r;
   r.ax = 0x0B;
   pc::Int86(0x33, r);
-  const uint8_t low = uint8_t(event.bx), high = uint8_t(event.bx >> 8);
+  const uint8_t low = uint8_t(event.bx);
   int buttons = 0;
   if (low == 0xFF) {
     buttons = high == 0xFF ? 5 : 4;
@@ -153,8 +165,9 @@ void DosMouseHandler(pc::Regs& event) {
     if (low & 1) buttons |= 4;
     if (low & 4) buttons |= 2;
   }
-  MouseState& m = Pointer.mouse;
-  if (buttons == m.last_buttons && r.cx == 0 && r.dx == 0) return;
+  // A turn of the wheel is a report of its own, so that a reader waiting
+  // for one comes to look at the wheel.
+  if (buttons == m.last_buttons && r.cx == 0 && r.dx == 0 && !turned) return;
   m.last_buttons = uint16_t(buttons);
   ApplyMouseReport(int16_t(r.cx), -int16_t(r.dx), buttons);
 }
@@ -232,6 +245,12 @@ void StartDosMouse() {
   r.es = pc::FarSegment(m.event_routine);
   r.dx = pc::FarOffset(m.event_routine);
   pc::Int86(0x33, r);
+  // A driver with a wheel says so and reports it from now on.
+  r = pc::Regs{};
+  r.ax = 0x11;
+  pc::Int86(0x33, r);
+  m.wheel = r.ax == kWheelSignature;
+  m.wheel_steps = 0;
 }
 
 // Whether the handler the mouse's vector held before ours is another copy

@@ -51,6 +51,10 @@ struct MouseState {
   uint8_t mode = 0;
   uint16_t last_buttons = 0;     // the buttons of the previous device report
   pc::FarPtr event_routine = 0;  // ours, as given to the DOS mouse driver
+  // The wheel of a DOS mouse driver that has one: notches turned and not yet
+  // taken, positive away from the user.
+  bool wheel = false;
+  int16_t wheel_steps = 0;
 
   // The installed driver.
   uint16_t serial_base = 0x3F8;     // 0x3F8 COM1, 0x2F8 COM2
@@ -107,6 +111,9 @@ void SetMouseRange(int x0, int y0, int x1, int y1);
 // Sixteenths of a unit per device count, per axis.
 void SetMouseRatio(int rx, int ry);
 void ReadMouse(int16_t* x, int16_t* y, int16_t* buttons);
+// The wheel's notches since the last call (positive away from the user), 0
+// without a wheel.
+int TakeWheelSteps();
 // One complete device report of the drivers' interrupt side: counts across
 // and upward (signed bytes) and the button bits (4 left, 1 right, 2 middle).
 void ApplyMouseReport(int dx, int dy, int buttons);

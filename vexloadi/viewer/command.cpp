@@ -214,6 +214,24 @@ int ViewerCommand(int mode) {
     }
     if (code != 0) break;
 
+    // The wheel: a notch up zooms in by two around the pointer, as a window
+    // of half the viewport centred there would; a notch down zooms out as
+    // the second button does at the fitted view.
+    const int wheel = TakeWheelSteps();
+    if (wheel != 0 && inside && !window) {
+      cursors.HideBand();
+      if (wheel < 0) {
+        ZoomOut();
+        redraw = 1;
+        break;
+      }
+      const int32_t half_w = (v.x1 - v.x0) / 4, half_h = (v.y1 - v.y0) / 4;
+      if (ZoomWindow(e.x - half_w, e.y - half_h, e.x + half_w, e.y + half_h)) {
+        redraw = 1;
+        break;
+      }
+    }
+
     if (window) {
       cursors.HideBand();
       if (inside && e.cancel != 0) {

@@ -148,6 +148,7 @@ void ViewFiles(char names[][13], int count) {
   Viewer.maximized = 0;
   Viewer.list_mode = 0;
   Viewer.pointer = PointerEvent{};
+  TakeWheelSteps();  // notches turned in the file manager are not the viewer's
   Viewer.file_names = names;
   Viewer.file_count = count;
   Viewer.current_index = 0;

@@ -1,6 +1,7 @@
-// The viewer's crosshair lies under the host pointer, whichever device points
-// and whatever ratio or step the program moves its pointer by: the PC watches
-// where the program draws it and sends the counts that bring it there.
+// The host pointer in the viewer: the crosshair lies under it whichever
+// device points and whatever ratio or step the program moves its pointer by
+// (the PC watches where the program draws it and sends the counts that bring
+// it there), and the wheel zooms around it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -99,6 +100,46 @@ TEST(PointerFollow, TheCrosshairComesUnderTheHostPointerThroughEveryDevice) {
       EXPECT_NEAR(y, targets[i].y, 2) << "shot " << i;
     }
   }
+}
+
+void Wheel(viewer_test::Session& s, const std::string& keys) {
+  viewer_test::RunViewer(s, "PLAN.DWG", keys, {"PLAN.DWG"});
+}
+
+TEST(PointerWheel, ANotchDownIsTheSecondButtonAndUpZoomsByTwoToTheLimit) {
+  viewer_test::Session down, home, up, limit;
+  // The second button first brings the stored view to the fitted one.
+  Wheel(down, "{mouseto 300,300}{click right}{wheel down}{shot it}{Esc}");
+  Wheel(home, "{mouseto 300,300}{click right}{click right}{shot it}{Esc}");
+  ASSERT_TRUE(down.Shot("it").ok) << down.err;
+  EXPECT_TRUE(down.Shot("it") == home.Shot("it"));
+
+  Wheel(up,
+        "{mouseto 300,300}{shot fitted}{wheel up}{shot near}{mouseto 600,500}{wheel up}"
+        "{shot far}{Esc}");
+  EXPECT_FALSE(up.Shot("fitted") == up.Shot("near"));
+  EXPECT_FALSE(up.Shot("near") == up.Shot("far"));
+  EXPECT_EQ(viewer_test::Beeps(up), 0);
+  // Thirteen notches zoom 8192 times; the fourteenth would pass 9000 and
+  // beeps, as a window that small does, and so does the fifteenth.
+  Wheel(limit, "{mouseto 300,300}" + viewer_test::Repeat("{wheel up}", 15) + "{Esc}");
+  EXPECT_EQ(limit.exit_code, 0) << limit.err;
+  EXPECT_EQ(viewer_test::Beeps(limit), 2);
+}
+
+TEST(PointerWheel, TheFileManagerIgnoresIt) {
+  vexlo_test::TempDir folder;
+  std::filesystem::copy_file(std::string(VEXLO_BIN_DIR) + "/PLAN.DWG", folder.File("PLAN.DWG"));
+  vexlo_test::RunOptions options;
+  options.cwd = folder.path();
+  options.env["VEXLO_DRIVES"] = "C=" + folder.path();
+  options.env["VEXLO_SCREEN_DIR"] = folder.File("shots");
+  options.keys = "{Enter}{shot before}{wheel up}{wheel down}{wheel down}{shot after}x";
+  vexlo_test::RunResult r = vexlo_test::RunProgram("vexloadi", {}, options);
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(vexlo_test::ReadFile(folder.File("shots/before.txt")),
+            vexlo_test::ReadFile(folder.File("shots/after.txt")));
+  EXPECT_EQ(r.err.find('\a'), std::string::npos) << "no beep";
 }
 
 }  // namespace
