@@ -355,12 +355,20 @@ std::string SaveDriveState() {
     state += ";" + std::string(1, char('A' + drive)) + "=" + Escape(d.root) + "|" +
              Escape(JoinDos(d.current));
   }
+  // The names of folders that a fresh listing could name otherwise, so that
+  // every name the parent holds stands for the same file in the child.
+  for (const auto& [folder, names] : detail::FolderTables()) {
+    if (!names.inherited_needed) continue;
+    state += ";names=" + Escape(folder);
+    for (const auto& [dos, host] : names.host_of) state += "|" + Escape(dos) + "|" + Escape(host);
+  }
   return state;
 }
 
 bool RestoreDriveState(const std::string& state) {
   ResetDrives();
   DriveTable table;
+  std::unordered_map<std::string, detail::FolderNames> names_given;
   bool current_given = false;
   for (const std::string& item : Split(state, ';')) {
     size_t equals = item.find('=');
@@ -373,6 +381,20 @@ bool RestoreDriveState(const std::string& state) {
       current_given = true;
     } else if (key == "base") {
       if (!Unescape(value, &table.host_base)) return false;
+    } else if (key == "names") {
+      std::vector<std::string> pieces = Split(value, '|');
+      std::string folder;
+      if (pieces.size() % 2 != 1 || !Unescape(pieces[0], &folder) || folder.empty()) return false;
+      detail::FolderNames& names = names_given[folder];
+      names.inherited_needed = true;
+      for (size_t i = 1; i < pieces.size(); i += 2) {
+        std::string dos, host;
+        if (!Unescape(pieces[i], &dos) || !Unescape(pieces[i + 1], &host) || dos.empty()) {
+          return false;
+        }
+        names.host_of[dos] = host;
+        if (!host.empty()) names.dos_of[host] = dos;
+      }
     } else if (key.size() == 1 && key[0] >= 'A' && key[0] <= 'Z') {
       std::vector<std::string> pieces = Split(value, '|');
       std::string root, current;
@@ -390,6 +412,7 @@ bool RestoreDriveState(const std::string& state) {
   }
   if (!current_given || !table.drives[table.current].mapped) return false;
   Drives() = std::move(table);
+  detail::FolderTables() = std::move(names_given);
   return true;
 }
 
@@ -399,6 +422,7 @@ void ResetDrives() {
   detail::ResetFiles();
   detail::ResetSearches();
   detail::ForgetAllListings();
+  detail::ForgetAllNames();
   Drives() = DriveTable{};
   FailHostCallsForTest(0, 0);
 }
@@ -458,8 +482,10 @@ uint16_t MakeDirectory(const char* path) {
   std::vector<std::string> parts = resolved.dos_dirs;
   parts.push_back(resolved.last.dos);
   if (JoinDos(parts).size() > kMaxDirectoryChars) return kPathNotFound;
+  std::string host = detail::ClaimNewName(resolved);
+  if (host.empty()) return kAccessDenied;
   for (;;) {
-    int result = mkdir(resolved.NewHostPath().c_str(), 0777);
+    int result = mkdir(host.c_str(), 0777);
     detail::ForgetListing(resolved.dir());
     if (result == 0) return kOk;
     detail::HostErrorOutcome outcome =

@@ -235,11 +235,14 @@ uint16_t Create(const char* path, uint8_t attributes, uint16_t* handle) {
       mode = entry.info.st_mode & 07777;
       break;
     }
-    case EntryState::kMissing:
+    case EntryState::kMissing: {
+      std::string host = detail::ClaimNewName(resolved);
+      if (host.empty()) return kAccessDenied;
       replacement.folder = resolved.dir();
-      replacement.name = resolved.last_spelled;
+      replacement.name = host.substr(resolved.dir().size() + 1);
       mode = (attributes & kAttrReadOnly) ? 0444 : 0666;
       break;
+    }
   }
   replacement.hidden = detail::NewHiddenName();
   int fd = -1;
@@ -474,7 +477,8 @@ uint16_t Rename(const char* from, const char* to) {
   if (folder && target.dir() != source.dir()) return kAccessDenied;
 
   std::string host_from = source.dir() + "/" + source.last.name;
-  std::string host_to = target.NewHostPath();
+  std::string host_to = detail::ClaimNewName(target);
+  if (host_to.empty()) return kAccessDenied;
   for (;;) {
     int result =
         renameat2(AT_FDCWD, host_from.c_str(), AT_FDCWD, host_to.c_str(), RENAME_NOREPLACE);
@@ -495,6 +499,7 @@ uint16_t Rename(const char* from, const char* to) {
   }
 
   if (folder) {
+    if (host_from == source.last.real) detail::FolderMoved(host_from, host_to);
     // Current directories inside the renamed folder follow it.
     std::vector<std::string> old_path = source.dos_dirs;
     old_path.push_back(source.last.dos);

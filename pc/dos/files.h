@@ -83,6 +83,12 @@ uint16_t GetAttributes(const char* path, uint8_t* attributes);
 // folders must exist; the file need not.
 uint16_t TrueName(const char* path, char* buffer128);
 
+// The DOS name, in `folder`, of the copy of the file `source`: a copy keeps
+// its source's host name, so it is the name of the file of that host name
+// there, or the name a new file of that host name gets there (kept for the
+// copy's create). The names of one host file differ from folder to folder.
+uint16_t CopyName(const char* source, const char* folder, char* name13);
+
 // Closes every open file of the program (at its end).
 void CloseAllFiles();
 

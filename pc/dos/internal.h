@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "pc/boundary.h"
@@ -97,6 +98,19 @@ struct OpenFolder {
   struct stat info = {};  // of the folder
 };
 bool ReadOpenFolder(const std::string& folder, OpenFolder* out);
+// The names of every host folder met, by its real path, for the whole run
+// (see FolderNames).
+std::unordered_map<std::string, FolderNames>& FolderTables();
+// Where to create the last part of `path`, which is missing, and its name
+// given to it: as the program spelled it, unless a copy's create takes the
+// source's host name (see CopyName); the host name the DOS name was kept
+// for when the spelled one is taken by another entry. "" when every one is
+// taken.
+std::string ClaimNewName(const HostPath& path);
+// A folder of ours renamed: the names of the folders in it go with it.
+void FolderMoved(const std::string& from, const std::string& to);
+void ForgetAllNames();
+
 // A change of ours to a folder: its listing must be read again.
 void ForgetListing(const std::string& folder);
 void ForgetAllListings();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <set>
 
 namespace pc::dos::detail {
 namespace {
@@ -163,7 +162,28 @@ bool FcbMatch(const FcbName& pattern, const FcbName& name) {
   return true;
 }
 
-std::vector<NamedEntry> AssignDosNames(std::vector<std::string> host_names) {
+namespace {
+
+bool IsBound(const FolderNames& names, const std::string& dos) {
+  return names.host_of.find(dos) != names.host_of.end();
+}
+
+void Bind(FolderNames* names, const std::string& dos, const std::string& host) {
+  names->dos_of[host] = dos;
+  names->host_of[dos] = host;
+  if (dos != host || names->listed) names->inherited_needed = true;
+}
+
+std::string FirstFreeAlias(const FolderNames& names, const std::string& host) {
+  for (int number = 1;; ++number) {
+    std::string alias = MakeAlias(host, number);
+    if (!IsBound(names, alias)) return alias;
+  }
+}
+
+}  // namespace
+
+std::vector<NamedEntry> NameEntries(FolderNames* names, std::vector<std::string> host_names) {
   // Sorted by pointer: cheaper to move than the names.
   std::vector<std::string*> sorted;
   sorted.reserve(host_names.size());
@@ -179,60 +199,84 @@ std::vector<NamedEntry> AssignDosNames(std::vector<std::string> host_names) {
     entries.push_back({std::move(host), std::string(), {}});
   }
 
-  // 8.3 names first, so that no alias takes a name a real entry has. Of
-  // the spellings of one name, upper case wins, then lower case, then the
-  // first in byte order.
-  struct Claim {
-    std::string dos;
-    int rank = 0;
-    size_t index = 0;
-  };
-  std::vector<Claim> claims;
-  claims.reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const std::string& host = entries[i].host;
-    if (!IsShortName(host)) continue;
-    bool has_lower =
-        std::any_of(host.begin(), host.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-    bool has_upper =
-        std::any_of(host.begin(), host.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-    claims.push_back({UpperAscii(host), !has_lower ? 0 : !has_upper ? 1 : 2, i});
-  }
-  auto claim_order = [](const Claim& a, const Claim& b) {
-    int order = a.dos.compare(b.dos);
-    if (order != 0) return order < 0;
-    return a.rank != b.rank ? a.rank < b.rank : a.index < b.index;
-  };
-  if (!std::is_sorted(claims.begin(), claims.end(), claim_order)) {
-    std::sort(claims.begin(), claims.end(), claim_order);
-  }
+  // Named before: the same name again.
   size_t named = 0;
-  const std::string* owned = nullptr;
-  for (Claim& claim : claims) {
-    if (owned != nullptr && claim.dos == *owned) continue;
-    entries[claim.index].dos = std::move(claim.dos);
-    owned = &entries[claim.index].dos;
+  for (NamedEntry& entry : entries) {
+    auto known = names->dos_of.find(entry.host);
+    if (known == names->dos_of.end()) continue;
+    entry.dos = known->second;
     ++named;
   }
+  // A named file that has gone makes this folder's names differ from what a
+  // fresh listing would give.
+  if (named < names->dos_of.size()) names->inherited_needed = true;
 
   if (named < entries.size()) {
-    std::set<std::string> taken;
-    for (const NamedEntry& entry : entries) {
-      if (!entry.dos.empty()) taken.insert(entry.dos);
+    // 8.3 names first, so that no alias takes a name a real entry has. Of
+    // the spellings of one name, upper case wins, then lower case, then the
+    // first in byte order.
+    struct Claim {
+      std::string dos;
+      int rank = 0;
+      size_t index = 0;
+    };
+    std::vector<Claim> claims;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const std::string& host = entries[i].host;
+      if (!entries[i].dos.empty() || !IsShortName(host)) continue;
+      bool has_lower =
+          std::any_of(host.begin(), host.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+      bool has_upper =
+          std::any_of(host.begin(), host.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+      claims.push_back({UpperAscii(host), !has_lower ? 0 : !has_upper ? 1 : 2, i});
     }
+    auto claim_order = [](const Claim& a, const Claim& b) {
+      int order = a.dos.compare(b.dos);
+      if (order != 0) return order < 0;
+      return a.rank != b.rank ? a.rank < b.rank : a.index < b.index;
+    };
+    if (!std::is_sorted(claims.begin(), claims.end(), claim_order)) {
+      std::sort(claims.begin(), claims.end(), claim_order);
+    }
+    for (Claim& claim : claims) {
+      if (IsBound(*names, claim.dos)) continue;
+      NamedEntry& entry = entries[claim.index];
+      Bind(names, claim.dos, entry.host);
+      entry.dos = std::move(claim.dos);
+    }
+    // Aliases in byte order of the host names.
     for (NamedEntry& entry : entries) {
       if (!entry.dos.empty()) continue;
-      for (int number = 1;; ++number) {
-        std::string alias = MakeAlias(entry.host, number);
-        if (taken.insert(alias).second) {
-          entry.dos = std::move(alias);
-          break;
-        }
-      }
+      entry.dos = FirstFreeAlias(*names, entry.host);
+      Bind(names, entry.dos, entry.host);
     }
   }
+  names->listed = true;
   for (NamedEntry& entry : entries) entry.fcb = ToFcbName(entry.dos);
   return entries;
+}
+
+std::string NameNewEntry(FolderNames* names, const std::string& host) {
+  auto known = names->dos_of.find(host);
+  if (known != names->dos_of.end()) return known->second;
+  std::string dos = UpperAscii(host);
+  if (!IsShortName(host) || IsBound(*names, dos)) dos = FirstFreeAlias(*names, host);
+  Bind(names, dos, host);
+  return dos;
+}
+
+void BindName(FolderNames* names, const std::string& dos, const std::string& host) {
+  auto had = names->host_of.find(dos);
+  if (had != names->host_of.end() && had->second != host) names->dos_of.erase(had->second);
+  auto old = names->dos_of.find(host);
+  if (old != names->dos_of.end() && old->second != dos) names->host_of[old->second] = "";
+  Bind(names, dos, host);
+  names->inherited_needed = true;
+}
+
+std::vector<NamedEntry> AssignDosNames(std::vector<std::string> host_names) {
+  FolderNames names;
+  return NameEntries(&names, std::move(host_names));
 }
 
 }  // namespace pc::dos::detail

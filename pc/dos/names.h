@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pc/boundary.h"
@@ -52,6 +53,39 @@ struct NamedEntry {
   std::string dos;
   FcbName fcb = {};  // `dos` in directory entry form
 };
+
+// The DOS names of one host folder for as long as the machine runs. A host
+// name, once named, keeps its DOS name, and that DOS name stands for no
+// other host name, also after its file has gone: a name a program holds
+// never reaches another file. A name whose file has gone is only given
+// again when a program creates a file by it.
+struct FolderNames {
+  std::unordered_map<std::string, std::string> dos_of;  // host name -> DOS name
+  // DOS name -> host name; "" for a DOS name kept from reuse after its host
+  // name took another name.
+  std::unordered_map<std::string, std::string> host_of;
+  // A fresh listing of the folder might name it otherwise: a name was
+  // given after the first listing, a named file went, or an alias exists.
+  bool inherited_needed = false;
+  bool listed = false;  // named from a whole listing at least once
+};
+
+// Names the entries of a folder listing (host names as read, "." and ".."
+// left out) with `names`, giving names to host names new to it by the
+// rules of AssignDosNames, and returns them in byte order of host names.
+std::vector<NamedEntry> NameEntries(FolderNames* names, std::vector<std::string> host_names);
+
+// The name one new host name gets in the folder (its own name when it is an
+// 8.3 name nobody has, else the first free alias), now given; a host name
+// already named keeps its name.
+std::string NameNewEntry(FolderNames* names, const std::string& host);
+
+// A program created `host` by the DOS name `dos`: from now on they stand for
+// each other. A host name that had `dos` loses it; a DOS name that `host`
+// had is kept from reuse.
+void BindName(FolderNames* names, const std::string& dos, const std::string& host);
+
+// NameEntries on a folder named for the first time.
 std::vector<NamedEntry> AssignDosNames(std::vector<std::string> host_names);
 
 }  // namespace pc::dos::detail

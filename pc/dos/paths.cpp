@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <string_view>
+#include <unordered_map>
 
 #include "pc/core/machine.h"
 #include "pc/core/program.h"
@@ -47,6 +49,20 @@ struct ListingCacheRecord {
 std::vector<CachedListing>& ListingCache() {
   return pc::TheMachine().Part<ListingCacheRecord>().listings;
 }
+
+// A copy under way: the name its destination was given, for its create.
+struct PendingCopy {
+  std::string folder;
+  std::string dos;
+};
+
+PendingCopy& Pending() {
+  return pc::TheMachine().Part<PendingCopy>();
+}
+
+struct FolderNamesRecord {
+  std::unordered_map<std::string, FolderNames> folders;
+};
 
 struct InjectedErrors {
   int host_errno = 0;
@@ -93,61 +109,97 @@ uint16_t MapHostError(int host_errno, uint16_t not_found_error) {
   }
 }
 
-// Looks up one DOS name in a host folder: the spelling given, upper case,
-// lower case, then the folder's listing (which also knows the aliases).
+// The names of `folder`, from a listing when it was not read yet; null
+// when it cannot be read.
+FolderNames* NamesOfFolder(const std::string& folder) {
+  auto& tables = FolderTables();
+  auto known = tables.find(folder);
+  if (known != tables.end() && known->second.listed) return &known->second;
+  if (!ListFolder(folder, false)) return nullptr;
+  known = tables.find(folder);
+  return known == tables.end() ? nullptr : &known->second;
+}
+
+// Looks up one DOS name in a host folder by the folder's names: the name
+// stands for the host name it was given to, or for nothing. A name nobody
+// has yet may belong to an entry made since the folder was last read.
 HostEntry Lookup(int drive, const std::vector<std::string>& chain, const std::string& spelled) {
   const std::string& folder = chain.back();
   std::string dos = UpperAscii(spelled);
-  std::string lower = LowerAscii(spelled);
-  const std::string* tries[] = {&spelled, &dos, &lower};
-  std::string path = folder + "/";
-  size_t folder_length = path.size();
-  auto stat_entry = [&](const std::string& name, struct stat* info) {
-    path.resize(folder_length);
-    path += name;
-    return lstat(path.c_str(), info) == 0;
-  };
-  // The spellings tried before the hit, all missing.
-  size_t tried = 0;
-  const std::string* hit = nullptr;
-  struct stat hit_info = {};
-  for (size_t i = 0; i < std::size(tries); ++i) {
-    if (std::find_if(tries, tries + i, [&](const std::string* t) { return *t == *tries[i]; }) !=
-        tries + i) {
-      continue;
+  FolderNames* names = NamesOfFolder(folder);
+  if (names == nullptr) {
+    // A folder that may be entered but not read: only names spelled as the
+    // host has them open in it.
+    for (const std::string& name : {dos, LowerAscii(spelled), spelled}) {
+      HostEntry entry = FollowEntry(drive, chain, name, dos);
+      if (entry.state != EntryState::kMissing) return entry;
     }
-    if (stat_entry(*tries[i], &hit_info)) {
-      hit = tries[i];
-      break;
-    }
-    if (errno != ENOENT) break;
-    tried = i + 1;
+    return HostEntry{};
   }
-  if (hit != nullptr && !hit->empty()) {
-    // When another spelling of the same DOS name is in the folder too, only
-    // the listing can say which of them the name stands for. Every case
-    // variant of the spelling is `dos` or `lower` in upper or lower case.
-    bool ambiguous = !IsShortName(*hit);
-    for (size_t i : {size_t(1), size_t(2)}) {
-      if (ambiguous || *tries[i] == *hit) continue;
-      bool missing = false;
-      for (size_t t = 0; t < tried; ++t) missing = missing || *tries[t] == *tries[i];
-      if (missing) continue;
-      struct stat info = {};
-      ambiguous = stat_entry(*tries[i], &info);
-    }
-    if (!ambiguous) return FollowEntry(drive, chain, *hit, dos, &hit_info);
+  auto bound = names->host_of.find(dos);
+  if (bound == names->host_of.end()) {
+    ListFolder(folder, false);
+    bound = names->host_of.find(dos);
   }
-  std::shared_ptr<const Listing> listing = ListFolder(folder, false);
-  if (listing) {
-    for (const NamedEntry& entry : *listing) {
-      if (entry.dos == dos) return FollowEntry(drive, chain, entry.host, entry.dos);
-    }
+  if (bound == names->host_of.end() || bound->second.empty()) {
+    HostEntry missing;
+    missing.dos = dos;
+    return missing;
   }
-  return HostEntry{};
+  // Missing, its name kept: the host name that a file created by this
+  // name may take again.
+  return FollowEntry(drive, chain, bound->second, dos);
 }
 
 }  // namespace
+
+std::unordered_map<std::string, FolderNames>& FolderTables() {
+  return pc::TheMachine().Part<FolderNamesRecord>().folders;
+}
+
+std::string ClaimNewName(const HostPath& path) {
+  FolderNames& names = FolderTables()[path.dir()];
+  const std::string& dos = path.last.dos;
+  // The host name the name was kept for: a copy's (the source's), or one
+  // whose file went.
+  const std::string& kept = path.last.name;
+  std::vector<const std::string*> candidates;
+  PendingCopy& pending = Pending();
+  if (pending.folder == path.dir() && pending.dos == dos && !kept.empty()) {
+    candidates.push_back(&kept);
+  }
+  pending = PendingCopy{};
+  candidates.push_back(&path.last_spelled);
+  if (!kept.empty()) candidates.push_back(&kept);
+  for (const std::string* name : candidates) {
+    std::string host = path.dir() + "/" + *name;
+    struct stat info = {};
+    if (lstat(host.c_str(), &info) != 0 && errno == ENOENT) {
+      BindName(&names, dos, *name);
+      return host;
+    }
+  }
+  return std::string();
+}
+
+void FolderMoved(const std::string& from, const std::string& to) {
+  auto& tables = FolderTables();
+  std::vector<std::string> moved;
+  for (const auto& [folder, names] : tables) {
+    if (PathWithin(folder, from)) moved.push_back(folder);
+  }
+  for (const std::string& folder : moved) {
+    auto node = tables.extract(folder);
+    node.key() = to + folder.substr(from.size());
+    tables.insert(std::move(node));
+  }
+  ForgetAllListings();
+}
+
+void ForgetAllNames() {
+  FolderTables().clear();
+  Pending() = PendingCopy{};
+}
 
 DriveTable& Drives() {
   return pc::TheMachine().Part<DriveTable>();
@@ -316,7 +368,7 @@ bool ReadFolder(const std::string& folder, bool injectable, OpenFolder* out) {
   TidyFolderNames(fd, folder, &names);
   // Searches return the entries in the order of their DOS names, so that
   // every run of a program sees a folder the same way.
-  Listing named = AssignDosNames(std::move(names));
+  Listing named = NameEntries(&FolderTables()[folder], std::move(names));
   auto by_dos_name = [](const NamedEntry& a, const NamedEntry& b) { return a.dos < b.dos; };
   // Folders of 8.3 names in upper case are in that order already.
   if (!std::is_sorted(named.begin(), named.end(), by_dos_name)) {
@@ -546,6 +598,31 @@ bool TakeInjectedError(int* host_errno) {
 }  // namespace pc::dos::detail
 
 namespace pc::dos {
+
+uint16_t CopyName(const char* source, const char* folder, char* name13) {
+  detail::NoteFileActivity();
+  detail::HostPath from;
+  if (uint16_t error = detail::ResolvePath(source, false, &from)) return error;
+  if (!from.has_last || from.device) return kAccessDenied;
+  if (from.last.state != detail::EntryState::kFound) return kFileNotFound;
+  detail::HostPath to;
+  if (detail::ResolvePath(folder, false, &to) != kOk) return kPathNotFound;
+  std::string dir = to.dir();
+  if (to.has_last) {
+    if (to.last.state != detail::EntryState::kFound || !S_ISDIR(to.last.info.st_mode)) {
+      return kPathNotFound;
+    }
+    dir = to.last.real;
+  }
+  // Read afresh when changed, so that a file of the source's host name
+  // already there is known by its name.
+  if (!detail::ListFolder(dir, false)) return kPathNotFound;
+  std::string dos = detail::NameNewEntry(&detail::FolderTables()[dir], from.last.name);
+  detail::Pending() = {dir, dos};
+  std::memcpy(name13, dos.c_str(), std::min<size_t>(dos.size(), 12) + 1);
+  name13[12] = '\0';
+  return kOk;
+}
 
 void FailHostCallsForTest(int host_errno, int count, int skip) {
   detail::Injected() = {host_errno, count, skip};

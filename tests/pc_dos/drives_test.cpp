@@ -273,5 +273,45 @@ TEST_F(DosDrives, AChildSeesTheSameDrives) {
   }
 }
 
+// The plot program runs on its parent's names: after a delete, a rename
+// and a copy in the parent, every name the parent holds is the same file in
+// the child, and a name whose file went stays gone.
+TEST_F(DosDrives, AChildSeesTheNamesItsParentHolds) {
+  for (const char* sheet : {"A", "B", "C", "D"})
+    HostWrite(std::string("bridge sheet ") + sheet + ".dwg", sheet);
+  Top().MakeDir("c/sub");
+  HostWrite("PLAN.DWG", "plan");
+  EXPECT_EQ(Find("*.DWG", 0),
+            (std::vector<std::string>{"BRIDGE~1.DWG", "BRIDGE~2.DWG", "BRIDGE~3.DWG",
+                                      "BRIDGE~4.DWG", "PLAN.DWG"}));
+  ASSERT_EQ(Delete("BRIDGE~1.DWG"), kOk);
+  ASSERT_EQ(Rename("BRIDGE~2.DWG", "B.DWG"), kOk);
+  char name[13];
+  ASSERT_EQ(CopyName("BRIDGE~4.DWG", "SUB\\", name), kOk);
+  EXPECT_STREQ(name, "BRIDGE~1.DWG");
+  ASSERT_EQ(WriteNew("SUB\\BRIDGE~1.DWG", "D copied"), kOk);
+  EXPECT_EQ(vexlo_test::ReadFile(C("sub/bridge sheet D.dwg")), "D copied");
+  std::string state = SaveDriveState();
+
+  ResetDrives();
+  ASSERT_TRUE(RestoreDriveState(state));
+  std::string content;
+  EXPECT_EQ(ReadAll("BRIDGE~1.DWG", &content), kFileNotFound);
+  EXPECT_EQ(ReadAll("BRIDGE~2.DWG", &content), kFileNotFound);
+  for (auto [dos, bytes] :
+       std::vector<std::pair<const char*, const char*>>{{"BRIDGE~3.DWG", "C"},
+                                                        {"BRIDGE~4.DWG", "D"},
+                                                        {"B.DWG", "B"},
+                                                        {"PLAN.DWG", "plan"},
+                                                        {"SUB\\BRIDGE~1.DWG", "D copied"}}) {
+    EXPECT_EQ(ReadAll(dos, &content), kOk) << dos;
+    EXPECT_EQ(content, bytes) << dos;
+  }
+  // A file the child meets first is named as the parent would name it.
+  HostWrite("bridge sheet E.dwg", "E");
+  EXPECT_EQ(Find("BRIDGE*.DWG", 0),
+            (std::vector<std::string>{"BRIDGE~3.DWG", "BRIDGE~4.DWG", "BRIDGE~5.DWG"}));
+}
+
 }  // namespace
 }  // namespace dos_test

@@ -167,6 +167,37 @@ TEST_F(ShellRun, DeletingAskedAndAnsweredRemovesOnlyWhatWasConfirmed) {
   EXPECT_FALSE(fs::exists(c_.File("C.DWG")));
 }
 
+// Long host names: the tagged files are the ones deleted, whatever their
+// neighbours' aliases would be numbered afresh.
+TEST_F(ShellRun, TaggedLongNamesAreTheFilesDeleted) {
+  for (const char* sheet : {"A", "B", "C", "D"})
+    Put(std::string("bridge sheet ") + sheet + ".dwg", kDrawing + sheet);
+  auto r = Run("{Enter}t{Down}t{Ctrl-D}n{wait}{shot after}{Enter}x");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(fs::exists(c_.File("bridge sheet A.dwg")));
+  EXPECT_EQ(vexlo_test::ReadFile(c_.File("bridge sheet B.dwg")), kDrawing + "B");
+  EXPECT_FALSE(fs::exists(c_.File("bridge sheet C.dwg")));
+  EXPECT_EQ(vexlo_test::ReadFile(c_.File("bridge sheet D.dwg")), kDrawing + "D");
+  // What is left is listed under the names it had.
+  EXPECT_TRUE(Has("after", "BRIDGE~2 DWG"));
+  EXPECT_TRUE(Has("after", "BRIDGE~4 DWG"));
+  EXPECT_FALSE(Has("after", "BRIDGE~1 DWG"));
+}
+
+// A copy keeps its source's host name, under the alias it has in the
+// destination: D's BRIDGE~1 is another sheet, which the copy leaves alone.
+TEST_F(ShellRun, ACopyOfALongNamedFileKeepsItsHostName) {
+  Put("bridge sheet A.dwg", kDrawing + "A");
+  d_.Write("bridge sheet 0.dwg", kDrawing + "0");
+  auto r = Run("{Enter}c{Bksp}{Bksp}{Bksp}D:\\{Enter}{shot copied}x");
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_FALSE(Has("copied", "File already exists"));
+  EXPECT_EQ(vexlo_test::ReadFile(d_.File("bridge sheet A.dwg")), kDrawing + "A");
+  EXPECT_EQ(vexlo_test::ReadFile(d_.File("bridge sheet 0.dwg")), kDrawing + "0");
+  EXPECT_FALSE(fs::exists(d_.File("BRIDGE~1.DWG")));
+  EXPECT_EQ(vexlo_test::ReadFile(c_.File("bridge sheet A.dwg")), kDrawing + "A");
+}
+
 TEST_F(ShellRun, RenamingToAnotherExtensionTakesTheFileOffTheList) {
   Put("PLAN.DWG");
   Put("ZED.DWG");

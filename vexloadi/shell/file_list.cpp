@@ -411,9 +411,11 @@ pc::dos::FindRecord EntryToFindRecord(const FileEntry* entry) {
   return record;
 }
 
-FileEntry* AddEntryToDir(DirNode* dir, const FileEntry* entry) {
+FileEntry* AddEntryToDir(DirNode* dir, const FileEntry* entry, const char* file_name) {
   if (dir == nullptr || entry == nullptr) return nullptr;
-  return InsertFileEntry(EntryToFindRecord(entry), dir);
+  pc::dos::FindRecord record = EntryToFindRecord(entry);
+  if (file_name != nullptr) std::snprintf(record.name, sizeof record.name, "%s", file_name);
+  return InsertFileEntry(record, dir);
 }
 
 FileEntry* ReplaceRenamedEntry(FileEntry* entry, const char* new_file_name, DirNode* dir) {

@@ -105,7 +105,9 @@ bool HasNthFile(int n);
 bool NthFileName(int n, char* buffer, int layout);
 
 pc::dos::FindRecord EntryToFindRecord(const FileEntry* entry);
-FileEntry* AddEntryToDir(DirNode* dir, const FileEntry* entry);
+// Lists the copy of entry in dir (when dir is in the tree), under
+// file_name when given: the name the copy has there.
+FileEntry* AddEntryToDir(DirNode* dir, const FileEntry* entry, const char* file_name = nullptr);
 
 // After the file of entry was renamed on disk: lists it under its new name,
 // the tag carried over (or taken off the totals when the new name is not

@@ -152,6 +152,15 @@ int EditLine(char* buffer, int max_length, int position, int column, EditMode mo
   return count;
 }
 
+void CopyTargetName(const char* source, const char* destination, const char* name,
+                    char* target_name) {
+  // A copy keeps its source's host name, which may have another DOS name in
+  // the destination than here; a destination DOS cannot name is left to
+  // fail as a copy.
+  if (pc::dos::CopyName(source, destination, target_name) != pc::dos::kOk)
+    std::snprintf(target_name, 13, "%s", name);
+}
+
 bool FileExists(const char* path) {
   uint16_t handle = 0;
   if (pc::dos::Open(path, pc::dos::kOpenRead, &handle) != pc::dos::kOk) return false;
@@ -281,12 +290,13 @@ void CopyCommand(DirNode* dir, const char* name, bool tagged) {
     FileEntry* current = FileList.CurrentFile;
     bool stop = false;
     if (!tagged || current->tagged) {
-      char file_name[13], source[96], target[96];
+      char file_name[13], target_name[13], source[96], target[96];
       EntryFileName(current, file_name);
       std::snprintf(source, sizeof source, "%s%s", prefix, file_name);
-      std::snprintf(target, sizeof target, "%s%s", destination, file_name);
-      int r = CopyOneFile(source, target, file_name, replace_all);
-      if (r == 1) AddEntryToDir(destination_node, current);
+      CopyTargetName(source, destination, file_name, target_name);
+      std::snprintf(target, sizeof target, "%s%s", destination, target_name);
+      int r = CopyOneFile(source, target, target_name, replace_all);
+      if (r == 1) AddEntryToDir(destination_node, current, target_name);
       if (r == 0) stop = true;
       ShowDiskSpace();
     }
@@ -512,17 +522,20 @@ void ViewerCopy(const char* destination, const char* name) {
     destination_node = FindDirNode(target, Tree.current_node);
   char source[80];
   BuildDirPath(source, name, 1);
-  std::strncat(target, name, sizeof target - std::strlen(target) - 1);
+  char target_name[13];
+  CopyTargetName(source, target, name, target_name);
+  std::strncat(target, target_name, sizeof target - std::strlen(target) - 1);
   if (FileExists(target)) {
-    PromptText(name, 1);
-    PromptText("already exists. Overwrite (Y/N):", int(std::strlen(name)) + 2);
+    PromptText(target_name, 1);
+    PromptText("already exists. Overwrite (Y/N):", int(std::strlen(target_name)) + 2);
     FlushKeys();
     if (!AskYes()) return;
   }
   CopyResult result = CopyFile(source, target);
   if (result == CopyResult::kCopied) {
     FileEntry* entry = FindFileEntry(name);
-    if (destination_node != nullptr && entry != nullptr) AddEntryToDir(destination_node, entry);
+    if (destination_node != nullptr && entry != nullptr)
+      AddEntryToDir(destination_node, entry, target_name);
     return;
   }
   Beep();

@@ -17,6 +17,10 @@ enum class EditMode : uint8_t { kName = 0, kPath = 1 };
 // Returns the length, 0 when nothing usable was entered.
 int EditLine(char* buffer, int max_length, int position, int column, EditMode mode, bool in_box);
 bool FileExists(const char* path);
+// The name the copy of source gets in the destination folder (see
+// pc::dos::CopyName); name when DOS cannot tell.
+void CopyTargetName(const char* source, const char* destination, const char* name,
+                    char* target_name);
 
 enum class CopyResult : uint8_t {
   kCopied,
