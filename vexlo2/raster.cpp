@@ -1,6 +1,7 @@
 // The PLOT run: the output, the bands, and the vectors set as dots band by
 // band.
 #include "common/clip.h"
+#include "common/program_file.h"
 #include "vexlo2/vexlo2.h"
 
 namespace vexlo2 {
@@ -35,13 +36,47 @@ void DefaultOutputName(const char* drawing_path, char* name, size_t size) {
   std::snprintf(name + stem, size - stem, ".LST");
 }
 
-// Whether `name` names the drawing's own file, by whatever spelling.
-bool IsTheDrawing(const char* name, const char* drawing_path) {
+// Whether two full DOS names lie in one folder ("Z:\\PRMSET", "Z:\\X").
+bool SameFolder(const char* a, const char* b) {
+  const char* a_last = std::strrchr(a, '\\');
+  const char* b_last = std::strrchr(b, '\\');
+  return a_last != nullptr && b_last != nullptr && a_last - a == b_last - b &&
+         std::strncmp(a, b, size_t(a_last - a)) == 0;
+}
+
+// Why `name`, by whatever spelling, may not take printer data, or null
+// when it may: the drawing itself; any drawing or slide; the plot's own
+// vector file; a file of the programs' folder (the programs, the plot
+// settings, the saved driver parameters), plots there excepted. Created,
+// any of them would be gone.
+const char* RefusedOutput(const char* name, const char* drawing_path) {
   char output[128];
-  char drawing[128];
-  return pc::dos::TrueName(name, output) == pc::dos::kOk &&
-         pc::dos::TrueName(drawing_path, drawing) == pc::dos::kOk &&
-         std::strcmp(output, drawing) == 0;
+  char other[128];
+  // A name DOS cannot resolve fails at its creation, and says so there.
+  if (pc::dos::TrueName(name, output) != pc::dos::kOk) return nullptr;
+  if (pc::dos::TrueName(drawing_path, other) == pc::dos::kOk && std::strcmp(output, other) == 0) {
+    return "Not the drawing itself: give another output file name.";
+  }
+  static const char kNotThese[] =
+      "Not a drawing, a slide or a file of the programs: give another output file name.";
+  const char* base = std::strrchr(output, '\\');
+  const char* dot = std::strchr(base != nullptr ? base : output, '.');
+  if (dot != nullptr && (std::strcmp(dot, ".DWG") == 0 || std::strcmp(dot, ".SLD") == 0)) {
+    return kNotThese;
+  }
+  if (pc::dos::TrueName("$PF.TMP", other) == pc::dos::kOk && std::strcmp(output, other) == 0) {
+    return kNotThese;
+  }
+  char beside[kBesideProgramBytes];
+  uint8_t attributes = 0;
+  if (Plot.program_path != nullptr &&
+      FileBesideProgram(Plot.program_path, "X", beside, sizeof beside) &&
+      pc::dos::TrueName(beside, other) == pc::dos::kOk && SameFolder(output, other) &&
+      pc::dos::GetAttributes(output, &attributes) == pc::dos::kOk &&
+      (dot == nullptr || std::strcmp(dot, ".LST") != 0)) {
+    return kNotThese;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -91,12 +126,11 @@ void OpenOutput(const char* drawing_path) {
       const char* name = count == -1 ? default_name : typed;
       pc::con::GotoXY(1, 15);
       pc::con::ClrEol();
-      // Created, the drawing would be gone: whatever the spelling, it is
-      // refused and the name asked for again.
-      if (IsTheDrawing(name, drawing_path)) {
+      // Refused, the name is asked for again.
+      if (const char* why = RefusedOutput(name, drawing_path)) {
         pc::con::GotoXY(1, 16);
         pc::con::ClrEol();
-        pc::dos::Printf("Not the drawing itself: give another output file name.");
+        pc::dos::Printf("%s", why);
         refused = true;
         continue;
       }

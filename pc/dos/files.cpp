@@ -317,6 +317,15 @@ uint16_t Read(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
   if (file == nullptr) return kInvalidHandle;
   if (file->kind != Kind::kFile) return kOk;
   if (!file->readable) return kAccessDenied;
+  // What lies beyond the largest size DOS holds cannot be read: a read
+  // there fails rather than end as the file's end would, so that a copy
+  // of such a file fails instead of making a shorter one.
+  const off_t largest = off_t(detail::kLargestDosSize);
+  struct stat info {};
+  if (count > 0 && lseek(file->fd, 0, SEEK_CUR) >= largest && fstat(file->fd, &info) == 0 &&
+      info.st_size > largest) {
+    return kAccessDenied;
+  }
   auto* bytes = static_cast<char*>(buffer);
   return Transfer(*file, false, count, done, [&](size_t moved, size_t length) {
     return read(file->fd, bytes + moved, length);

@@ -132,6 +132,10 @@ TEST_F(DosFiles, RenameNeverReplacesAnExistingFile) {
 // DOS holds files of up to 4 GiB - 1: a longer host file is seen as its
 // first so many bytes, by the directory search and by the handle alike, and
 // no size or position wraps round to a small number.
+// A host file longer than DOS holds is seen as its first 4 GiB - 1 bytes,
+// and listed at that size; what lies beyond cannot be read: a read at the
+// end fails rather than find the file's end, so that a copy of it fails
+// instead of coming out cut short as if whole.
 TEST_F(DosFiles, AFileLongerThanDosHoldsStopsAtItsLargestSize) {
   HostWrite("HUGE.BIN", "HEAD");
   std::filesystem::resize_file(C("HUGE.BIN"), (uint64_t(4) << 30) + 1024);
@@ -142,12 +146,15 @@ TEST_F(DosFiles, AFileLongerThanDosHoldsStopsAtItsLargestSize) {
   uint16_t handle = 0;
   ASSERT_EQ(Open("HUGE.BIN", kOpenReadWrite, &handle), kOk);
   uint32_t position = 0;
-  ASSERT_EQ(Seek(handle, 0, kSeekEnd, &position), kOk);
-  EXPECT_EQ(position, 0xFFFFFFFFu);
+  ASSERT_EQ(Seek(handle, -4, kSeekEnd, &position), kOk);
   char buffer[8] = {};
   uint16_t done = 1;
   ASSERT_EQ(Read(handle, buffer, sizeof buffer, &done), kOk);
-  EXPECT_EQ(done, 0);  // the end as DOS sees it
+  EXPECT_EQ(done, 4);
+  EXPECT_EQ(Read(handle, buffer, sizeof buffer, &done), kAccessDenied);
+  EXPECT_EQ(done, 0);
+  ASSERT_EQ(Seek(handle, 0, kSeekEnd, &position), kOk);
+  EXPECT_EQ(position, 0xFFFFFFFFu);
   ASSERT_EQ(Seek(handle, -2, kSeekEnd, &position), kOk);
   EXPECT_EQ(position, 0xFFFFFFFDu);
   ASSERT_EQ(Write(handle, "ABCD", 4, &done), kOk);
@@ -155,6 +162,14 @@ TEST_F(DosFiles, AFileLongerThanDosHoldsStopsAtItsLargestSize) {
   ASSERT_EQ(Seek(handle, 0, kSeekSet, &position), kOk);
   ASSERT_EQ(Read(handle, buffer, 4, &done), kOk);
   EXPECT_EQ(std::string(buffer, done), "HEAD");
+  ASSERT_EQ(Close(handle), kOk);
+
+  // A file of exactly the largest size ends there.
+  std::filesystem::resize_file(C("HUGE.BIN"), 0xFFFFFFFFu);
+  ASSERT_EQ(Open("HUGE.BIN", kOpenRead, &handle), kOk);
+  ASSERT_EQ(Seek(handle, 0, kSeekEnd, &position), kOk);
+  ASSERT_EQ(Read(handle, buffer, sizeof buffer, &done), kOk);
+  EXPECT_EQ(done, 0);
   ASSERT_EQ(Close(handle), kOk);
 }
 

@@ -315,6 +315,65 @@ TEST_F(Raster, TheDrawingIsNeverTheOutputFile) {
   }
 }
 
+// Nor is any other file the system reads: another drawing, a slide, the
+// plot's own vector file, the settings, a program. Other files, a plot
+// made before among them, are replaced.
+TEST_F(Raster, NoDrawingSlideOrFileOfTheProgramsIsTheOutputFile) {
+  PlotSettings s = MakeSettings(kPlotLaserJet, 1.0, 1.0);
+  WriteSettings(s);
+  WritePlotFile(75, 75, {{0, 0, 10, 10}});
+  const std::string vectors = vexlo_test::ReadFile(CFile("$PF.TMP"));
+  drive_c_.Write("PLAN.DWG", "the drawing plotted");
+  drive_c_.Write("PART.DWG", "another drawing");
+  drive_c_.Write("NOTE.SLD", "a slide");
+  program_.Write("PRMSET", "a program");
+  program_.Write("VEXLO2.OVL", "the plot program");
+  const std::string settings = vexlo_test::ReadFile(program_.File("VEXLO-A.CFG"));
+  struct Case {
+    const char* typed;
+    std::string host;  // the file that must stay as it was
+    std::string bytes;
+  };
+  const Case refused[] = {
+      {"PART.DWG", CFile("PART.DWG"), "another drawing"},
+      {"c:\\note.sld", CFile("NOTE.SLD"), "a slide"},
+      {"NEW.DWG", CFile("NEW.DWG"), ""},
+      {"$PF.TMP", CFile("$PF.TMP"), vectors},
+      {"Z:\\VEXLO-A.CFG", program_.File("VEXLO-A.CFG"), settings},
+      {"Z:\\PRMSET", program_.File("PRMSET"), "a program"},
+      {"z:vexlo2.ovl", program_.File("VEXLO2.OVL"), "the plot program"},
+  };
+  for (const Case& c : refused) {
+    Outcome o = Run({"PLOT", "C:\\PLAN.DWG"}, std::string(c.typed) + "{Enter}OUT.LST{Enter}");
+    EXPECT_EQ(o.exit_code, 0) << c.typed;
+    EXPECT_NE(o.out.find("Not a drawing, a slide or a file of the programs: give another output "
+                         "file name."),
+              std::string::npos)
+        << c.typed << "\n"
+        << o.out;
+    EXPECT_EQ(vexlo_test::FileExists(c.host) ? vexlo_test::ReadFile(c.host) : "", c.bytes)
+        << c.typed;
+    EXPECT_TRUE(vexlo_test::FileExists(CFile("OUT.LST"))) << c.typed;
+    std::filesystem::remove(CFile("OUT.LST"));
+  }
+  // A plot again into the same file, a file of the user's, a new plot on
+  // the program drive: printer data, as asked.
+  drive_c_.Write("OLD.LST", "an earlier plot");
+  drive_c_.Write("NOTES.TXT", "notes");
+  for (const auto& [typed, host] :
+       {std::pair{"OLD.LST", CFile("OLD.LST")}, std::pair{"NOTES.TXT", CFile("NOTES.TXT")},
+        std::pair{"Z:\\OUT.LST", program_.File("OUT.LST")}}) {
+    Outcome o = Run({"PLOT", "C:\\PLAN.DWG"}, std::string(typed) + "{Enter}");
+    EXPECT_EQ(o.exit_code, 0) << typed;
+    EXPECT_EQ(o.out.find("give another output file name"), std::string::npos) << typed;
+    EXPECT_EQ(vexlo_test::ReadFile(host).substr(0, 2),
+              "\x1b"
+              "E")
+        << typed;
+  }
+  EXPECT_EQ(vexlo_test::ReadFile(CFile("PLAN.DWG")), "the drawing plotted");
+}
+
 TEST_F(Raster, DefaultOutputNames) {
   PlotSettings s = MakeSettings(kPlotLaserJet, 1.0, 1.0);
   WriteSettings(s);

@@ -93,6 +93,32 @@ TEST_F(Copying, AnOverwriteOntoAFullDiskKeepsTheOldFile) {
   }
 }
 
+// A file over 4 GiB was listed at -1 bytes and copied cut short to 4 GiB - 1
+// as if whole. It is listed at the largest size the list shows, and its
+// copy fails and makes nothing.
+TEST_F(Copying, AFileLongerThanDosHoldsIsListedAtTheLargestSizeAndNeverCopied) {
+  c_.Write("HUGE.DWG", "AC1009");
+  std::filesystem::resize_file(c_.File("HUGE.DWG"), (uint64_t(5) << 30));
+  c_.Write("BIG.DWG", "AC1009");
+  std::filesystem::resize_file(c_.File("BIG.DWG"), (uint64_t(3) << 30));
+  FileList.FileSpec = FileFilter::kBoth;
+  NewTreeRoot();
+  ScanDirectory("C:", false);
+  int large = 0;
+  for (FileEntry* e = FirstFile(Tree.root->files); e != nullptr; e = NextFile(e)) {
+    char n[13];
+    EntryFileName(e, n);
+    if (std::string(n) == "PLAN.DWG") continue;
+    EXPECT_EQ(e->size, INT32_MAX) << n;
+    ++large;
+  }
+  EXPECT_EQ(large, 2);
+  // Copied to the NUL device, whose writes cost nothing, the copy reads the
+  // whole of what DOS sees and then fails: a copy onto a disk keeps what the
+  // destination held (a failed copy leaves that as it was).
+  EXPECT_EQ(CopyOneFile("C:\\HUGE.DWG", "NUL", "HUGE.DWG", 1), 0);
+}
+
 TEST_F(Copying, AVanishedSourceOrAnUnopenableDestinationLeavesTheDestinationAlone) {
   // The source went away behind the program's back: the destination that
   // was to be replaced keeps its contents.

@@ -85,6 +85,15 @@ const char* FilterText() {
   return "*.DWG, *.SLD";
 }
 
+// A size as the list holds it: a signed long, so a file of 2 GiB or more
+// (up to the 4 GiB - 1 that DOS reports for every longer one) is listed at
+// the largest it can show rather than below zero.
+namespace {
+int32_t ListedSize(uint32_t size) {
+  return size > uint32_t(INT32_MAX) ? INT32_MAX : int32_t(size);
+}
+}  // namespace
+
 FileEntry* InsertFileEntry(const pc::dos::FindRecord& record, DirNode* dir) {
   char name[9];
   unsigned kind = 0;
@@ -97,7 +106,7 @@ FileEntry* InsertFileEntry(const pc::dos::FindRecord& record, DirNode* dir) {
   while (node != nullptr) {
     int c = Compare(name, kind, node);
     if (c == 0) {
-      node->size = int32_t(record.size);
+      node->size = ListedSize(record.size);
       return node;
     }
     if (c < 0) {
@@ -124,7 +133,7 @@ FileEntry* InsertFileEntry(const pc::dos::FindRecord& record, DirNode* dir) {
   unsigned m = (record.time >> 5) & 63;
   e->minute_tens = m / 10;
   e->minute_units = m % 10;
-  e->size = int32_t(record.size);
+  e->size = ListedSize(record.size);
   e->left_is_thread = e->right_is_thread = 1;
 
   if (node == nullptr) {

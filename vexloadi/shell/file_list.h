@@ -43,7 +43,7 @@ enum class FileFilter : uint8_t { kDrawings = 0, kSlides = 1, kBoth = 2 };
 struct FileListState {
   FileFilter FileSpec = FileFilter::kDrawings;  // kept across shell cycles
   int16_t TaggedCount = 0;
-  int32_t TaggedBytes = 0;
+  int64_t TaggedBytes = 0;           // wider than one size: many large files may be tagged
   FileEntry* CurrentFile = nullptr;  // under the file pane's cursor
   FileEntry* PageTop = nullptr;      // on the file pane's first line
   int cursor_row = 1;                // of the current file, 1-17
