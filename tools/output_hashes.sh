@@ -9,13 +9,16 @@
 #   tools/output_hashes.sh OLD_BIN NEW_BIN      compare; exit 1 when any differs
 #
 # BIN is a build's program folder (build/bin); its programs are copied, so
-# the build itself is not written to. VEXLO_TESTDATA names the test data
+# the build itself is not written to. The plots start from BIN's settings
+# (VEXLO-A.CFG), or from VEXLO_HASH_SETTINGS. VEXLO_TESTDATA names the test data
 # (default ../shared/testdata beside the repository).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 testdata="${VEXLO_TESTDATA:-$here/../shared/testdata}"
 
 if (($# == 2)); then
+  # Both builds plot with the first one's settings.
+  export VEXLO_HASH_SETTINGS="$1/VEXLO-A.CFG"
   old="$(mktemp)" new="$(mktemp)"
   trap 'rm -f "$old" "$new"' EXIT
   "$0" "$1" >"$old"
@@ -40,6 +43,7 @@ trap 'rm -rf "$work"' EXIT
 # on the printer (LPT1 goes to a file).
 mkdir -p "$work/prog" "$work/c"
 cp -r "$bin/." "$work/prog/"
+cp "${VEXLO_HASH_SETTINGS:-$bin/VEXLO-A.CFG}" "$work/settings"
 
 hash() { sha256sum "$1" | cut -c1-16; }
 
@@ -57,11 +61,14 @@ packets() {
 
 # One file: opened on the command line from drive C, shown fitted, zoomed
 # into a window at the middle twice (text and arcs mostly off the screen),
-# back to the fitted view, plotted, and left.
+# back to the fitted view, plotted on the LaserJet upright and on the Epson
+# turned (the settings as installed, then printer and orientation changed),
+# and left.
 run_one() {
   local label="$1" file="$2" keys="$3"
   rm -rf "${work:?}/c"/* "$work/shots" "$work/adi.log"* "$work/lpt1.prn"
   cp "$file" "$work/c/"
+  cp "$work/settings" "$work/prog/VEXLO-A.CFG"
   local name
   name="$(basename "$file")"
   local rc=0
@@ -83,7 +90,7 @@ run_one() {
 
 drawing_keys='{shot fit}{mouseto 470,360}{click left}{mouseto 554,424}{click left}{shot zoom}'
 drawing_keys+='{mouseto 500,380}{click left}{mouseto 524,396}{click left}{shot zoom2}'
-drawing_keys+='{Home}{shot back}P{Enter}{shot plotted}{Esc}'
+drawing_keys+='{Home}{shot back}P{Enter}{shot plotted}P0Y3{Enter}{Esc}'
 slide_keys='{shot fit}{Esc}'
 
 for f in "$bin"/*.DWG; do

@@ -288,18 +288,17 @@ int CheckCancel() {
   return 1;
 }
 
-void RasterLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  // Band rows beyond 16 bits hold no dots: the records cannot reach them.
-  ClipRect = ClipRectangle{0, HoldToInt16(Plot.band_top), HoldToInt16(Plot.page_width - 1),
-                           HoldToInt16(Plot.band_bottom)};
-  if ((RegionCode(x1, y1) & RegionCode(x2, y2)) != 0) return;
-  if (ClipLine(x1, y1, x2, y2) == 0) return;
+namespace {
+
+// The dots of a clipped segment, stepped as the rasteriser's algorithm
+// steps them, each handed to set(x, row).
+template <typename SetDot>
+void TraceSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SetDot set) {
   int32_t dx = x2 - x1, dy = y2 - y1;
   int32_t sx = dx > 0 ? 1 : dx < 0 ? -1 : 0;
   int32_t sy = dy > 0 ? 1 : dy < 0 ? -1 : 0;
   int32_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
   int32_t x = x1, y = y1, error = 0;
-  auto set_dot = Plot.set_dot;
   if (adx >= ady) {
     for (int32_t i = 0; i <= adx; ++i) {
       error += ady;
@@ -307,7 +306,7 @@ void RasterLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         error -= adx;
         y += sy;
       }
-      set_dot(x, y);
+      set(x, y);
       x += sx;
     }
   } else {
@@ -317,13 +316,11 @@ void RasterLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         error -= ady;
         x += sx;
       }
-      set_dot(x, y);
+      set(x, y);
       y += sy;
     }
   }
 }
-
-namespace {
 
 // A segment at exactly 45 degrees steps its row before its first dot and so
 // ends one row beyond its end point, which may lie outside the band: such a
@@ -332,7 +329,44 @@ bool InBand(int32_t x, int32_t r) {
   return x >= 0 && x < Plot.page_width && r >= 0 && r < Plot.band_height + 16;
 }
 
+int16_t Held(int32_t v) {
+  return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+}
+
 }  // namespace
+
+void RasterLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  const PlotState& p = Plot;
+  // Band rows beyond 16 bits hold no dots: the records cannot reach them.
+  ClipRect = ClipRectangle{0, Held(p.band_top), Held(p.page_width - 1), Held(p.band_bottom)};
+  if ((RegionCode(x1, y1) & RegionCode(x2, y2)) != 0) return;
+  if (ClipLine(x1, y1, x2, y2) == 0) return;
+  // The dots lie between the ends, except that a segment at 45 degrees ends
+  // one row beyond its end. When all of that is in the band, the two
+  // printers' dots are set in the loop itself, unchecked: a plot is
+  // millions of them.
+  const int32_t adx = x2 > x1 ? x2 - x1 : x1 - x2, ady = y2 > y1 ? y2 - y1 : y1 - y2;
+  const int32_t beyond = adx == ady ? (y2 > y1 ? 1 : y2 < y1 ? -1 : 0) : 0;
+  const int32_t top = p.band_top;
+  const int32_t low = std::min(y1, y2 + beyond) - top, high = std::max(y1, y2 + beyond) - top;
+  const bool inside = std::min(x1, x2) >= 0 && std::max(x1, x2) < p.page_width && low >= 0 &&
+                      high < p.band_height + 16;
+  uint8_t* const band = p.BandBuffer;
+  if (inside && p.set_dot == SetDotLaser) {
+    const int32_t row_bytes = p.bytes_per_row;
+    TraceSegment(x1, y1, x2, y2, [=](int32_t x, int32_t row) {
+      band[(row - top) * row_bytes + (x >> 3)] |= uint8_t(0x80 >> (x & 7));
+    });
+  } else if (inside && p.set_dot == SetDotEpson) {
+    const int32_t width = p.page_width;
+    TraceSegment(x1, y1, x2, y2, [=](int32_t x, int32_t row) {
+      const int32_t r = row - top;
+      band[(r >> 3) * width + x] |= uint8_t(0x80 >> (r & 7));
+    });
+  } else {
+    TraceSegment(x1, y1, x2, y2, p.set_dot);
+  }
+}
 
 void SetDotLaser(int32_t x, int32_t row) {
   int32_t r = row - Plot.band_top;

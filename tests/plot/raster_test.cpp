@@ -218,6 +218,50 @@ TEST_F(Raster, SegmentsAcrossBandsAreSetInBoth) {
   }
 }
 
+// The printers' own dot routines, reached through another address: the
+// rasteriser then sets every dot through the routine, checked one by one.
+void LaserThroughTheRoutine(int32_t x, int32_t row) {
+  vexlo2::SetDotLaser(x, row);
+}
+void EpsonThroughTheRoutine(int32_t x, int32_t row) {
+  vexlo2::SetDotEpson(x, row);
+}
+
+TEST_F(Raster, TheDotsOfASegmentAreTheRoutinesDots) {
+  // Segments of every slope (45 degrees among them, which end a row beyond
+  // their end) ending on, inside and beyond the band's edges and the
+  // page's, set the same dots as the printer's dot routine sets.
+  std::mt19937 random(21);
+  std::uniform_int_distribution<int> coordinate(-40, 240), step(-60, 60);
+  for (bool laser : {true, false}) {
+    vexlo2::ResetPlotState();
+    auto& p = Plot;
+    p.page_width = laser ? 160 : 150;
+    p.bytes_per_row = 20;
+    p.band_height = 48;
+    std::vector<uint8_t> fast(8000), checked(8000);
+    for (int band = 0; band < 4; ++band) {
+      p.band_top = -8 + band * p.band_height;
+      p.band_bottom = p.band_height + 7 + band * p.band_height;
+      std::fill(fast.begin(), fast.end(), 0);
+      std::fill(checked.begin(), checked.end(), 0);
+      for (int i = 0; i < 400; ++i) {
+        int32_t x1 = coordinate(random), y1 = coordinate(random);
+        int32_t d = step(random);
+        int32_t x2 = x1 + d, y2 = i % 3 == 0 ? y1 + (i % 2 ? d : -d) : y1 + step(random);
+        p.BandBuffer = fast.data();
+        p.set_dot = laser ? vexlo2::SetDotLaser : vexlo2::SetDotEpson;
+        vexlo2::RasterLine(x1, y1, x2, y2);
+        p.BandBuffer = checked.data();
+        p.set_dot = laser ? LaserThroughTheRoutine : EpsonThroughTheRoutine;
+        vexlo2::RasterLine(x1, y1, x2, y2);
+      }
+      EXPECT_TRUE(fast == checked) << (laser ? "LaserJet" : "Epson") << ", band " << band;
+    }
+    p.BandBuffer = nullptr;  // the vectors' memory, not the machine's
+  }
+}
+
 TEST_F(Raster, LandscapeRunsTheDrawingsXAxisDownThePage) {
   PlotSettings s = MakeSettings(kPlotLaserJet, 1.2, 1.5, kLandscape);
   s.resolution_x = s.resolution_y = 75;
