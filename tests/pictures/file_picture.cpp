@@ -1,9 +1,18 @@
 #include "tests/pictures/file_picture.h"
 
+#include <algorithm>
+#include <cstring>
+
+#if __has_include(<png.h>)
+#include <png.h>
+#define VEXLO_PICTURES_PNG 1
+#endif
+
 #include "pc/core/machine.h"
 #include "pc/core/screenshot.h"
 #include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
+#include "tests/support/picture.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
@@ -103,8 +112,60 @@ FilePicture DrawFile(const std::vector<uint8_t>& bytes, FileKind kind) {
   return current;
 }
 
-bool WritePicture(const std::string& path, std::string* error) {
-  return pc::WritePng(path, pc::TheMachine().graphics, error);
+bool WritePictureBeside(const std::string& path, const std::vector<std::string>& others,
+                        std::string* error) {
+  const pc::GraphicsSurface& screen = pc::TheMachine().graphics;
+  std::vector<vexlo_test::Picture> pictures;
+  for (const std::string& other : others) {
+    vexlo_test::Picture p;
+    if (vexlo_test::ReadPng(other, &p)) pictures.push_back(std::move(p));
+  }
+  if (pictures.empty()) return pc::WritePng(path, screen, error);
+#ifdef VEXLO_PICTURES_PNG
+  // Side by side on black, top-aligned, a gap of grey between them.
+  constexpr int kGap = 8;
+  int width = screen.width, height = screen.height;
+  for (const vexlo_test::Picture& p : pictures) {
+    width += kGap + p.width;
+    height = std::max(height, p.height);
+  }
+  std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3, 0);
+  auto put = [&](int x, int y, uint8_t r, uint8_t g, uint8_t b) {
+    uint8_t* at = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+    at[0] = r;
+    at[1] = g;
+    at[2] = b;
+  };
+  for (int y = 0; y < screen.height; ++y)
+    for (int x = 0; x < screen.width; ++x) {
+      const uint32_t c =
+          screen.palette[screen.pixels[size_t(y) * size_t(screen.width) + size_t(x)]];
+      put(x, y, uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c));
+    }
+  int left = screen.width;
+  for (const vexlo_test::Picture& p : pictures) {
+    for (int y = 0; y < height; ++y)
+      for (int x = left; x < left + kGap; ++x) put(x, y, 128, 128, 128);
+    left += kGap;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        const uint8_t* c = p.At(x, y);
+        put(left + x, y, c[0], c[1], c[2]);
+      }
+    left += p.width;
+  }
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = uint32_t(width);
+  png.height = uint32_t(height);
+  png.format = PNG_FORMAT_RGB;
+  if (png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr)) return true;
+  *error = png.message;
+  return false;
+#else
+  return pc::WritePng(path, screen, error);
+#endif
 }
 
 }  // namespace pictures_test

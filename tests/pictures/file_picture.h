@@ -24,8 +24,10 @@ struct FilePicture {
 // cursor, so that no file's picture depends on the one before).
 FilePicture DrawFile(const std::vector<uint8_t>& bytes, FileKind kind);
 
-// Writes the framebuffer as it is now (the last file drawn) as a PNG; false
-// with the reason in `error`.
-bool WritePicture(const std::string& path, std::string* error);
+// Writes the framebuffer as it is now (the last file drawn) as a PNG, with
+// the pictures of the PNG files `others` to its right, top-aligned, so that
+// they can be looked at side by side; false with the reason in `error`.
+bool WritePictureBeside(const std::string& path, const std::vector<std::string>& others,
+                        std::string* error);
 
 }  // namespace pictures_test

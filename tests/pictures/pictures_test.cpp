@@ -3,8 +3,8 @@
 // each reduced to a hash, against the reviewed manifests in
 // tests/golden/pictures/ (one per folder of the test data, so that the
 // folders run side by side). A file whose picture changed is named, and its
-// picture is written for a look, beside the independent reader's picture of
-// it where the test data has one. After a deliberate change, look at those
+// picture is written for a look, beside the independent readers' pictures of
+// it where the test data has them. After a deliberate change, look at those
 // pictures, then record with VEXLO_UPDATE_GOLDEN=1.
 #include <cinttypes>
 #include <cstdio>
@@ -101,19 +101,18 @@ bool ShowsFile(const std::string& reference, const fs::path& file) {
 // same file where the test data has them.
 void WriteForALook(const std::string& look_dir, const std::string& path) {
   fs::create_directories(look_dir);
-  const std::string stem = fs::path(path).stem().string();
-  std::string error;
-  if (!pictures_test::WritePicture(look_dir + "/" + stem + ".png", &error))
-    ADD_FAILURE() << "cannot write the picture of " << path << ": " << error;
+  std::vector<std::string> references;
   for (const char* folder : {"/reference/png", "/reference/sld-png"}) {
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(vexlo_test::TestDataDir() + folder, ignored)) {
-      const std::string reference = entry.path().stem().string();
-      if (ShowsFile(reference, path))
-        fs::copy_file(entry.path(), look_dir + "/" + stem + ".png--" + reference + ".png",
-                      fs::copy_options::overwrite_existing, ignored);
+      if (ShowsFile(entry.path().stem().string(), path)) references.push_back(entry.path());
     }
   }
+  std::sort(references.begin(), references.end());
+  const std::string picture = look_dir + "/" + fs::path(path).stem().string() + ".png";
+  std::string error;
+  if (!pictures_test::WritePictureBeside(picture, references, &error))
+    ADD_FAILURE() << "cannot write the picture of " << path << ": " << error;
 }
 
 void PrintTo(const Folder& folder, std::ostream* out) {
