@@ -66,6 +66,8 @@ uint32_t PlotOnce(const PlotSettings& settings) {
   vexlo2::SendEnd();
   uint32_t size = 0;
   vexlo2::CloseOutput();
+  pc::dos::Free(vexlo2::Plot.BandBuffer);
+  vexlo2::Plot.BandBuffer = nullptr;
   uint16_t handle = 0;
   pc::dos::Open("PLOT.LST", pc::dos::kOpenRead, &handle);
   pc::dos::Seek(handle, 0, pc::dos::kSeekEnd, &size);

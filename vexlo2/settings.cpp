@@ -7,8 +7,9 @@ namespace vexlo2 {
 
 PlotState Plot;
 
+// Forgets, frees nothing: the band buffer is a block of the machine the
+// state was last used on, which may have ended and taken it back already.
 void ResetPlotState() {
-  pc::dos::Free(Plot.BandBuffer);
   Plot = PlotState{};
 }
 

@@ -2,9 +2,11 @@
 // port bus.
 #include <array>
 #include <memory>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
+#include "pc/core/bus.h"
 #include "pc/core/machine.h"
 #include "pc/core/pic.h"
 #include "pc/core/ports.h"
@@ -15,63 +17,29 @@ namespace {
 
 using detail::kDataSegments;
 using detail::kFirstDataSegment;
-
-// Data blocks get segments from a ring (detail::far_bases); a block seen
-// again keeps its segment while it is among the last kDataSegments mapped.
-// The block mapped or looked up last (detail::last_far_block) stays mapped
-// until another block takes its slot, and that block is then the last one.
-struct FarMap {
-  std::unordered_map<const void*, uint16_t> segment_of;
-  uint32_t next = 0;
-};
-
-// Plain objects, not made on first use: every far call reaches them.
-FarMap far_map;
-
-FarMap& Map() {
-  return far_map;
-}
+using detail::Routines;
 
 // Code addresses: segment 0xC000 upward, four bytes a routine.
 constexpr uint16_t kCodeSegment = 0xC000;
 
-// Routines by number: the address is made from the number, so a call finds
-// its routine without a search. The numbers go on across boots, so that an
-// address kept from an earlier machine names nothing.
-struct Routines {
-  std::vector<std::unique_ptr<FarRoutine>> slots;  // numbers first_id upward
-  uint32_t first_id = 1;
-  uint32_t next_id = 1;
-  // Routines unregistered while some routine runs (perhaps themselves) are
-  // kept until no routine runs.
-  int running = 0;
-  std::vector<std::unique_ptr<FarRoutine>> retired;
-  // The routine called last and its address: a program calls one routine
-  // many times over (a driver's packet handler). Forgotten whenever a
-  // routine goes.
-  FarPtr last_code = 0;
-  FarRoutine* last_routine = nullptr;
-};
+// The number the next routine gets, of whichever machine: numbers go on
+// across boots (see Routines).
+uint32_t next_routine_id = 1;
 
-Routines routines;
+detail::Bus& TheBus() {
+  return TheMachine().bus;
+}
 
 Routines& Code() {
-  return routines;
+  return TheBus().routines;
 }
 
 std::array<FarPtr, 256>& Vectors() {
-  static std::array<FarPtr, 256> vectors{};
-  return vectors;
+  return TheBus().vectors;
 }
 
-struct PortRange {
-  uint16_t first, last;
-  PortDevice device;
-};
-
-std::vector<PortRange>& Ports() {
-  static std::vector<PortRange> ports;
-  return ports;
+std::vector<detail::PortRange>& Ports() {
+  return TheBus().ports;
 }
 
 // The slot of the routine at a code address, or null when the address
@@ -82,6 +50,14 @@ std::vector<PortRange>& Ports() {
   uint32_t id = (uint32_t(segment - kCodeSegment) << 14) | (offset >> 2);
   if (id < r.first_id || id - r.first_id >= r.slots.size()) return nullptr;
   return &r.slots[id - r.first_id];
+}
+
+// Whether a code address names a routine of a machine that has ended.
+bool OfAnEndedMachine(const Routines& r, FarPtr code) {
+  uint16_t segment = FarSegment(code), offset = FarOffset(code);
+  if (segment < kCodeSegment || (offset & 3) != 0) return false;
+  uint32_t id = (uint32_t(segment - kCodeSegment) << 14) | (offset >> 2);
+  return id != 0 && id < r.first_id;
 }
 
 // Apart from the calls, which seldom retire a routine.
@@ -105,13 +81,18 @@ class Running {
 
 }  // namespace
 
-detail::LastFarBlock detail::last_far_block;
-const void* detail::far_bases[kDataSegments] = {};
+detail::FarMemory* detail::far_memory = nullptr;
+
+detail::Bus::Bus() {
+  routines.first_id = next_routine_id;
+}
 
 // A block not mapped last: looked up, or given the next slot of the ring.
 FarPtr detail::MapFarAddress(const void* block) {
   if (block == nullptr) return 0;
-  FarMap& m = Map();
+  detail::Bus& bus = TheBus();
+  detail::FarMap& m = bus.far_map;
+  detail::FarMemory& memory = bus.far_memory;
   auto found = m.segment_of.find(block);
   uint16_t segment = 0;
   if (found != m.segment_of.end()) {
@@ -119,19 +100,20 @@ FarPtr detail::MapFarAddress(const void* block) {
   } else {
     uint32_t slot = m.next;
     m.next = (m.next + 1) % kDataSegments;
-    const void*& base = detail::far_bases[slot];
+    const void*& base = memory.bases[slot];
     if (base != nullptr) m.segment_of.erase(base);
     base = block;
     segment = uint16_t(kFirstDataSegment + slot);
     m.segment_of[block] = segment;
   }
-  last_far_block = {block, MakeFar(segment, 0)};
-  return last_far_block.address;
+  memory.last = {block, MakeFar(segment, 0)};
+  return memory.last.address;
 }
 
 FarPtr RegisterRoutine(FarRoutine routine) {
   Routines& r = Code();
-  uint32_t id = r.next_id++;
+  uint32_t id = r.first_id + uint32_t(r.slots.size());
+  next_routine_id = id + 1;
   r.slots.resize(id - r.first_id + 1);
   r.slots.back() = std::make_unique<FarRoutine>(std::move(routine));
   return MakeFar(uint16_t(kCodeSegment + (id >> 14)), uint16_t((id & 0x3FFF) << 2));
@@ -139,10 +121,8 @@ FarPtr RegisterRoutine(FarRoutine routine) {
 
 namespace {
 
-// The signature words that routines carry before their entries.
 std::unordered_map<FarPtr, std::pair<uint16_t, uint16_t>>& Marks() {
-  static std::unordered_map<FarPtr, std::pair<uint16_t, uint16_t>> marks;
-  return marks;
+  return TheBus().marks;
 }
 
 }  // namespace
@@ -174,11 +154,15 @@ namespace {
 
 // Both forms of a far call in one body: packets come by the million.
 inline void Call(FarPtr code, Regs& regs, std::span<const uint16_t> stack) {
-  if (Machine* m = detail::booted_machine) m->SafePoint();
-  Routines& r = Code();
+  Machine& m = TheMachine();
+  m.SafePoint();
+  Routines& r = m.bus.routines;
   FarRoutine* routine = r.last_routine;
   if (code != r.last_code || routine == nullptr) {
     std::unique_ptr<FarRoutine>* slot = Slot(r, code);
+    if (slot == nullptr && OfAnEndedMachine(r, code)) {
+      throw std::logic_error("a routine of a machine that has ended is called");
+    }
     if (slot == nullptr || *slot == nullptr) return;
     routine = slot->get();
     r.last_code = code;
@@ -248,21 +232,3 @@ void EnableInterrupts() {
 }
 
 }  // namespace pc
-
-namespace pc::detail {
-
-void ResetInterruptTables() {
-  Vectors().fill(0);
-  Routines& r = Code();
-  r.last_code = 0;
-  r.last_routine = nullptr;
-  for (auto& slot : r.slots) {
-    if (slot != nullptr && r.running > 0) r.retired.push_back(std::move(slot));
-  }
-  r.slots.clear();
-  r.first_id = r.next_id;
-  Marks().clear();
-  Ports().clear();
-}
-
-}  // namespace pc::detail

@@ -41,11 +41,11 @@ void BootMachine(const Settings& settings, const ResidentDrivers& drivers,
   Instance() = std::make_unique<Machine>();
   detail::booted_machine = Instance().get();
   Machine& m = *Instance();
+  detail::far_memory = &m.bus.far_memory;
   m.settings = settings;
   for (auto& row : m.screen.cells) {
     for (auto& cell : row) cell = 0x0720;
   }
-  detail::ResetInterruptTables();
   detail::ResetPointer();
   detail::InstallInterruptControllers();
   detail::ResetTimer();
@@ -83,8 +83,8 @@ int ShutdownMachine() {
     exit_code = end.exit_code;
   }
   detail::RemoveAdiDriver();
-  detail::ReleaseFarHeap();
   detail::booted_machine = nullptr;
+  detail::far_memory = nullptr;
   Instance().reset();
   return exit_code;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/boundary.h"
+#include "pc/core/bus.h"
 #include "pc/core/pic.h"
 #include "pc/core/pointer_follow.h"
 #include "pc/core/program.h"
@@ -91,6 +92,8 @@ class Machine {
   T& Part();
 
   Settings settings;
+  // Far addresses, routines, vectors and ports.
+  detail::Bus bus;
   TextScreen screen;
   PointerState pointer;
   std::deque<uint16_t> keys;   // the BIOS keyboard buffer
@@ -223,10 +226,6 @@ std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Settings& settings,
                                                std::string* error = nullptr);
 
 namespace detail {
-// The end of the machine gives back every block of the far heap the
-// program still holds; pointers it kept are void after it.
-void ReleaseFarHeap();
-void ResetInterruptTables();
 void InstallBios();
 void InstallMouseDriver();
 // The BIOS data area and the timer tick count.

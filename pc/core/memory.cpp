@@ -18,8 +18,27 @@ struct alignas(16) BlockHead {
   BlockHead* next;
 };
 
-uint64_t used_bytes = 0;
-BlockHead* held = nullptr;
+// The far heap of a machine: every block goes back to the host with it, so
+// pointers a program kept are void after its end.
+struct FarHeap {
+  uint64_t used_bytes = 0;
+  BlockHead* held = nullptr;
+
+  FarHeap() = default;
+  FarHeap(const FarHeap&) = delete;
+  FarHeap& operator=(const FarHeap&) = delete;
+  ~FarHeap() {
+    while (held != nullptr) {
+      BlockHead* next = held->next;
+      std::free(held);
+      held = next;
+    }
+  }
+};
+
+FarHeap& Heap() {
+  return TheMachine().Part<FarHeap>();
+}
 
 uint64_t Capacity() {
   return TheMachine().settings.free_memory;
@@ -28,6 +47,9 @@ uint64_t Capacity() {
 }  // namespace
 
 void* Alloc(size_t size_bytes) {
+  FarHeap& heap = Heap();
+  uint64_t& used_bytes = heap.used_bytes;
+  BlockHead*& held = heap.held;
   if (size_bytes > Capacity() || used_bytes + size_bytes > Capacity()) return nullptr;
   auto* head = static_cast<BlockHead*>(std::malloc(sizeof(BlockHead) + size_bytes));
   if (head == nullptr) return nullptr;
@@ -49,16 +71,18 @@ void* AllocZeroed(size_t count, size_t size_bytes) {
 
 void Free(void* block) {
   if (block == nullptr) return;
+  FarHeap& heap = Heap();
   BlockHead* head = static_cast<BlockHead*>(block) - 1;
-  used_bytes -= head->size_bytes;
+  heap.used_bytes -= head->size_bytes;
   if (head->previous != nullptr) head->previous->next = head->next;
   if (head->next != nullptr) head->next->previous = head->previous;
-  if (held == head) held = head->next;
+  if (heap.held == head) heap.held = head->next;
   std::free(head);
 }
 
 uint32_t FarFreeMemory() {
   uint64_t cap = Capacity();
+  uint64_t used_bytes = Heap().used_bytes;
   return used_bytes >= cap ? 0 : uint32_t(cap - used_bytes);
 }
 
@@ -67,16 +91,3 @@ uint32_t CoreFreeMemory() {
 }
 
 }  // namespace pc::dos
-
-namespace pc::detail {
-
-void ReleaseFarHeap() {
-  while (dos::held != nullptr) {
-    dos::BlockHead* next = dos::held->next;
-    std::free(dos::held);
-    dos::held = next;
-  }
-  dos::used_bytes = 0;
-}
-
-}  // namespace pc::detail

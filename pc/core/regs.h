@@ -46,29 +46,39 @@ namespace detail {
 // ring: the block of each segment, null where none is mapped.
 constexpr uint16_t kFirstDataSegment = 0x1000;
 constexpr uint32_t kDataSegments = 0x8000;
-extern const void* far_bases[kDataSegments];
 // The block mapped or looked up last and its address: a program sends
 // packet after packet from the same place, and finds it here.
 struct LastFarBlock {
   const void* block = nullptr;
   FarPtr address = 0;
 };
-extern LastFarBlock last_far_block;
+// The data side of the booted machine's far addresses, which the machine
+// owns; far_memory points at it while the machine runs, and is null
+// before the first boot and after the end.
+struct FarMemory {
+  const void* bases[kDataSegments] = {};
+  LastFarBlock last;
+};
+extern FarMemory* far_memory;
 FarPtr MapFarAddress(const void* block);
 }  // namespace detail
 
 // The far address of a host data block; the same block keeps its address
-// while it stays among the recently mapped ones. HostAddress maps back.
-// Both are part of every packet, so the common case is inline.
+// while it stays among the recently mapped ones. HostAddress maps back
+// (null when no machine runs). Both are part of every packet, so the
+// common case is inline.
 inline FarPtr FarAddress(const void* block) {
-  const detail::LastFarBlock& last = detail::last_far_block;
-  if (block == last.block && block != nullptr) return last.address;
+  const detail::FarMemory* memory = detail::far_memory;
+  if (memory != nullptr && block == memory->last.block && block != nullptr) {
+    return memory->last.address;
+  }
   return detail::MapFarAddress(block);
 }
 inline void* HostAddress(FarPtr p) {
+  const detail::FarMemory* memory = detail::far_memory;
   const uint32_t index = uint32_t(FarSegment(p)) - detail::kFirstDataSegment;
-  if (index >= detail::kDataSegments) return nullptr;
-  const void* base = detail::far_bases[index];
+  if (memory == nullptr || index >= detail::kDataSegments) return nullptr;
+  const void* base = memory->bases[index];
   if (base == nullptr) return nullptr;
   return const_cast<char*>(static_cast<const char*>(base)) + FarOffset(p);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <stdexcept>
 
 #include "pc/core/bios.h"
 #include "pc/core/console.h"
@@ -172,12 +173,21 @@ TEST(Interrupts, RoutinesAndFarAddressesKeepTheirMeaning) {
   pc::CallFar(self, {});
   pc::CallFar(self, {});
   EXPECT_EQ(runs, 1);
-  // Routines of an earlier machine name nothing on the next.
+  // A routine goes with its machine: calling it on the next one is an
+  // error, not a call that silently returns.
   pc::FarPtr old = pc::RegisterRoutine([](pc::Regs& r, std::span<const uint16_t>) { r.ax = 1; });
+  pc::SetVector(0x24, old);
   Boot("");
   pc::Regs r;
-  pc::CallFar(old, r, {});
+  EXPECT_THROW(pc::CallFar(old, r, {}), std::logic_error);
   EXPECT_EQ(r.ax, 0);
+  EXPECT_EQ(pc::GetVector(0x24), 0u);
+  pc::FarPtr fresh = pc::RegisterRoutine([](pc::Regs& r, std::span<const uint16_t>) { r.ax = 2; });
+  pc::CallFar(fresh, r, {});
+  EXPECT_EQ(r.ax, 2);
+  pc::ShutdownMachine();
+  EXPECT_THROW(pc::CallFar(fresh, r, {}), std::logic_error);
+  Boot("");
   // A block keeps its address while it is among the recently mapped; once
   // its slot has gone to others it is mapped afresh, never to another's.
   static char blocks[0x8001];

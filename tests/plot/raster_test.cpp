@@ -115,6 +115,19 @@ TEST_F(Raster, BandsAndPhases) {
   }
 }
 
+// The plot state of a machine that has ended points into a heap that is
+// gone: starting again on the next machine forgets it and frees nothing.
+TEST_F(Raster, TheNextMachineStartsFromAFreshPlotState) {
+  Plot.settings = MakeSettings(kPlotEpson, 8, 10);
+  vexlo2::SizeBands(1200);
+  ASSERT_NE(Plot.BandBuffer, nullptr);
+  Boot("");
+  const uint32_t whole = pc::dos::FarFreeMemory();
+  vexlo2::ResetPlotState();
+  EXPECT_EQ(Plot.BandBuffer, nullptr);
+  EXPECT_EQ(pc::dos::FarFreeMemory(), whole);
+}
+
 TEST_F(Raster, GoldenPrinterFilesOfBothPrinters) {
   const struct {
     const char* golden;

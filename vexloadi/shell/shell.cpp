@@ -88,7 +88,7 @@ int CriticalErrorHandler(uint16_t error_code, uint16_t device_word) {
 }
 
 void InstallCriticalErrorHandler() {
-  static pc::FarPtr handler = 0;
+  pc::FarPtr& handler = Shell.critical_error_handler;
   if (handler == 0) {
     handler = pc::RegisterRoutine([](pc::Regs& r, std::span<const uint16_t>) {
       // DOS hands the error in DI and the device in AX (bit 15 clear for a

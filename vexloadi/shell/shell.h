@@ -20,6 +20,8 @@ struct ShellState {
   // The shell's screen while the viewer has the display; still held when
   // the program ends from inside the viewer (ACAD).
   uint8_t* view_cells = nullptr;
+  // The critical-error handler's routine, registered once a run.
+  pc::FarPtr critical_error_handler = 0;
 
   // Back to the state before start-up (tests).
   void Reset() { *this = ShellState{}; }

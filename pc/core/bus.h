@@ -1,0 +1,61 @@
+// The machine's tables of the processor side: the far map of data blocks,
+// the registered routines and their code marks, the interrupt vector table
+// and the port bus. The machine holds one of each (Machine::bus); only
+// interrupts.cpp looks inside.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "pc/core/ports.h"
+#include "pc/core/regs.h"
+
+namespace pc::detail {
+
+// Data blocks get segments from a ring (FarMemory::bases); a block seen
+// again keeps its segment while it is among the last kDataSegments mapped.
+// The block mapped or looked up last (FarMemory::last) stays mapped until
+// another block takes its slot, and that block is then the last one.
+struct FarMap {
+  std::unordered_map<const void*, uint16_t> segment_of;
+  uint32_t next = 0;
+};
+
+// Routines by number: the address is made from the number, so a call finds
+// its routine without a search. The numbers go on from machine to machine,
+// so that an address kept from an ended machine is known for one.
+struct Routines {
+  std::vector<std::unique_ptr<FarRoutine>> slots;  // numbers first_id upward
+  uint32_t first_id = 1;
+  // Routines unregistered while some routine runs (perhaps themselves) are
+  // kept until no routine runs.
+  int running = 0;
+  std::vector<std::unique_ptr<FarRoutine>> retired;
+  // The routine called last and its address: a program calls one routine
+  // many times over (a driver's packet handler). Forgotten whenever a
+  // routine goes.
+  FarPtr last_code = 0;
+  FarRoutine* last_routine = nullptr;
+};
+
+struct PortRange {
+  uint16_t first, last;
+  PortDevice device;
+};
+
+struct Bus {
+  Bus();
+  FarMemory far_memory;
+  FarMap far_map;
+  Routines routines;
+  std::array<FarPtr, 256> vectors{};
+  std::vector<PortRange> ports;
+  // The signature words that routines carry before their entries.
+  std::unordered_map<FarPtr, std::pair<uint16_t, uint16_t>> marks;
+};
+
+}  // namespace pc::detail
