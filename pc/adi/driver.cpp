@@ -12,9 +12,13 @@ namespace {
 
 constexpr const char* kDefaultModeText = "1024x768 with 8 x 16 character cells";
 
+// The resident driver goes with its machine.
+struct ResidentDriver {
+  std::unique_ptr<Driver> driver;
+};
+
 std::unique_ptr<Driver>& Instance() {
-  static std::unique_ptr<Driver> driver;
-  return driver;
+  return TheMachine().Part<ResidentDriver>().driver;
 }
 
 std::string Lower(std::string text) {

@@ -41,8 +41,14 @@ void KeyboardService(Regs& r) {
 // static functionality table; byte 2 of that table says which modes the
 // card has (bit 2 the VGA modes, bit 1 MCGA). What the card is comes from
 // the machine profile.
+// The tables the video BIOS hands out the addresses of.
+struct VideoTables {
+  uint8_t functionality[16] = {};
+  uint8_t configuration[8] = {};
+};
+
 void FunctionalityState(Regs& r) {
-  static uint8_t table[16] = {};
+  uint8_t* table = TheMachine().Part<VideoTables>().functionality;
   const VideoBios video = CurrentProfile().video;
   if (video != VideoBios::kVga && video != VideoBios::kMcga) return;
   auto* buffer = static_cast<uint8_t*>(HostAddress(MakeFar(r.es, r.di)));
@@ -62,8 +68,7 @@ void FunctionalityState(Regs& r) {
 void CardService(Regs& r) {
   const VideoBios video = CurrentProfile().video;
   if (r.ah() == 0x30 && video == VideoBios::kPc3270) {
-    static uint8_t table[8] = {};
-    const FarPtr address = FarAddress(table);
+    const FarPtr address = FarAddress(TheMachine().Part<VideoTables>().configuration);
     r.cx = FarSegment(address);
     r.dx = FarOffset(address);
   } else if (r.ah() == 0x8F && video == VideoBios::kSigma) {

@@ -204,11 +204,13 @@ std::string StartPayload(const char* const* argv) {
   return out;
 }
 
+// A break typed while the child runs, for the next input reply.
+struct PendingBreak {
+  bool pending = false;
+};
+
 struct BreakForwarding {
-  static bool& Pending() {
-    static bool pending = false;
-    return pending;
-  }
+  static bool& Pending() { return TheMachine().Part<PendingBreak>().pending; }
   BreakForwarding() {
     saved = GetVector(0x1B);
     Pending() = false;

@@ -232,8 +232,16 @@ void PrintDollarString(const char* text) {
   detail::DosStdoutWrite(text, size_t(end - text));
 }
 
+namespace {
+// The scan code of an extended key, for the read after the one that gave
+// its zero.
+struct PendingScan {
+  int scan = -1;
+};
+}  // namespace
+
 int GetCharNoEcho() {
-  static int pending_scan = -1;
+  int& pending_scan = TheMachine().Part<PendingScan>().scan;
   if (pending_scan >= 0) {
     int scan = pending_scan;
     pending_scan = -1;

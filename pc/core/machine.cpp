@@ -46,9 +46,7 @@ void BootMachine(const Settings& settings, const ResidentDrivers& drivers,
   for (auto& row : m.screen.cells) {
     for (auto& cell : row) cell = 0x0720;
   }
-  detail::ResetPointer();
   detail::InstallInterruptControllers();
-  detail::ResetTimer();
   detail::InstallBios();
   detail::InstallProfile();
   detail::InstallCtrlBreak();
@@ -82,7 +80,7 @@ int ShutdownMachine() {
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;
   }
-  detail::RemoveAdiDriver();
+  Instance()->EndParts();
   detail::booted_machine = nullptr;
   detail::far_memory = nullptr;
   Instance().reset();
@@ -90,7 +88,16 @@ int ShutdownMachine() {
 }
 
 Machine::~Machine() {
-  while (!parts_.empty()) parts_.pop_back();
+  EndParts();
+}
+
+void Machine::EndParts() {
+  while (!parts_.empty()) {
+    // A part that goes may make another; that one goes in the next round.
+    std::vector<PartRecord> parts = std::move(parts_);
+    parts_.clear();
+    while (!parts.empty()) parts.pop_back();
+  }
 }
 
 void Machine::PollInput() {

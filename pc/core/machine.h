@@ -90,10 +90,14 @@ class Machine {
   // nothing of an ended one is left behind.
   template <typename T>
   T& Part();
+  // Destroys the parts, the last made first, while the machine is still
+  // the booted one: a part that goes may still reach the others.
+  void EndParts();
 
   Settings settings;
   // Far addresses, routines, vectors and ports.
   detail::Bus bus;
+  detail::InterruptControllers pic;
   TextScreen screen;
   PointerState pointer;
   std::deque<uint16_t> keys;   // the BIOS keyboard buffer
@@ -208,8 +212,19 @@ class FrontEnd {
 
 inline void Machine::SafePoint() {
   if (front) front->Pump();
-  detail::DispatchInterrupts();
+  if (pic.lines_open) detail::ServeOpenLines();
 }
+
+namespace detail {
+// Serves the asserted, unmasked lines by priority through the interrupt
+// vector table (08h-0Fh, 70h-77h), with interrupts disabled for the
+// handler, as a CPU enters one. Runs at safe points while interrupts are
+// enabled; a handler that enables interrupts is not interrupted in turn.
+// Every pc call comes here: the common case, no line open, is one test.
+inline void DispatchInterrupts() {
+  if (TheMachine().pic.lines_open) ServeOpenLines();
+}
+}  // namespace detail
 
 // Thrown through program code when the PC is switched off (the window was
 // closed) or the program exits; caught by RunProgram.
@@ -228,8 +243,6 @@ std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Settings& settings,
 namespace detail {
 void InstallBios();
 void InstallMouseDriver();
-// The BIOS data area and the timer tick count.
-void ResetTimer();
 // An input poll of the program: time passes on a machine without a real
 // clock.
 void CountPoll();

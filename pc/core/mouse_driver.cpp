@@ -48,8 +48,7 @@ struct MouseDriver {
 };
 
 MouseDriver& Driver() {
-  static MouseDriver driver;
-  return driver;
+  return TheMachine().Part<MouseDriver>();
 }
 
 int Clamp(int v, int lo, int hi) {
@@ -202,7 +201,6 @@ void MouseService(Regs& r) {
 namespace detail {
 
 void InstallMouseDriver() {
-  Driver() = MouseDriver{};
   SetVector(0x33, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { MouseService(r); }));
   SetVector(0x74, RegisterRoutine([](Regs&, std::span<const uint16_t>) { MouseInterrupt(); }));
   SetIrqLine(kMouseLine, false);

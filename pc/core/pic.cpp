@@ -8,8 +8,6 @@
 
 namespace pc::detail {
 
-bool lines_open = false;
-
 namespace {
 
 constexpr uint8_t kCascadeLine = 2;
@@ -21,18 +19,10 @@ constexpr int kPriority[16] = {0, 1, 2, 8, 9, 10, 11, 12, 13, 14, 15, 3, 4, 5, 6
 // quiets its device cannot hold the program.
 constexpr int kMaxPerSafePoint = 64;
 
-struct Controllers {
-  uint16_t mask = 0xEFB8;  // bit n: line n masked (first controller: low byte)
-  uint16_t in_service = 0;
-  uint16_t asserted = 0;  // bit n: the device on line n wants service
-  bool dispatching = false;
-};
-
-// A plain object, not made on first use: every pc call looks at it.
-Controllers pic;
+using Controllers = InterruptControllers;
 
 Controllers& Pic() {
-  return pic;
+  return TheMachine().pic;
 }
 
 uint8_t VectorOf(int line) {
@@ -75,7 +65,7 @@ uint16_t OpenLines() {
 
 // Called after every change of the lines or the masks.
 void NoteOpenLines() {
-  lines_open = OpenLines() != 0;
+  Pic().lines_open = OpenLines() != 0;
 }
 
 void Command(bool second, uint8_t value) {
@@ -92,7 +82,6 @@ void Command(bool second, uint8_t value) {
 }  // namespace
 
 void InstallInterruptControllers() {
-  Pic() = Controllers{};
   NoteOpenLines();
   for (uint16_t base : {uint16_t(0x20), uint16_t(0xA0)}) {
     const bool second = base == 0xA0;

@@ -4,9 +4,21 @@
 // still asserted after the end of interrupt is served again.
 #pragma once
 
+#include <cstdint>
+
 #include "pc/boundary.h"
 
 namespace pc::detail {
+
+// The state of the two controllers; the machine holds it (Machine::pic).
+struct InterruptControllers {
+  uint16_t mask = 0xEFB8;  // bit n: line n masked (first controller: low byte)
+  uint16_t in_service = 0;
+  uint16_t asserted = 0;  // bit n: the device on line n wants service
+  bool dispatching = false;
+  // Whether some asserted line is let through by the masks.
+  bool lines_open = false;
+};
 
 // The controllers as the BIOS leaves them: the timer, keyboard, cascade,
 // disk and PS/2 mouse lines open, the serial, parallel and spare lines
@@ -17,18 +29,8 @@ void InstallInterruptControllers();
 // once it has been served.
 void SetIrqLine(int line, bool asserted);
 
-// Whether some asserted line is let through by the masks.
-extern bool lines_open;
 void ServeOpenLines();
 
-// Serves the asserted, unmasked lines by priority through the interrupt
-// vector table (08h-0Fh, 70h-77h), with interrupts disabled for the
-// handler, as a CPU enters one. Runs at safe points while interrupts are
-// enabled; a handler that enables interrupts is not interrupted in turn.
-// Every pc call comes here: the common case, no line open, is one test.
-inline void DispatchInterrupts() {
-  if (lines_open) ServeOpenLines();
-}
 // Whether a hardware interrupt handler is running.
 bool ServingInterrupt();
 

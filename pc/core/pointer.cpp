@@ -9,9 +9,12 @@
 namespace pc {
 namespace {
 
+struct PointerListeners {
+  std::vector<PointerListener> listeners;
+};
+
 std::vector<PointerListener>& Listeners() {
-  static std::vector<PointerListener> listeners;
-  return listeners;
+  return TheMachine().Part<PointerListeners>().listeners;
 }
 
 int Clamp(int v, int lo, int hi) {
@@ -42,13 +45,7 @@ void FollowMode(PointerState& p) {
 
 }  // namespace
 
-namespace detail {
-
-void ResetPointer() {
-  Listeners().clear();
-}
-
-}  // namespace detail
+namespace detail {}  // namespace detail
 
 void AddPointerListener(PointerListener listener) {
   Listeners().push_back(std::move(listener));

@@ -54,8 +54,6 @@ using PointerListener = std::function<void(const PointerChange& change)>;
 // Devices listen from their installation until the machine is rebuilt.
 void AddPointerListener(PointerListener listener);
 
-namespace detail {
-void ResetPointer();
-}  // namespace detail
+namespace detail {}  // namespace detail
 
 }  // namespace pc

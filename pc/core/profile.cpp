@@ -135,8 +135,7 @@ struct Memory {
 };
 
 Memory& TheMemory() {
-  static Memory memory;
-  return memory;
+  return TheMachine().Part<Memory>();
 }
 
 uint32_t Linear(FarPtr address) {
@@ -164,7 +163,7 @@ const std::vector<MachineProfile>& MachineProfiles() {
 }
 
 const MachineProfile& CurrentProfile() {
-  const MachineProfile* profile = TheMemory().profile;
+  const MachineProfile* profile = MachineExists() ? TheMemory().profile : nullptr;
   return profile != nullptr ? *profile : MachineProfiles().front();
 }
 
@@ -172,7 +171,6 @@ namespace detail {
 
 void InstallProfile() {
   Memory& m = TheMemory();
-  m = Memory{};
   const std::string& name = TheMachine().settings.profile;
   for (const MachineProfile& profile : MachineProfiles()) {
     if (name == profile.name) m.profile = &profile;

@@ -32,8 +32,7 @@ struct ProgramStart {
 };
 
 ProgramStart& Start() {
-  static ProgramStart start;
-  return start;
+  return TheMachine().Part<ProgramStart>();
 }
 
 // The C start-up of a DOS program splits the tail at blanks; double quotes

@@ -23,7 +23,7 @@ struct Settings {
   std::string program_dir;            // the program drive Z: (see program_drive.h)
   std::string module_dir;             // the front-end modules' folder ("" = program_dir)
   std::string start_dir;              // the host folder the first program was started in
-  uint32_t free_memory = 16u << 20;  // VEXLO_FREE_MEMORY
+  uint32_t free_memory = 16u << 20;   // VEXLO_FREE_MEMORY
   std::string adi_vector = "0x7A";    // VEXLO_ADI_VECTOR ("none": no driver)
   std::string adi_mode = "1024x768";  // VEXLO_ADI_MODE
   std::string adi_log;                // VEXLO_ADI_LOG

@@ -14,14 +14,26 @@ namespace {
 constexpr uint32_t kPollsPerTick = 1000;
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 
+// The BIOS data area as the BIOS leaves it at boot, and the polls counted.
 struct Timer {
   uint64_t polls = 0;
   uint8_t data_area[256] = {};  // segment 0x40
+
+  Timer() {
+    PutWord(0x00, 0x3F8);   // COM1
+    PutWord(0x02, 0x2F8);   // COM2
+    PutWord(0x10, 0x0427);  // two serial ports, colour 80 x 25, a coprocessor, diskettes
+    data_area[0x49] = 3;    // text mode 3
+    PutWord(0x4A, 80);
+  }
+  void PutWord(uint16_t offset, uint16_t value) {
+    data_area[offset] = uint8_t(value);
+    data_area[offset + 1] = uint8_t(value >> 8);
+  }
 };
 
 Timer& TheTimer() {
-  static Timer timer;
-  return timer;
+  return TheMachine().Part<Timer>();
 }
 
 uint32_t HostTicksSinceMidnight() {
@@ -41,24 +53,9 @@ bool RealTime() {
   return m.front != nullptr && m.front->RealTime();
 }
 
-void PutWord(uint16_t offset, uint16_t value) {
-  TheTimer().data_area[offset] = uint8_t(value);
-  TheTimer().data_area[offset + 1] = uint8_t(value >> 8);
-}
-
 }  // namespace
 
 namespace detail {
-
-void ResetTimer() {
-  Timer& t = TheTimer();
-  t = Timer{};
-  PutWord(0x00, 0x3F8);   // COM1
-  PutWord(0x02, 0x2F8);   // COM2
-  PutWord(0x10, 0x0427);  // two serial ports, colour 80 x 25, a coprocessor, diskettes
-  t.data_area[0x49] = 3;  // text mode 3
-  PutWord(0x4A, 80);
-}
 
 void CountPoll() {
   ++TheTimer().polls;

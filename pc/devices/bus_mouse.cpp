@@ -43,8 +43,7 @@ struct BusMouse {
 };
 
 BusMouse& Card() {
-  static BusMouse card;
-  return card;
+  return TheMachine().Part<BusMouse>();
 }
 
 bool Asserted() {
@@ -141,7 +140,6 @@ void OnPointer(const PointerChange& change) {
 
 void InstallBusMouse(int line) {
   BusMouse& c = Card();
-  c = BusMouse{};
   c.line = std::clamp(line, 2, 5);
   AttachPorts(kBase, kBase + 3,
               PortDevice{[](uint16_t port) -> uint8_t {

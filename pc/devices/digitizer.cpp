@@ -27,8 +27,7 @@ struct Digitizer {
 };
 
 Digitizer& TheDigitizer() {
-  static Digitizer digitizer;
-  return digitizer;
+  return TheMachine().Part<Digitizer>();
 }
 
 Report Puck(uint16_t ax) {
@@ -85,7 +84,6 @@ void Service(Regs& r) {
 }  // namespace
 
 void InstallDigitizer() {
-  TheDigitizer() = Digitizer{};
   SetVector(kVector, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { Service(r); }));
   AddPointerListener(OnPointer);
 }

@@ -18,9 +18,12 @@ constexpr uint8_t kDlab = 0x80;
 constexpr uint8_t kDataReady = 0x01, kTransmitEmpty = 0x60;
 constexpr uint8_t kOut2 = 0x08;
 
+struct SerialPorts {
+  std::array<std::unique_ptr<SerialPort>, 2> ports;
+};
+
 std::array<std::unique_ptr<SerialPort>, 2>& Ports() {
-  static std::array<std::unique_ptr<SerialPort>, 2> ports;
-  return ports;
+  return TheMachine().Part<SerialPorts>().ports;
 }
 
 // The BIOS serial service, through the port registers as the BIOS does it.

@@ -68,8 +68,7 @@ struct HostPrinter {
 };
 
 HostPrinter& Printer() {
-  static HostPrinter printer;
-  return printer;
+  return TheMachine().Part<HostPrinter>();
 }
 
 void CloseHost(HostPrinter& p) {
@@ -245,9 +244,7 @@ void PrinterService(Regs& r) {
 namespace detail {
 
 void InstallPrinter(const std::string& setting) {
-  ClosePrinter();
   HostPrinter& p = Printer();
-  p = HostPrinter{};
   if (setting.rfind("file:", 0) == 0 && setting.size() > 5) {
     p.kind = HostPrinter::Kind::kFile;
     p.target = setting.substr(5);
