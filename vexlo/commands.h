@@ -13,10 +13,14 @@ constexpr int kExitUsage = 2;    // the command line was wrong
 int RunExport(int argc, char** argv);
 int RunThumbnail(int argc, char** argv);
 int RunInfo(int argc, char** argv);
+int RunIndex(int argc, char** argv);
+int RunSearch(int argc, char** argv);
 
 extern const char kExportHelp[];
 extern const char kThumbnailHelp[];
 extern const char kInfoHelp[];
+extern const char kIndexHelp[];
+extern const char kSearchHelp[];
 
 // Says "vexlo NAME: MESSAGE" and the hint to --help on standard error;
 // returns kExitUsage.

@@ -15,12 +15,16 @@ struct Subcommand {
   int (*run)(int argc, char** argv);
 };
 
-// One row a subcommand; the catalogue's index and search go here too.
+// One row a subcommand.
 const Subcommand kSubcommands[] = {
     {"export", "drawings and slides to SVG, PDF or PNG files", kExportHelp, RunExport},
     {"thumbnail", "a small PNG picture of a drawing or slide (for file managers)", kThumbnailHelp,
      RunThumbnail},
     {"info", "what a drawing's header and tables say, as text or JSON", kInfoHelp, RunInfo},
+    {"index", "the catalogue of the drawings and slides below folders, brought up to date",
+     kIndexHelp, RunIndex},
+    {"search", "drawings and slides of the catalogue by their texts, layers and blocks",
+     kSearchHelp, RunSearch},
 };
 
 void PrintOverview(FILE* out) {

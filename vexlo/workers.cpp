@@ -109,6 +109,10 @@ bool RunJobs(const Jobs& jobs) {
     if (index < 0 || index >= jobs.count || reported[size_t(index)]) return;
     reported[size_t(index)] = true;
     if (!r.whole) all_whole = false;
+    if (jobs.take) {
+      jobs.take(index, r);
+      return;
+    }
     std::fwrite(r.line.data(), 1, r.line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);

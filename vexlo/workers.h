@@ -30,10 +30,13 @@ struct Jobs {
   // Runs in the parent when the worker `pid` ended on file `index` without
   // a result; `why` says how.
   std::function<JobResult(int index, pid_t pid, const std::string& why)> lost;
+  // Runs in the parent with each file's result as it arrives; without it
+  // the line goes to standard output.
+  std::function<void(int index, const JobResult& result)> take;
 };
 
-// Runs every file, writing each report line to standard output as it
-// arrives; true when every file was done whole.
+// Runs every file, writing each report line to standard output (or giving
+// it to `take`) as it arrives; true when every file was done whole.
 bool RunJobs(const Jobs& jobs);
 
 // The processors of this machine (at least 1).

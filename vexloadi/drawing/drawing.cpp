@@ -271,6 +271,7 @@ void ReadLayerTable() {
     LayerEntry& layer = Drawing.layers[i];
     uint8_t flags = e[0];
     layer.on = flags;
+    layer.flags = flags;
     std::memcpy(layer.name, e + 1, 32);
     layer.name[32] = '\0';
     int16_t colour = Int16At(e + 33 + TableFieldShift());

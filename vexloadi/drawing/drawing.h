@@ -45,6 +45,7 @@ struct LayerEntry {
   uint8_t on = 0;
   char name[33] = {};
   uint16_t colour = 0;
+  uint8_t flags = 0;  // the table entry's flags as the file holds them (bit 0: frozen)
 };
 
 struct BlockEntry {

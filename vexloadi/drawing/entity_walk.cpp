@@ -182,6 +182,8 @@ void Insert(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool 
     w.insert_layer = layer;
   }
   int16_t block_index = ReadInt16();
+  if (Walk.RecordSeen != nullptr)
+    Walk.RecordSeen(SeenRecord{.type = EntityType::kInsert, .layer = layer, .block = block_index});
   double x = ReadDouble(), y = ReadDouble(), z = Entity.elevation;
   double sx = 1.0, sy = 1.0, sz = 1.0, rotation = 0.0;
   int columns = 1, rows = 1;
@@ -241,7 +243,14 @@ void Dimension(WalkState& w, const RecordHeader& h, int16_t layer) {
     y = ReadDouble();
   }
   if (o & 0x0002) Skip(1);
-  if (o & 0x0004) SkipString();
+  if ((o & 0x0004) && Walk.RecordSeen != nullptr) {
+    char* text = ReadString();
+    Walk.RecordSeen(SeenRecord{
+        .type = EntityType::kDimension, .string = text, .layer = layer, .block = block_index});
+    pc::dos::Free(text);
+  } else if (o & 0x0004) {
+    SkipString();
+  }
   for (uint16_t bit : {0x0008, 0x0010, 0x0020, 0x0040}) {
     if (o & bit) Skip(24);
   }
@@ -278,6 +287,8 @@ void Attribute(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, Wa
     SkipString();  // the prompt
     tag = ReadString();
     shown = tag;
+  } else if (Walk.RecordSeen != nullptr) {
+    tag = ReadString();  // the tag, for whoever listens
   } else {
     SkipString();  // the tag
   }
@@ -292,9 +303,12 @@ void Attribute(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, Wa
   if (o & 0x10) Skip(1);
   if (o & 0x20) generation = ReadByte();
   if (o & 0xC0) Skip(17);
+  if (Walk.RecordSeen != nullptr) {
+    Walk.RecordSeen(
+        SeenRecord{.type = h.entity_type(), .string = value, .tag = tag, .layer = layer});
+  }
   bool drawn = definition ? mode == WalkMode::kDrawing : (attribute_flags & 0x01) == 0;
   if (drawn && LayerOn(layer)) {
-    if (Walk.TextSeen != nullptr) Walk.TextSeen(shown);
     DrawStrokeText(c, x, y, Entity.elevation, height, shown, rotation, width_factor, generation);
   }
   pc::dos::Free(value);
@@ -315,8 +329,9 @@ void Text(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c) {
   if (o & 0x10) generation = ReadByte();
   if (o & 0x60) Skip(17);
   if (o & 0x80) ReadExtrusion();
+  if (Walk.RecordSeen != nullptr)
+    Walk.RecordSeen(SeenRecord{.type = EntityType::kText, .string = string, .layer = layer});
   if (LayerOn(layer)) {
-    if (Walk.TextSeen != nullptr) Walk.TextSeen(string);
     DrawStrokeText(c, x, y, Entity.elevation, height, string, rotation, width_factor, generation);
   }
   pc::dos::Free(string);

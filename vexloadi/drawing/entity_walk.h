@@ -23,6 +23,19 @@ struct EntityContext {
 
 extern EntityContext Entity;
 
+// One record for whoever listens to the walk (WalkProgress::RecordSeen).
+// The strings are as the file holds them (with their %% codes) and live
+// only during the call.
+struct SeenRecord {
+  EntityType type = EntityType::kText;  // text, attribute, definition, dimension, insert
+  // A text's string, an attribute's value, a definition's default, a
+  // dimension's own text.
+  const char* string = nullptr;
+  const char* tag = nullptr;  // an attribute's or a definition's tag
+  int16_t layer = 0;          // an index of the layer table
+  int16_t block = -1;         // an insert's or a dimension's block (an index of the block table)
+};
+
 // How far the walks have gone, and what one drawing may still cost before it
 // stops as if a key had been pressed: a broken file whose inserts multiply
 // without end (arrays of thousands inside blocks inserted thousands of
@@ -44,10 +57,11 @@ struct WalkProgress {
   // blocks are drawn), and records passed over (deleted, or of no known type).
   uint64_t entities_by_type[kLastEntityType + 1] = {};
   uint64_t records_skipped = 0;
-  // Called with the string of every text and attribute that is drawn, so
-  // that a catalogue reads the drawing's words from the same walk; null:
-  // nobody listens.
-  void (*TextSeen)(const char* string) = nullptr;
+  // Called with every text, attribute, attribute definition, dimension and
+  // insert the walk reads, drawn or not (on a layer that is off, invisible),
+  // so that a catalogue takes the drawing's words and blocks from the same
+  // walk; null: nobody listens.
+  void (*RecordSeen)(const struct SeenRecord& record) = nullptr;
 
   // Back to the start of the program (tests).
   void Reset() { *this = WalkProgress{}; }

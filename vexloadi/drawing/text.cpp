@@ -70,9 +70,9 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The glyph drawn at position p of the string; a control sequence moves p to
-// its last character.
-int GlyphAt(const char* string, size_t length, size_t& p) {
+}  // namespace
+
+int TextGlyphAt(const char* string, size_t length, size_t& p) {
   uint8_t code = uint8_t(string[p]);
   int index = (code < 32 || code > 157) ? 0 : code - 32;
   if (index != 5 || p + 1 >= length || string[p + 1] != '%') return index;
@@ -98,6 +98,8 @@ int GlyphAt(const char* string, size_t length, size_t& p) {
   --p;
   return 0;
 }
+
+namespace {
 
 // The font units a glyph's points span, and its advance.
 struct GlyphExtent {
@@ -147,7 +149,7 @@ bool TextBeyondViewport(const GlyphPen& pen, const char* string, size_t length) 
   int v_lo = 0, v_hi = 0;
   double u0 = 0.0;
   for (size_t p = 0; p < length; ++p) {
-    const GlyphExtent& e = kGlyphExtents.glyph[GlyphAt(string, length, p)];
+    const GlyphExtent& e = kGlyphExtents.glyph[TextGlyphAt(string, length, p)];
     if (!e.empty) {
       const double a = pen.mirror_x ? u0 - e.max_x : u0 + e.min_x;
       const double b = pen.mirror_x ? u0 - e.min_x : u0 + e.max_x;
@@ -203,7 +205,7 @@ void DrawStrokeText(int16_t c, double x, double y, double z, double height, cons
   const size_t length = std::strlen(string);
   if (!TextBeyondViewport(pen, string, length)) {
     for (size_t p = 0; p < length; ++p) {
-      int advance = DrawGlyph(pen, StrokeGlyph(GlyphAt(string, length, p)));
+      int advance = DrawGlyph(pen, StrokeGlyph(TextGlyphAt(string, length, p)));
       pen.u0 += pen.mirror_x ? -(advance + 2) : advance + 2;
     }
   }
