@@ -48,7 +48,17 @@ foreach(name ${commands})
   as_roff("${help}" help_roff)
   string(APPEND page ".SS ${name}\n.nf\n${help_roff}.fi\n")
 endforeach()
-string(APPEND page ".SH SEE ALSO
+string(APPEND page ".SH FILES
+.TP
+.I ~/.local/share/vexlo/catalogue.sqlite
+the catalogue of
+.B vexlo index
+and
+.B vexlo search
+(under
+.I $XDG_DATA_HOME
+when that is set)
+.SH SEE ALSO
 .BR vexloadi (1),
 .BR vexlo2 (1),
 .BR prmset (1)
