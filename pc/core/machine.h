@@ -230,6 +230,10 @@ inline void DispatchInterrupts() {
 // closed) or the program exits; caught by RunProgram.
 struct ProgramEnd {
   int exit_code = 0;
+  // Ended by the program (DOS's end of program), not by the PC going off:
+  // only then does DOS close the files it holds open, so that files being
+  // written take their names.
+  bool by_program = false;
 };
 
 // The front end the settings and the host call for; null, with a message on

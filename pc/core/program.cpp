@@ -127,6 +127,10 @@ int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMai
     exit_code = program_main(int(storage.size()), argv.data());
   } catch (const ProgramEnd& end) {
     exit_code = end.exit_code;
+    // Switched off (the window closed, the terminal gone), the PC loses what
+    // was being written as at a power loss: no half-written file takes its
+    // name.
+    if (!end.by_program) dos::DropOpenFiles();
   }
   int shutdown_code = ShutdownMachine();
   if (shutdown_code != 0) exit_code = shutdown_code;
@@ -138,7 +142,7 @@ int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMai
 namespace pc::dos {
 
 void Exit(int code) {
-  throw ProgramEnd{code};
+  throw ProgramEnd{code, true};
 }
 
 const char* CommandTail() {

@@ -40,6 +40,10 @@ uint16_t DosPathToHost(const char* dos_path, std::string* host_path);
 std::string SaveDriveState();
 bool RestoreDriveState(const std::string& state);
 
+// The PC went off: every open file is closed, and those being created are
+// dropped, leaving their names as they were.
+void DropOpenFiles();
+
 // For tests: forgets every drive and search, and closes every file.
 void ResetDrives();
 

@@ -583,6 +583,11 @@ uint16_t TrueName(const char* path, char* buffer128) {
   return kOk;
 }
 
+void DropOpenFiles() {
+  for (OpenFile& file : Handles()) file.replacement.failed = true;
+  CloseAllFiles();
+}
+
 void CloseAllFiles() {
   for (int handle = kStandardHandles; handle < kHandleCount; ++handle) {
     if (Handles()[handle].kind != Kind::kFree) Close(uint16_t(handle));

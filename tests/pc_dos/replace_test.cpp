@@ -10,6 +10,8 @@
 #include <random>
 #include <string>
 
+#include "pc/core/machine.h"
+#include "pc/core/program.h"
 #include "tests/pc_dos/dos_fixture.h"
 
 namespace dos_test {
@@ -17,6 +19,15 @@ namespace {
 
 using pc::dos::FailHostCallsForTest;
 namespace fs = std::filesystem;
+
+// Writes "new" into A.DWG and B.DWG, left open.
+void WriteOpen() {
+  for (const char* name : {"C:\\A.DWG", "C:\\B.DWG"}) {
+    uint16_t handle = 0, done = 0;
+    pc::dos::Create(name, 0, &handle);
+    pc::dos::Write(handle, "new", 3, &done);
+  }
+}
 
 class DosReplace : public DosTest {
  protected:
@@ -173,6 +184,36 @@ TEST_F(DosReplace, FilesOpenAtTheProgramsEndTakeTheirNames) {
   ASSERT_EQ(pc::dos::Write(handle, "plot", 4, &done), 0);
   pc::dos::CloseAllFiles();
   EXPECT_EQ(vexlo_test::ReadFile(C("A.LST")), "plot");
+}
+
+// A program that ends (returns, or exits through DOS) has its files closed
+// by DOS, and they take their names; a PC switched off meanwhile (the
+// window closed) is a power loss: the name keeps what it held.
+TEST(DosReplaceAtTheEnd, FilesTakeTheirNamesAtTheProgramsEndNotAtASwitchOff) {
+  vexlo_test::TempDir c;
+  setenv("VEXLO_HOST", "headless", 1);
+  setenv("VEXLO_DRIVES", ("C=" + c.path()).c_str(), 1);
+  struct Case {
+    const char* what;
+    pc::ProgramMain main;
+    bool named;
+  };
+  const Case cases[] = {
+      {"returned", [](int, char**) { return WriteOpen(), 0; }, true},
+      {"exited", [](int, char**) -> int { WriteOpen(), pc::dos::Exit(3); }, true},
+      {"switched off", [](int, char**) -> int { WriteOpen(), throw pc::ProgramEnd{0}; }, false},
+  };
+  for (const Case& k : cases) {
+    c.Write("A.DWG", "old");
+    std::filesystem::remove(c.File("B.DWG"));
+    std::string program = "test";
+    char* argv[] = {program.data(), nullptr};
+    pc::RunProgram(1, argv, "TEST.EXE", k.main, {});
+    EXPECT_EQ(vexlo_test::ReadFile(c.File("A.DWG")), k.named ? "new" : "old") << k.what;
+    EXPECT_EQ(vexlo_test::FileExists(c.File("B.DWG")), k.named) << k.what;
+  }
+  unsetenv("VEXLO_DRIVES");
+  unsetenv("VEXLO_HOST");
 }
 
 // A child process copies onto an existing file and is killed at a random
