@@ -308,14 +308,6 @@ JobResult ExportOne(const ExportOptions& o, const ExportJob& job) {
     report.messages.push_back("the output is there already (--force replaces it)");
     return finish();
   }
-  OutputFile out;
-  std::string error;
-  if (!out.Create(job.output, &error)) {
-    report.messages.push_back(error);
-    report.failed = true;
-    report.output.clear();
-    return finish();
-  }
   const Budget budget;
   Canvas canvas;
   Page page;
@@ -331,6 +323,14 @@ JobResult ExportOne(const ExportOptions& o, const ExportJob& job) {
   }
   Input input;
   if (!input.Open(job.input, canvas, budget, &report)) {
+    report.output.clear();
+    return finish();
+  }
+  OutputFile out;
+  std::string error;
+  if (!out.Create(job.output, &error)) {
+    report.messages.push_back(error);
+    report.failed = report.unwritten = true;
     report.output.clear();
     return finish();
   }
@@ -355,7 +355,7 @@ JobResult ExportOne(const ExportOptions& o, const ExportJob& job) {
   if (written) written = out.Publish(o.force, &error);
   if (!written) {
     report.messages.push_back(error);
-    report.failed = true;
+    report.failed = report.unwritten = true;
     report.output.clear();
     if (out.existed()) {
       report.kept = true;

@@ -423,7 +423,7 @@ std::string JsonString(const std::string& text) {
 
 const char* Report::Status() const {
   if (kept) return "kept";
-  return Whole() ? "whole" : opened ? "partial" : "failed";
+  return Whole() ? "whole" : opened && !unwritten ? "partial" : "failed";
 }
 
 std::string Report::Json() const {

@@ -67,9 +67,10 @@ struct Report {
   double time_ms = 0.0;
   std::string output;  // the file written, if any
   bool opened = false;
-  bool stopped = false;  // the budget ran out
-  bool failed = false;   // nothing or only part could be made
-  bool kept = false;     // the output was there already and was left alone
+  bool stopped = false;    // the budget ran out
+  bool failed = false;     // nothing or only part could be made
+  bool kept = false;       // the output was there already and was left alone
+  bool unwritten = false;  // read, but its output could not be written
 
   // Drawn whole: opened, not stopped, nothing failed.
   bool Whole() const { return opened && !stopped && !failed; }
