@@ -303,6 +303,12 @@ JobResult ExportOne(const ExportOptions& o, const ExportJob& job) {
   report.output = job.output;
   auto finish = [&report]() { return JobResult{report.Json(), report.Whole() || report.kept}; };
   std::error_code ec;
+  if (fs::equivalent(job.input, job.output, ec)) {
+    report.failed = report.unwritten = true;
+    report.output.clear();
+    report.messages.push_back("the output would be the input itself: it is left alone");
+    return finish();
+  }
   if (!o.force && fs::exists(job.output, ec)) {
     report.kept = true;
     report.messages.push_back("the output is there already (--force replaces it)");
