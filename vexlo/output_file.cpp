@@ -1,6 +1,7 @@
 #include "vexlo/output_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,38 @@
 namespace vexlo {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The temporary file being written, for the signal that ends the process
+// (Ctrl-C, a batch stopped): it goes with the process instead of staying
+// beside the outputs. A plain buffer, for the handler may only unlink.
+char pending_temporary[4096] = "";
+
+void RemovePendingAndEnd(int signal_number) {
+  if (pending_temporary[0] != '\0') unlink(pending_temporary);
+  ::signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
+
+void SetPending(const std::string& path) {
+  static bool handlers = false;
+  if (!handlers) {
+    handlers = true;
+    // A signal the process was started ignoring (nohup, a background job)
+    // stays ignored.
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+      if (::signal(s, RemovePendingAndEnd) == SIG_IGN) ::signal(s, SIG_IGN);
+  }
+  if (path.size() >= sizeof pending_temporary) return;
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  std::memcpy(pending_temporary, path.c_str(), path.size() + 1);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
+}  // namespace
 
 std::string TemporaryName(const std::string& path, pid_t pid) {
   const fs::path p(path);
@@ -26,6 +59,7 @@ void RemoveTemporary(const std::string& path, pid_t pid) {
 
 OutputFile::~OutputFile() {
   if (!temporary_.empty()) unlink(temporary_.c_str());
+  SetPending("");
 }
 
 bool OutputFile::Create(const std::string& path, std::string* error) {
@@ -45,6 +79,7 @@ bool OutputFile::Create(const std::string& path, std::string* error) {
     if (fd >= 0) {
       close(fd);
       temporary_ = name;
+      SetPending(name);
       return true;
     }
     // One left by an earlier process of the same number that was stopped.
@@ -63,6 +98,7 @@ bool OutputFile::Publish(bool replace, std::string* error) {
     if (link(temporary_.c_str(), path_.c_str()) == 0) {
       unlink(temporary_.c_str());
       temporary_.clear();
+      SetPending("");
       return true;
     }
     if (errno == EEXIST) {
@@ -82,6 +118,7 @@ bool OutputFile::Publish(bool replace, std::string* error) {
     return false;
   }
   temporary_.clear();
+  SetPending("");
   return true;
 }
 

@@ -105,6 +105,13 @@ bool RunJobs(const Jobs& jobs) {
     Worker w;
     if (Start(jobs, next, &w)) workers.push_back(w);
   }
+  // Whoever reads the reports may go away (| head): the run then ends, its
+  // workers stopped, instead of being killed by the broken pipe.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction before {};
+  sigaction(SIGPIPE, &ignore, &before);
+  bool reader_gone = false;
   auto emit = [&](int index, const JobResult& r) {
     if (index < 0 || index >= jobs.count || reported[size_t(index)]) return;
     reported[size_t(index)] = true;
@@ -113,11 +120,22 @@ bool RunJobs(const Jobs& jobs) {
       jobs.take(index, r);
       return;
     }
+    if (reader_gone) return;
     std::fwrite(r.line.data(), 1, r.line.size(), stdout);
     std::fputc('\n', stdout);
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0) reader_gone = true;
   };
   while (!workers.empty()) {
+    if (reader_gone) {
+      for (const Worker& w : workers) kill(w.pid, SIGTERM);
+      for (const Worker& w : workers) {
+        close(w.fd);
+        waitpid(w.pid, nullptr, 0);
+      }
+      workers.clear();
+      all_whole = false;
+      break;
+    }
     std::vector<pollfd> fds;
     for (const Worker& w : workers) fds.push_back(pollfd{w.fd, POLLIN, 0});
     poll(fds.data(), fds.size(), 200);
@@ -174,6 +192,11 @@ bool RunJobs(const Jobs& jobs) {
         }
       }
     }
+  }
+  sigaction(SIGPIPE, &before, nullptr);
+  if (reader_gone) {
+    munmap(shared, sizeof(std::atomic<int>));
+    return false;
   }
   // Files no worker reached (none could be started).
   for (int i = 0; i < jobs.count; ++i)
