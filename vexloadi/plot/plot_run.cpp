@@ -27,15 +27,6 @@ constexpr int kDrawingPathBytes = 80;
 // vectors count rows in columns' dots.
 constexpr double kEpsonRowFactor = 1.6666;
 
-// The slide's correction for a display with pixels that are not square,
-// remembered from the fit for the scales (1 for a drawing).
-struct SlideAspect {
-  double qx = 1.0, qy = 1.0;
-  bool slide = false;
-};
-
-SlideAspect slide_aspect;
-
 void CloseThePlotFile() {
   if (!Plot.file_open) return;
   pc::dos::Close(Plot.file);
@@ -204,7 +195,8 @@ void PlotTransform() {
   const int32_t dx = v.x1 - v.x0 > 0 ? v.x1 - v.x0 : 1;
   const int32_t dy = v.y1 - v.y0 > 0 ? v.y1 - v.y0 : 1;
   const double fx = (w - 2) / dx, fy = (h - 2) / dy;
-  slide_aspect = SlideAspect{};
+  PlotState::SlideAspect& slide_aspect = Plot.slide_aspect;
+  slide_aspect = PlotState::SlideAspect{};
   if (v.file_type == FileKind::kSlide) {
     double q = v.scale_x / v.scale_y;
     slide_aspect.slide = true;

@@ -30,6 +30,12 @@ struct PlotState {
   double saved_scale_x = 1.0, saved_scale_y = 1.0;
   int32_t saved_offset_x = 0, saved_offset_y = 0;
   LineOutputRoutine saved_line_output = nullptr;
+  // A slide's correction for a display with pixels that are not square,
+  // remembered from the fit for the scales (1 for a drawing).
+  struct SlideAspect {
+    double qx = 1.0, qy = 1.0;
+    bool slide = false;
+  } slide_aspect;
 
   // Back to the state before the first plot (tests).
   void Reset() { *this = PlotState{}; }

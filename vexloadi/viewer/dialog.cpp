@@ -17,9 +17,6 @@ namespace {
 constexpr int kBoxColumns = 33;
 constexpr int kBoxRows = 19;
 
-// The read buffers are given back while a box holds a saved screen area.
-bool buffers_freed = false;
-
 struct BoxCells {
   int b = 0, c = 0;
 };
@@ -49,7 +46,7 @@ void OpenDialog(Rect& rect, bool inner) {
   Rect box = CellRect(cells.b, cells.c, cells.b + kBoxColumns, cells.c + kBoxRows);
   if (CurrentViewport().file_type == FileKind::kDrawing && DrawingIsOpen() && Buffers.allocated) {
     FreeReadBuffers();
-    buffers_freed = true;
+    Viewer.dialog_freed_buffers = true;
   }
   SaveArea(box.x0, box.y0, box.x1, box.y1);
   FillBox(box.x0, box.y0, box.x1, box.y1, kDialogBackground);
@@ -63,9 +60,9 @@ void OpenDialog(Rect& rect, bool inner) {
 
 void CloseDialog() {
   RestoreArea();
-  if (buffers_freed) {
+  if (Viewer.dialog_freed_buffers) {
     SetupReadBuffers();
-    buffers_freed = false;
+    Viewer.dialog_freed_buffers = false;
   }
 }
 

@@ -48,6 +48,9 @@ struct ViewerState {
   int16_t pointer_bounds[4] = {0, 0, 0, 0};
   // Start columns of the four menu-bar titles and the column after the last.
   int16_t title_columns[5] = {0, 5, 12, 21, 30};
+  // The read buffers were given back while a dialog box holds a saved
+  // screen area; closing it sets them up again.
+  bool dialog_freed_buffers = false;
 
   // Back to the state before the viewer first ran (tests).
   void Reset() { *this = ViewerState{}; }
