@@ -6,10 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "bench/plot_file.h"
 #include "pc/core/testing.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
@@ -17,41 +17,49 @@
 
 namespace {
 
-constexpr int kVectors = 100000;
-
-// Drive C on a scratch folder holding $PF.TMP: segments of up to 300 dots
-// (a drawing's lines, arcs in pieces, text strokes) all over the page.
-void Prepare(int feed_extent, int cross_extent) {
-  static std::string folder;
-  if (folder.empty()) {
-    char pattern[] = "/tmp/vexlo-plot-bench-XXXXXX";
-    folder = mkdtemp(pattern);
+// The scratch folder of drive C, removed when the benchmarks end.
+class ScratchFolder {
+ public:
+  ~ScratchFolder() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
   }
+  const std::string& Path() {
+    if (path_.empty()) {
+      char pattern[] = "/tmp/vexlo-plot-bench-XXXXXX";
+      if (mkdtemp(pattern) != nullptr) path_ = pattern;
+    }
+    return path_;
+  }
+
+ private:
+  std::string path_;
+};
+
+ScratchFolder& Scratch() {
+  static ScratchFolder folder;
+  return folder;
+}
+
+// Drive C on the scratch folder holding $PF.TMP.
+bool Prepare(int feed_extent, int cross_extent) {
+  const std::string& folder = Scratch().Path();
+  if (folder.empty()) return false;
   pc::Settings settings;
   settings.start_dir = folder;
   settings.program_dir = folder;
   settings.mouse = "none";
   pc::testing::BootTestMachine(settings);
   pc::dos::InitDrives(settings);
-  std::mt19937 random(7);
-  std::uniform_int_distribution<int> along(0, feed_extent - 1), across(0, cross_extent - 1),
-      step(-300, 300);
-  std::vector<PlotRecord> records(kVectors);
-  for (PlotRecord& r : records) {
-    r.x1 = int16_t(across(random));
-    r.y1 = int16_t(along(random));
-    r.x2 = int16_t(std::clamp(r.x1 + step(random), 0, cross_extent - 1));
-    r.y2 = int16_t(std::clamp(r.y1 + step(random), 0, feed_extent - 1));
-  }
+  const std::vector<uint8_t> bytes = vexlo_bench::GeneratedPlotFile(feed_extent, cross_extent);
   uint16_t handle = 0;
-  pc::dos::Create("$PF.TMP", 0, &handle);
-  PlotFileHeader header{int16_t(feed_extent), int16_t(cross_extent)};
+  if (pc::dos::Create("$PF.TMP", 0, &handle) != pc::dos::kOk) return false;
   uint16_t done = 0;
-  pc::dos::Write(handle, &header, sizeof header, &done);
-  const auto* bytes = reinterpret_cast<const uint8_t*>(records.data());
-  for (size_t at = 0; at < records.size() * sizeof(PlotRecord); at += 32768)
-    pc::dos::Write(handle, bytes + at, 32768, &done);
+  for (size_t at = 0; at < bytes.size(); at += 32768)
+    pc::dos::Write(handle, bytes.data() + at, uint16_t(std::min<size_t>(32768, bytes.size() - at)),
+                   &done);
   pc::dos::Close(handle);
+  return true;
 }
 
 // The PLOT run without its questions: settings in memory, output into a file.
@@ -90,23 +98,29 @@ PlotSettings Letter(uint8_t printer) {
 }
 
 void BM_PlotLaserJet300(benchmark::State& state) {
-  Prepare(3000, 2400);
+  if (!Prepare(3000, 2400)) {
+    state.SkipWithError("no scratch folder for the plot file");
+    return;
+  }
   uint32_t bytes = 0;
   for (auto _ : state) bytes = PlotOnce(Letter(kPlotLaserJet));
   state.counters["printer_bytes"] = bytes;
   state.counters["phases"] = vexlo2::Plot.phase_count + 1;
-  state.counters["vectors"] = kVectors;
+  state.counters["vectors"] = vexlo_bench::kPlotVectors;
 }
 BENCHMARK(BM_PlotLaserJet300)->Unit(benchmark::kMillisecond);
 
 void BM_PlotEpson(benchmark::State& state) {
   // The Epson's feed extent counts dots of the horizontal pitch.
-  Prepare(1200, 960);
+  if (!Prepare(1200, 960)) {
+    state.SkipWithError("no scratch folder for the plot file");
+    return;
+  }
   uint32_t bytes = 0;
   for (auto _ : state) bytes = PlotOnce(Letter(kPlotEpson));
   state.counters["printer_bytes"] = bytes;
   state.counters["phases"] = vexlo2::Plot.phase_count + 1;
-  state.counters["vectors"] = kVectors;
+  state.counters["vectors"] = vexlo_bench::kPlotVectors;
 }
 BENCHMARK(BM_PlotEpson)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,9 @@
-// The whole process as a user runs it headless: start, open, draw, leave.
-// Each run is timed from its start to its exit by a small launcher, which
-// also reports the program's peak resident memory.
+// The whole process as a user runs it headless: start, open, draw, leave;
+// and the plot program printing a plot of 100,000 vectors into a file. Each
+// run is measured by a small launcher: the time is the processor time of
+// the process (user and system, its children included), which a busy
+// machine disturbs far less than the wall clock; the wall clock and the
+// peak resident memory are counters beside it.
 //
 //   build/bench/vexlo_bench --benchmark_filter=Process
 //
@@ -21,10 +24,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/plot_file.h"
 #include "tools/lib/generated_drawing.h"
+#include "vexlo2/vexlo2.h"
 
 extern char** environ;
 
@@ -68,10 +74,57 @@ LargeDrawing& TheLargeDrawing() {
   return drawing;
 }
 
+// A program folder for the plot program of one build: a copy of it, its
+// settings (an HP LaserJet at 300 dpi on letter paper, into a file) and the
+// plot vector file; drive C is the same folder. Removed at the end.
+class PlotFolder {
+ public:
+  explicit PlotFolder(std::string bin) : bin_(std::move(bin)) {}
+  ~PlotFolder() {
+    std::error_code ignored;
+    if (!folder_.empty()) fs::remove_all(folder_, ignored);
+  }
+  // The folder, or empty when it cannot be laid out.
+  const std::string& Folder() {
+    if (!folder_.empty() || failed_) return folder_;
+    failed_ = true;
+    char pattern[] = "/tmp/vexlo-plot-process-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return folder_;
+    const fs::path folder = pattern;
+    std::error_code error;
+    fs::copy_file(bin_ + "/vexlo2", folder / "vexlo2", error);
+    PlotSettings s = vexlo2::InitialSettings();
+    s.printer = kPlotLaserJet;
+    s.width = 8.0;
+    s.height = 10.0;
+    s.resolution_x = s.resolution_y = 300;
+    s.to_file = 1;
+    vexlo2::ComputeDerivedFields(s);
+    std::ofstream(folder / "VEXLO.CFG", std::ios::binary)
+        .write(reinterpret_cast<const char*>(&s), sizeof s);
+    const std::vector<uint8_t> plot = vexlo_bench::GeneratedPlotFile(3000, 2400);
+    std::ofstream file(folder / "$PF.TMP", std::ios::binary);
+    file.write(reinterpret_cast<const char*>(plot.data()), std::streamsize(plot.size()));
+    if (!error && file.flush()) {
+      folder_ = folder.string();
+      failed_ = false;
+    } else {
+      fs::remove_all(folder, error);
+    }
+    return folder_;
+  }
+
+ private:
+  std::string bin_;
+  std::string folder_;
+  bool failed_ = false;
+};
+
 struct Run {
   std::string program;  // a path
   std::vector<std::string> args;
-  std::string keys;  // VEXLO_KEYS
+  std::string keys;                        // VEXLO_KEYS
+  std::vector<std::string> settings = {};  // further VEXLO_ settings
 };
 
 // The host environment without the VEXLO_ settings, then the headless
@@ -83,13 +136,14 @@ std::vector<std::string> Environment(const Run& run) {
   }
   env.emplace_back("VEXLO_HOST=headless");
   env.emplace_back("VEXLO_KEYS=" + run.keys);
+  for (const std::string& setting : run.settings) env.push_back(setting);
   return env;
 }
 
 // One run through the measuring launcher, the program's output thrown
 // away; false with the reason when it does not end with exit code 0.
-bool RunOnce(const Run& run, const std::vector<std::string>& env, double* seconds, long* peak_kb,
-             std::string* error) {
+bool RunOnce(const Run& run, const std::vector<std::string>& env, double* cpu_seconds,
+             double* wall_seconds, long* peak_kb, std::string* error) {
   const std::string launcher = VEXLO_RUN_MEASURED;
   std::vector<char*> argv{const_cast<char*>(launcher.c_str()),
                           const_cast<char*>(run.program.c_str())};
@@ -128,10 +182,10 @@ bool RunOnce(const Run& run, const std::vector<std::string>& env, double* second
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  long long ns = 0;
+  long long ns = 0, cpu_ns = 0;
   long kb = 0;
   int code = -1;
-  if (std::sscanf(line.c_str(), "%lld %ld %d", &ns, &kb, &code) != 3) {
+  if (std::sscanf(line.c_str(), "%lld %ld %d %lld", &ns, &kb, &code, &cpu_ns) != 4) {
     *error = run.program + " could not be run and measured";
     return false;
   }
@@ -139,7 +193,8 @@ bool RunOnce(const Run& run, const std::vector<std::string>& env, double* second
     *error = run.program + " ended with exit code " + std::to_string(code);
     return false;
   }
-  *seconds = double(ns) * 1e-9;
+  *wall_seconds = double(ns) * 1e-9;
+  *cpu_seconds = double(cpu_ns) * 1e-9;
   *peak_kb = std::max(*peak_kb, kb);
   return true;
 }
@@ -147,20 +202,24 @@ bool RunOnce(const Run& run, const std::vector<std::string>& env, double* second
 void Measure(benchmark::State& state, const Run& run) {
   const std::vector<std::string> env = Environment(run);
   long peak_kb = 0;
+  double wall_seconds = 0.0;
   std::string error;
   for (auto _ : state) {
-    double seconds = 0.0;
-    if (!RunOnce(run, env, &seconds, &peak_kb, &error)) {
+    double cpu = 0.0, wall = 0.0;
+    if (!RunOnce(run, env, &cpu, &wall, &peak_kb, &error)) {
       state.SkipWithError(error.c_str());
       return;
     }
-    state.SetIterationTime(seconds);
+    state.SetIterationTime(cpu);
+    wall_seconds += wall;
   }
   state.counters["peak KB"] = double(peak_kb);
+  state.counters["wall ms"] = benchmark::Counter(wall_seconds * 1e3 / double(state.iterations()));
 }
 
 void Register(const std::string& suffix, const std::string& bin) {
   const std::string vexloadi = bin + "/vexloadi";
+  auto plot_folder = std::make_shared<PlotFolder>(bin);
   benchmark::RegisterBenchmark(("Process/SwitchHelp" + suffix).c_str(),
                                [vexloadi](benchmark::State& state) {
                                  Measure(state, Run{vexloadi, {"/?"}, " "});
@@ -187,6 +246,21 @@ void Register(const std::string& suffix, const std::string& bin) {
                                  }
                                  Measure(state, Run{vexloadi, {path}, "{Esc}"});
                                })
+      ->Unit(benchmark::kMillisecond)
+      ->UseManualTime();
+  // Enter at the output file question takes PLOT.LST.
+  benchmark::RegisterBenchmark(
+      ("Process/PlotLaserJet" + suffix).c_str(),
+      [plot_folder](benchmark::State& state) {
+        const std::string& folder = plot_folder->Folder();
+        if (folder.empty()) {
+          state.SkipWithError("the plot program's folder cannot be laid out");
+          return;
+        }
+        Measure(
+            state,
+            Run{folder + "/vexlo2", {"PLOT", "PLOT.DWG"}, "{Enter}", {"VEXLO_DRIVES=C=" + folder}});
+      })
       ->Unit(benchmark::kMillisecond)
       ->UseManualTime();
 }

@@ -3,6 +3,7 @@
 // them drawings and slides), and the same ten times larger, beside `find`
 // over the same folders in the same run.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -72,13 +73,25 @@ void ScanTree(benchmark::State& state) {
 }
 BENCHMARK(ScanTree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The processor time of the children waited for so far.
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Timed as processor time, as the scan is: find's own (the shell that
+// starts it costs a little more).
 void FindTree(benchmark::State& state) {
   std::string root = GeneratedTree(int(state.range(0)));
   std::string command = "find '" + root + "' > /dev/null";
   for (auto _ : state) {
+    const double before = ChildrenCpuSeconds();
     if (std::system(command.c_str()) != 0) state.SkipWithError("find failed");
+    state.SetIterationTime(ChildrenCpuSeconds() - before);
   }
 }
-BENCHMARK(FindTree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(FindTree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace

@@ -3,8 +3,10 @@
  *
  *   run_measured PROGRAM [ARGUMENTS...]
  *
- * Writes "NANOSECONDS PEAK_KB EXIT_CODE\n" to file descriptor 3 and ends
- * with the program's exit code. It is a small program of its own, linked
+ * Writes "NANOSECONDS PEAK_KB EXIT_CODE CPU_NANOSECONDS\n" to file
+ * descriptor 3 (the wall clock, then the processor time, user and system, of
+ * the program and the children it waited for) and ends with the program's
+ * exit code. It is a small program of its own, linked
  * statically where the host allows it, because a child's peak memory counts
  * the memory of the process it was started from: started by the benchmark
  * itself, a small program would seem to need all the benchmark holds. */
@@ -40,8 +42,10 @@ int main(int argc, char** argv) {
   long long ns =
       (long long)(end.tv_sec - start.tv_sec) * 1000000000LL + (end.tv_nsec - start.tv_nsec);
   int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  char line[96];
-  int length = snprintf(line, sizeof line, "%lld %ld %d\n", ns, usage.ru_maxrss, code);
+  long long cpu_ns = ((long long)usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000000LL +
+                     ((long long)usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1000LL;
+  char line[128];
+  int length = snprintf(line, sizeof line, "%lld %ld %d %lld\n", ns, usage.ru_maxrss, code, cpu_ns);
   if (length > 0 && write(3, line, (size_t)length) < 0) return 127;
   return code;
 }
