@@ -154,6 +154,7 @@ class Screen {
     // Compared unsigned, a coordinate left of or above the screen is as far
     // off as one beyond its right or bottom edge.
     if (unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_)) return;
+    blank_ = false;
     uint8_t& dot = pixels_[size_t(y) * size_t(width_) + size_t(x)];
     dot = ink.invert ? uint8_t(dot ^ kInvertMask) : ink.index;
   }
@@ -186,6 +187,10 @@ class Screen {
 
   int width_ = 0;
   int height_ = 0;
+  // Every dot 0 (as the screen starts): a clear of the whole screen then
+  // writes nothing, so that the pages of the framebuffer are touched only
+  // where something is drawn.
+  bool blank_ = true;
   // Zeroed by the host as it is first touched: a run that never shows
   // graphics never pays for the framebuffer.
   struct Free {

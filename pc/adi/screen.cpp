@@ -54,9 +54,11 @@ void Screen::Reset(int width, int height) {
   height_ = height;
   pixels_.reset(static_cast<uint8_t*>(std::calloc(size_t(width) * size_t(height), 1)));
   if (pixels_ == nullptr) throw std::bad_alloc();
+  blank_ = true;
 }
 
 void Screen::LineOfDots(int x1, int y1, int x2, int y2, Ink ink) {
+  blank_ = false;
   // Lines within the screen are drawn exactly as given. Compared unsigned,
   // a coordinate left of or above the screen is as far off as one beyond
   // its right or bottom edge.
@@ -117,6 +119,10 @@ void Screen::DrawLine(int x1, int y1, int x2, int y2, Put put) {
 void Screen::Fill(const Rect& r, Ink ink) {
   Rect c = Intersect(r, Bounds());
   if (c.Empty()) return;
+  const bool whole_black = c.x1 == 0 && c.y1 == 0 && c.x2 == width_ - 1 && c.y2 == height_ - 1 &&
+                           !ink.invert && ink.index == 0;
+  if (whole_black && blank_) return;
+  blank_ = whole_black;
   const size_t count = size_t(c.Width());
   for (int y = c.y1; y <= c.y2; ++y) {
     uint8_t* row = &pixels_[size_t(y) * size_t(width_) + size_t(c.x1)];
@@ -149,6 +155,7 @@ void Screen::CopyOut(const Rect& r, uint8_t* area) const {
 }
 
 void Screen::CopyIn(const Rect& r, const uint8_t* area) {
+  blank_ = false;
   for (int y = r.y1; y <= r.y2 && !r.Empty(); ++y) {
     std::memcpy(&pixels_[size_t(y) * size_t(width_) + size_t(r.x1)], area, size_t(r.Width()));
     area += r.Width();
@@ -156,6 +163,7 @@ void Screen::CopyIn(const Rect& r, const uint8_t* area) {
 }
 
 void Screen::ScrollUp(int dots, Ink fill) {
+  blank_ = false;
   dots = std::clamp(dots, 0, height_);
   size_t kept = size_t(height_ - dots) * size_t(width_);
   std::memmove(pixels_.get(), pixels_.get() + size_t(dots) * size_t(width_), kept);
