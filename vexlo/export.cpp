@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -301,7 +302,13 @@ JobResult ExportOne(const ExportOptions& o, const ExportJob& job) {
   Report report;
   report.path = job.input;
   report.output = job.output;
-  auto finish = [&report]() { return JobResult{report.Json(), report.Whole() || report.kept}; };
+  const auto start = std::chrono::steady_clock::now();
+  // The time of the whole file, its writing included.
+  auto finish = [&report, start]() {
+    report.time_ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return JobResult{report.Json(), report.Whole() || report.kept};
+  };
   std::error_code ec;
   if (fs::equivalent(job.input, job.output, ec)) {
     report.failed = report.unwritten = true;
