@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pc/boundary.h"
+#include "pc/core/machine.h"
 #include "pc/core/regs.h"
 
 namespace pc {
@@ -261,6 +262,39 @@ class PointerAside {
   bool lifted_ = false;
 };
 
+// ---- Text in character cells (text_cells.cpp) ----
+
+// Which character stands in which cell of the framebuffer, so that a front
+// end can show the menus, dialogs and messages as text. A cell gets its
+// character when text is written there and loses it when a box, a clear or
+// a restored area covers the cell's middle; a restored area brings back the
+// text it held when it was saved. Vectors leave it: they are the drawing.
+class TextCells {
+ public:
+  void Reset(int columns, int rows, int cell_width, int cell_height);
+  void Put(int column, int row, uint8_t code, Ink foreground, Ink background);
+  void Cover(const Rect& dots);
+  void ScrollUp();
+  // What the cells under an area hold, to be put back with it.
+  void Save(const Rect& dots);
+  void Restore(const Rect& dots);
+  const GraphicsTextCell* cells() const { return cells_.data(); }
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+
+ private:
+  // The cells whose middle lies in `dots`, as a range of columns and rows.
+  bool CellsUnder(const Rect& dots, int* c1, int* r1, int* c2, int* r2) const;
+
+  int columns_ = 0, rows_ = 0, cell_width_ = 8, cell_height_ = 16;
+  std::vector<GraphicsTextCell> cells_;
+  struct Saved {
+    Rect dots;
+    std::vector<GraphicsTextCell> cells;
+  };
+  std::vector<Saved> saved_;  // the areas saved last, newest at the back
+};
+
 // ---- The program's pointer as it is drawn (sighting.cpp) ----
 
 // The programs draw their cursors with inverted lines: a crosshair is a long
@@ -330,6 +364,7 @@ struct Driver {
   std::array<uint32_t, 256> palette{};
   Pointer pointer;
   PointerSighting sighting;
+  TextCells text;
   SavedArea saved;
   PacketLog log;
   // The cursor of DOS and BIOS text in graphics mode, in character cells.

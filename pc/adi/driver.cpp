@@ -180,6 +180,13 @@ void InstallAdiDriver() {
   m.graphics.height = d->screen.height();
   m.graphics.pixels = d->screen.pixels();
   m.graphics.palette = d->palette.data();
+  d->text.Reset(d->mode.width / d->mode.cell_width, d->mode.height / d->mode.cell_height,
+                d->mode.cell_width, d->mode.cell_height);
+  m.graphics.text_columns = d->text.columns();
+  m.graphics.text_rows = d->text.rows();
+  m.graphics.cell_width = d->mode.cell_width;
+  m.graphics.cell_height = d->mode.cell_height;
+  m.graphics.text = d->text.cells();
   m.graphics_teletype = [driver](char c) {
     if (TheDriver() == driver) Teletype(*driver, c);
   };

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "pc/adi/adi.h"
-#include "pc/core/pointer.h"
 #include "pc/core/machine.h"
+#include "pc/core/pointer.h"
 
 namespace pc::adi {
 namespace {
@@ -102,6 +102,7 @@ void Initialise(Driver& d, Packet& p) {
   d.pointer.Hide(d.screen);
   d.saved = SavedArea{};
   d.screen.Fill(d.screen.Bounds(), Ink{});
+  d.text.Cover(d.screen.Bounds());
   // Setting the graphics mode puts the BIOS cursor home.
   d.text_column = 0;
   d.text_row = 0;
@@ -144,6 +145,7 @@ void FillBox(Driver& d, Packet& p) {
   Rect box = p.Box(2);
   PointerAside aside(d.pointer, d.screen, box);
   d.screen.Fill(box, InkFor(p.Word(10)));
+  d.text.Cover(box);
   Changed(d);
 }
 
@@ -165,6 +167,7 @@ void SaveArea(Driver& d, Packet& p) {
   d.saved = SavedArea{};
   int16_t holding = 0;
   if (!area.Empty()) {
+    d.text.Save(area);
     PointerAside aside(d.pointer, d.screen, area);
     if (uint8_t* buffer = ProgramBuffer(d, p, area)) {
       d.screen.CopyOut(area, buffer);
@@ -183,6 +186,7 @@ void RestoreArea(Driver& d, Packet& p) {
   if (d.saved.held && (p.Word(kSaveFlag) != 0 || p.Far(kSaveBuffer) == 0)) {
     PointerAside aside(d.pointer, d.screen, d.saved.rect);
     d.screen.CopyIn(d.saved.rect, d.saved.dots.data());
+    d.text.Restore(d.saved.rect);
     d.saved = SavedArea{};
     Changed(d);
   } else if (p.Word(kSaveFlag) == 0) {
@@ -191,6 +195,7 @@ void RestoreArea(Driver& d, Packet& p) {
     if (buffer != nullptr) {
       PointerAside aside(d.pointer, d.screen, area);
       d.screen.CopyIn(area, buffer);
+      d.text.Restore(area);
       Changed(d);
     }
   }
@@ -214,6 +219,7 @@ void Text(Driver& d, Packet& p) {
   PointerAside aside(d.pointer, d.screen, cells);
   for (size_t i = 0; i < count; ++i) {
     d.screen.Character((column + int(i)) * cw, row * ch, text[i], cw, ch, fg, bg);
+    d.text.Put(column + int(i), row, text[i], fg, bg);
   }
   Changed(d);
 }
@@ -235,6 +241,7 @@ void Clear(Driver& d, Packet&) {
       Rect{0, d.layout.top, d.layout.pixdots, d.layout.top + d.layout.piydots}, d.screen.Bounds());
   PointerAside aside(d.pointer, d.screen, area);
   d.screen.Fill(area, Ink{});
+  d.text.Cover(area);
   Changed(d);
 }
 

@@ -18,6 +18,7 @@ void NewLine(Driver& d) {
   d.text_row = d.layout.rows - 1;
   PointerAside aside(d.pointer, d.screen, d.screen.Bounds());
   d.screen.ScrollUp(d.mode.cell_height, kBackgroundInk);
+  d.text.ScrollUp();
 }
 
 }  // namespace
@@ -41,6 +42,7 @@ void Teletype(Driver& d, char c) {
       {
         PointerAside aside(d.pointer, d.screen, Rect{x, y, x + cw - 1, y + ch - 1});
         d.screen.Character(x, y, uint8_t(c), cw, ch, kTextInk, kBackgroundInk);
+        d.text.Put(d.text_column, d.text_row, uint8_t(c), kTextInk, kBackgroundInk);
       }
       if (++d.text_column >= d.layout.columns) {
         d.text_column = 0;

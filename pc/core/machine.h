@@ -42,13 +42,25 @@ struct TextScreen {
   }
 };
 
+// A character the display driver wrote in a cell of its framebuffer, with
+// its palette colours; code 0 where no text stands.
+struct GraphicsTextCell {
+  uint8_t code = 0;
+  uint8_t foreground = 0, background = 0;
+};
+
 // What the display driver shows in graphics mode, for the front ends: an
-// 8-bit indexed framebuffer and its palette (0x00RRGGBB).
+// 8-bit indexed framebuffer and its palette (0x00RRGGBB), and the text it
+// holds in character cells (the menus, dialogs and messages), for a front
+// end that shows text as text.
 struct GraphicsSurface {
   int width = 0;
   int height = 0;
-  const uint8_t* pixels = nullptr;    // width * height, rows from the top
-  const uint32_t* palette = nullptr;  // 256 entries
+  const uint8_t* pixels = nullptr;      // width * height, rows from the top
+  const uint32_t* palette = nullptr;    // 256 entries
+  int text_columns = 0, text_rows = 0;  // cells of cell_width x cell_height dots
+  int cell_width = 8, cell_height = 16;
+  const GraphicsTextCell* text = nullptr;  // text_columns * text_rows, rows from the top
 };
 
 // The pointer as the host sees it: its position on the PC's screen (pixels

@@ -25,6 +25,7 @@
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/picture.h"
 #include "pc/terminal/session.h"
+#include "pc/terminal/text_overlay.h"
 
 namespace pc {
 namespace {
@@ -355,6 +356,7 @@ class TerminalFrontEnd : public FrontEnd {
     picture_hash_ = hash;
     if (picture_.mode() == terminal::PictureMode::kCells) {
       picture_.DrawCells(g, &wanted_);
+      terminal::OverlayText(g, description_.caps.colours, &wanted_);
       *out += writer_.Update(shown_, wanted_, p.top, p.left);
     } else {
       *out += description_.caps.move(p.top, p.left);

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "tests/support/test_support.h"
 
@@ -173,6 +174,47 @@ TEST_F(TerminalRun, ADrawingIsShownInCellsFollowsTheMouseAndEscClosesIt) {
   t.Keys("Escape");
   ASSERT_TRUE(t.WaitFor("END-0")) << t.Screen();
   t.ExpectRestored();
+}
+
+// In cells the display driver's font is only blocks: the viewer's menus,
+// lists and dialogs are written as the terminal's own characters, small
+// terminal or large.
+TEST_F(TerminalRun, TheViewersMenusAndDialogsReadInCells) {
+  for (const auto& [columns, rows] : {std::pair{80, 25}, std::pair{200, 60}}) {
+    SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+    Tmux t(columns, rows);
+    t.Type("VEXLO_HOST=terminal VEXLO_TERMINAL_PICTURE=cells " + Program("vexloadi") + " " +
+           Program("PLAN.DWG") + "; echo END-$?");
+    ASSERT_TRUE(t.WaitFor("File: PLAN.DWG")) << t.Screen();
+    EXPECT_NE(t.Screen().find("ESC  FILES  OPTIONS  UTILITY"), std::string::npos) << t.Screen();
+    t.Keys("o");
+    EXPECT_TRUE(t.WaitFor("CAMERA")) << t.Screen();
+    for (const char* item : {"BLOCKS", "LAYERS", "PLOT", "VPORTS"})
+      EXPECT_NE(t.Screen().find(item), std::string::npos) << item << "\n" << t.Screen();
+    auto gone = [&t](const std::string& text) {
+      for (int waited = 0; waited < 15000; waited += 50) {
+        if (t.Screen().find(text) == std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      return false;
+    };
+    t.Keys("Escape");
+    ASSERT_TRUE(gone("CAMERA")) << t.Screen();
+    t.Keys("l");
+    // Every layer of the list on a line of its own.
+    EXPECT_TRUE(t.WaitFor("FURNITURE")) << t.Screen();
+    for (const char* item : {"WALLS", "DOORS", "WINDOWS", "TEXT", "TITLE", "EXIT"})
+      EXPECT_NE(t.Screen().find(item), std::string::npos) << item << "\n" << t.Screen();
+    t.Keys("Escape");
+    ASSERT_TRUE(gone("FURNITURE")) << t.Screen();
+    t.Keys("c");
+    EXPECT_TRUE(t.WaitFor("Longitude")) << t.Screen();
+    EXPECT_NE(t.Screen().find("Latitude"), std::string::npos) << t.Screen();
+    t.Keys("Escape");
+    ASSERT_TRUE(gone("Longitude")) << t.Screen();
+    t.Keys("Escape");
+    ASSERT_TRUE(t.WaitFor("END-0")) << t.Screen();
+  }
 }
 
 TEST_F(TerminalRun, KeysAndAMouseClickReachTheProgram) {
