@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace vexlo {
 namespace {
@@ -336,7 +338,18 @@ bool Catalogue::Open(const std::string& path, bool create, std::string* error) {
   // Other processes index and search the same file: wait for their
   // transactions rather than fail.
   sqlite3_busy_timeout(db_, 60000);
-  if (create && !Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error)) return false;
+  // Turning a new file to the write-ahead log needs it alone, and SQLite
+  // answers "locked" at once rather than wait when another process opening
+  // it at the same moment holds it: that is tried again, as the timeout would.
+  if (create) {
+    bool done = false;
+    for (int tries = 0; !done && tries < 6000; ++tries) {
+      done = Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error);
+      if (!done && sqlite3_errcode(db_) != SQLITE_BUSY) return false;
+      if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (!done) return false;
+  }
   // The tables come in one transaction: a search meets all or none.
   if (create && !(Exec("BEGIN IMMEDIATE", error) && Exec(kSchema, error) && Exec("COMMIT", error)))
     return false;
