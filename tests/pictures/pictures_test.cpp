@@ -127,7 +127,9 @@ TEST_P(Pictures, EachFileDrawsWhatItsManifestSays) {
   const std::vector<std::string> files = FilesOf(folder);
   ASSERT_GE(files.size(), folder.at_least) << "files of " << folder.path << " in MANIFEST.tsv";
   const std::map<std::string, std::string> pinned = ReadRows(ManifestPath(folder));
-  const std::string look_dir = ::testing::TempDir() + "vexlo-pictures/" + folder.name;
+  // In the build tree, so that runs of other builds never clear each other's.
+  const std::string look_dir =
+      (fs::path(VEXLO_BIN_DIR).parent_path() / "tests" / "pictures-now" / folder.name).string();
   std::error_code ignored;
   fs::remove_all(look_dir, ignored);
 
