@@ -12,6 +12,7 @@
 
 #include "pc/core/machine.h"
 #include "pc/core/testing.h"
+#include "tests/support/front_end.h"
 #include "vexloadi/startup/program_state.h"
 #include "vexloadi/viewer/viewer_state.h"
 
@@ -20,21 +21,17 @@ using namespace vexloadi;
 namespace {
 
 // Keeps what the program writes to DOS standard output.
-class CaptureFrontEnd : public pc::FrontEnd {
- public:
-  explicit CaptureFrontEnd(std::string* out) : out_(out) {}
-  void Idle() override {}
-  void StandardOutput(const char* bytes, size_t count) override { out_->append(bytes, count); }
-
- private:
-  std::string* out_ = nullptr;
-};
+std::unique_ptr<vexlo_test::FakeFrontEnd> CaptureFrontEnd(std::string* out) {
+  auto front = std::make_unique<vexlo_test::FakeFrontEnd>();
+  front->output = out;
+  front->real_time = true;
+  return front;
+}
 
 class ViewTest : public testing::Test {
  protected:
   void SetUp() override {
-    pc::BootMachine(pc::Settings{}, pc::testing::kProgramDrivers,
-                    std::make_unique<CaptureFrontEnd>(&output_));
+    pc::BootMachine(pc::Settings{}, pc::testing::kProgramDrivers, CaptureFrontEnd(&output_));
     ResetProgramState();
   }
   void TearDown() override { pc::ShutdownMachine(); }

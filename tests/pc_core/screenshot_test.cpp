@@ -3,12 +3,12 @@
 #include "pc/core/screenshot.h"
 
 #if __has_include(<png.h>)
-#include <png.h>
 
 #include <cstring>
 #include <vector>
 
 #include "pc/core/testing.h"
+#include "tests/support/picture.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -22,16 +22,12 @@ struct Decoded {
 
 Decoded Decode(const std::string& path) {
   Decoded d;
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return d;
-  d.indexed = (png.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
-  png.format = PNG_FORMAT_RGB;
-  d.width = int(png.width);
-  d.height = int(png.height);
-  d.rgb.resize(PNG_IMAGE_SIZE(png));
-  d.ok = png_image_finish_read(&png, nullptr, d.rgb.data(), 0, nullptr) != 0;
+  vexlo_test::Picture picture;
+  d.ok = vexlo_test::ReadPng(path, &picture);
+  d.indexed = picture.indexed;
+  d.width = picture.width;
+  d.height = picture.height;
+  d.rgb = std::move(picture.dots);
   return d;
 }
 

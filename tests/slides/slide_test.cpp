@@ -6,6 +6,7 @@
 #include "pc/core/testing.h"
 #include "pc/dos/drives.h"
 #include "tests/slides/slide_fixture.h"
+#include "tests/support/front_end.h"
 #include "tests/support/test_support.h"
 
 namespace slide_test {
@@ -13,17 +14,14 @@ namespace {
 
 // A front end that keeps what the program writes to DOS standard output and
 // answers a key wait with Esc.
-class Recorder : public pc::FrontEnd {
- public:
-  explicit Recorder(std::string* out) : out_(out) {}
-  void Idle() override {
-    if (pc::TheMachine().blocked_on_input) pc::TheMachine().PushKey(0x011B);
-  }
-  void StandardOutput(const char* bytes, size_t count) override { out_->append(bytes, count); }
-
- private:
-  std::string* out_;
-};
+// Leaves a key read with Esc and keeps the standard output.
+std::unique_ptr<vexlo_test::FakeFrontEnd> Recorder(std::string* out) {
+  auto front = vexlo_test::EscapingFrontEnd();
+  front->only_when_blocked = true;
+  front->output = out;
+  front->real_time = true;
+  return front;
+}
 
 class Slides : public SlideTest {
  protected:
@@ -31,7 +29,7 @@ class Slides : public SlideTest {
     pc::Settings settings;
     settings.mouse = "none";
     settings.start_dir = folder_.path();
-    pc::BootMachine(settings, pc::testing::kProgramDrivers, std::make_unique<Recorder>(&out_));
+    pc::BootMachine(settings, pc::testing::kProgramDrivers, Recorder(&out_));
     pc::dos::InitDrives(settings);
     ResetProgramState();
     InitDisplay(0x7A, 0x8074);

@@ -9,6 +9,7 @@
 #include "pc/core/text_screen.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
+#include "tests/support/front_end.h"
 #include "tests/support/test_support.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/shell/tree.h"
@@ -23,14 +24,6 @@ namespace {
 // A drawing that opens: a version string and nothing else.
 const std::string kDrawing = std::string("AC1009") + std::string(600, '\0');
 
-// Types Esc whenever the program waits for input, by a blocked read or by
-// polling, so that the viewer leaves at once.
-class EscapeFrontEnd : public pc::FrontEnd {
- public:
-  void Idle() override { pc::TheMachine().PushKey(0x011B); }
-  bool RealTime() const override { return false; }
-};
-
 class Arguments : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,7 +36,7 @@ class Arguments : public ::testing::Test {
     settings.start_dir = c_.path();
     settings.program_dir = z_.path();
     settings.drives = "A=" + a_.path() + ";C=" + c_.path();
-    pc::BootMachine(settings, pc::testing::kProgramDrivers, std::make_unique<EscapeFrontEnd>());
+    pc::BootMachine(settings, pc::testing::kProgramDrivers, vexlo_test::EscapingFrontEnd());
     pc::dos::InitDrives(settings);
     pc::dos::SetCurrentDrive(3);
     ResetProgramState();

@@ -22,6 +22,7 @@ bool ReadPng(const std::string& path, Picture* picture) {
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+  picture->indexed = (png.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
   png.format = PNG_FORMAT_RGB;
   picture->width = int(png.width);
   picture->height = int(png.height);

@@ -13,6 +13,13 @@ struct Picture {
   int height = 0;
   int channels = 3;  // 3: RGB, 1: grey
   std::vector<uint8_t> dots;
+  bool indexed = false;  // the file keeps its colours in a palette
+
+  // The colour at a dot of an RGB picture as 0x00RRGGBB.
+  uint32_t Rgb(int x, int y) const {
+    const uint8_t* p = At(x, y);
+    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
+  }
 
   const uint8_t* At(int x, int y) const {
     return &dots[(size_t(y) * size_t(width) + size_t(x)) * size_t(channels)];

@@ -6,8 +6,6 @@
 // every one before committing it.
 #pragma once
 
-#include <png.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/golden.h"
+#include "tests/support/picture.h"
 #include "tests/support/test_support.h"
 
 namespace viewer_test {
@@ -41,15 +40,11 @@ struct Picture {
 
 inline Picture Decode(const std::string& path) {
   Picture p;
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return p;
-  png.format = PNG_FORMAT_RGB;
-  p.width = int(png.width);
-  p.height = int(png.height);
-  p.rgb.resize(PNG_IMAGE_SIZE(png));
-  p.ok = png_image_finish_read(&png, nullptr, p.rgb.data(), 0, nullptr) != 0;
+  vexlo_test::Picture read;
+  p.ok = vexlo_test::ReadPng(path, &read);
+  p.width = read.width;
+  p.height = read.height;
+  p.rgb = std::move(read.dots);
   return p;
 }
 

@@ -8,6 +8,7 @@
 #include "pc/core/testing.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
+#include "tests/support/front_end.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/dwg_writer.h"
 #include "vexloadi/devices/display.h"
@@ -22,33 +23,20 @@ using namespace vexloadi;
 
 namespace {
 
+// Types its keys one at a time whenever the program waits, then Esc.
+std::unique_ptr<vexlo_test::FakeFrontEnd> Typing(std::vector<uint16_t> keys) {
+  auto front = vexlo_test::EscapingFrontEnd();
+  front->keys = std::move(keys);
+  return front;
+}
+
 // Types Esc at the given look at the input, and again whenever the program
 // waits with nothing to do.
-class EscAfterPolls : public pc::FrontEnd {
- public:
-  explicit EscAfterPolls(int at) : at_(at) {}
-  void Pump() override {
-    if (++polls == at_) pc::TheMachine().PushKey(0x011B);
-  }
-  void Idle() override { pc::TheMachine().PushKey(0x011B); }
-  bool RealTime() const override { return false; }
-  int polls = 0;
-
- private:
-  int at_;
-};
-
-// Types its keys one at a time whenever the program waits, then Esc.
-class TypingFrontEnd : public pc::FrontEnd {
- public:
-  explicit TypingFrontEnd(std::vector<uint16_t> keys) : keys_(std::move(keys)) {}
-  void Idle() override { pc::TheMachine().PushKey(next_ < keys_.size() ? keys_[next_++] : 0x011B); }
-  bool RealTime() const override { return false; }
-
- private:
-  std::vector<uint16_t> keys_;
-  size_t next_ = 0;
-};
+std::unique_ptr<vexlo_test::FakeFrontEnd> EscAfterPolls(int at) {
+  auto front = vexlo_test::EscapingFrontEnd();
+  front->escape_at_pump = at;
+  return front;
+}
 
 // A machine with drive C on the folder, the display driver started.
 void Boot(const vexlo_test::TempDir& c, const vexlo_test::TempDir& z,
@@ -76,7 +64,7 @@ TEST(ViewerLoop, SeveralFilesStartWithTheLayoutDialog) {
     c.Write(name, w.Build());
   }
   // 3: the left and the right half.
-  Boot(c, z, std::make_unique<TypingFrontEnd>(std::vector<uint16_t>{0x0433}));
+  Boot(c, z, Typing({0x0433}));
   std::strcpy(Shell.ViewNames[0], "A.DWG");
   std::strcpy(Shell.ViewNames[1], "B.DWG");
   ViewFiles(Shell.ViewNames, 2);
@@ -93,7 +81,7 @@ TEST(ViewerLoop, LeavingTheFirstLayoutDialogGivesOneViewport) {
   vexlo_tools::DwgWriter w("AC1009");
   w.Line({0, 0}, {10, 10});
   c.Write("A.DWG", w.Build());
-  Boot(c, z, std::make_unique<TypingFrontEnd>(std::vector<uint16_t>{}));
+  Boot(c, z, Typing({}));
   std::strcpy(Shell.ViewNames[0], "A.DWG");
   std::strcpy(Shell.ViewNames[1], "A.DWG");
   ViewFiles(Shell.ViewNames, 2);
@@ -110,7 +98,7 @@ TEST(ViewerLoop, EscTypedDuringALongDrawingStopsItAndLeaves) {
   w.SetView(100, 100, 200, 1.0);
   vexlo_test::TempDir c, z;
   c.Write("BIG.DWG", w.Build());
-  Boot(c, z, std::make_unique<EscAfterPolls>(2000));
+  Boot(c, z, EscAfterPolls(2000));
   std::strcpy(Shell.ViewNames[0], "BIG.DWG");
   const uint64_t before = Walk.records_walked;
   ViewFiles(Shell.ViewNames, 1);

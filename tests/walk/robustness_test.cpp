@@ -1,6 +1,7 @@
 // Broken drawings that once held the program or went past what its numbers
 // can hold (found by fuzzing); each must draw what it can and end.
 #include "pc/core/machine.h"
+#include "tests/support/front_end.h"
 #include "tests/walk/walk_fixture.h"
 
 namespace walk_test {
@@ -58,27 +59,18 @@ TEST_F(Walk, EveryCopyOfASelfInsertingArrayCostsTheBudget) {
 }
 
 // Types Esc at the thousandth look at the keyboard, then counts the looks.
-class KeyAfterPolls : public pc::FrontEnd {
- public:
-  void Pump() override {
-    if (++polls == 1000) pc::TheMachine().PushKey(0x011B);
-  }
-  void Idle() override {}
-  bool RealTime() const override { return false; }
-  int polls = 0;
-};
-
 TEST_F(Walk, AKeyStopsASelfInsertingArrayAtOnce) {
   for (int16_t count : {int16_t(100), int16_t(32767)}) {
     SCOPED_TRACE(count);
-    auto front = std::make_unique<KeyAfterPolls>();
-    KeyAfterPolls* keys = front.get();
+    auto front = std::make_unique<vexlo_test::FakeFrontEnd>();
+    front->escape_at_pump = 1000;
+    vexlo_test::FakeFrontEnd* keys = front.get();
     pc::TheMachine().front = std::move(front);
     const uint64_t before = vexloadi::Walk.records_walked;
     Draw(SelfInsertingArray(count));
     // Every level gives up at its next look at the keyboard.
-    EXPECT_GE(keys->polls, 1000);
-    EXPECT_LE(keys->polls, 1000 + 2 * kMaxInsertNesting);
+    EXPECT_GE(keys->pumps, 1000);
+    EXPECT_LE(keys->pumps, 1000 + 2 * kMaxInsertNesting);
     EXPECT_LT(vexloadi::Walk.records_walked - before, 10'000u);
     pc::TheMachine().keys.clear();
   }

@@ -4,7 +4,6 @@
 #if __has_include(<SDL2/SDL.h>) && __has_include(<png.h>)
 
 #include <fcntl.h>
-#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -23,6 +22,7 @@
 
 #include "pc/adi/font8x16.h"
 #include "pc/window/keyboard.h"
+#include "tests/support/picture.h"
 #include "tests/support/test_support.h"
 #include "tests/window/x_display.h"
 
@@ -30,26 +30,8 @@ extern char** environ;
 
 namespace {
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t At(int x, int y) const {
-    const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-  }
-};
-
-bool ReadPng(const std::string& path, Image* image) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
-  png.format = PNG_FORMAT_RGB;
-  image->width = int(png.width);
-  image->height = int(png.height);
-  image->rgb.resize(PNG_IMAGE_SIZE(png));
-  return png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr) != 0;
-}
+using vexlo_test::Picture;
+using vexlo_test::ReadPng;
 
 // The screen text without trailing blanks and trailing empty lines, as
 // the window leaves it on standard output.
@@ -131,7 +113,7 @@ TEST_P(WindowRun, WindowShowsWhatHeadlessCapturesAndLeavesItOnStandardOutput) {
 
   // The window: each cell drawn from the font in light grey on black; the
   // one cell that differs is the cursor's, with the DOS underline.
-  Image shot;
+  Picture shot;
   ASSERT_TRUE(ReadPng(dir.File("window.png"), &shot));
   ASSERT_EQ(shot.width, 640);
   ASSERT_EQ(shot.height, 400);
@@ -153,7 +135,7 @@ TEST_P(WindowRun, WindowShowsWhatHeadlessCapturesAndLeavesItOnStandardOutput) {
       for (int line = 0; line < 16; ++line) {
         for (int bit = 0; bit < 8; ++bit) {
           bool set = (glyph[line] & (0x80 >> bit)) != 0;
-          uint32_t pixel = shot.At(col * 8 + bit, row * 16 + line);
+          uint32_t pixel = shot.Rgb(col * 8 + bit, row * 16 + line);
           same = same && pixel == (set ? kGrey : kBlack);
           bool under = line == 13 || line == 14;
           cursor_like = cursor_like && pixel == (set || under ? kGrey : kBlack);
@@ -255,7 +237,7 @@ TEST(WindowRun, GraphicsModeShowsTheFramebufferAndClosingEndsTheProgram) {
   headless.keys = "{shot viewer}{Esc}";
   headless.env["VEXLO_SCREEN_DIR"] = dir.path();
   vexlo_test::RunResult expected = vexlo_test::RunProgram("vexloadi", {slide}, headless);
-  Image reference;
+  Picture reference;
   if (!ReadPng(dir.File("viewer.png"), &reference)) {
     GTEST_SKIP() << "the viewer shows no graphics screen yet: " << expected.out << expected.err;
   }
@@ -263,7 +245,7 @@ TEST(WindowRun, GraphicsModeShowsTheFramebufferAndClosingEndsTheProgram) {
   bool uniform = true;
   for (int y = 0; y < reference.height && uniform; ++y) {
     for (int x_pos = 0; x_pos < reference.width && uniform; ++x_pos)
-      uniform = reference.At(x_pos, y) == reference.At(0, 0);
+      uniform = reference.Rgb(x_pos, y) == reference.Rgb(0, 0);
   }
   // The drawing is on the screen: the comparison below is of a picture.
   EXPECT_FALSE(uniform);
@@ -291,7 +273,7 @@ TEST(WindowRun, GraphicsModeShowsTheFramebufferAndClosingEndsTheProgram) {
     differing = 0;
     for (int y = 0; y < reference.height; ++y) {
       for (int x_pos = 0; x_pos < reference.width; ++x_pos) {
-        if (shown[size_t(y) * size_t(reference.width) + size_t(x_pos)] != reference.At(x_pos, y))
+        if (shown[size_t(y) * size_t(reference.width) + size_t(x_pos)] != reference.Rgb(x_pos, y))
           ++differing;
       }
     }
