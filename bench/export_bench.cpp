@@ -58,9 +58,9 @@ double Run(const std::vector<std::string>& args, const std::string& keys = "") {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  // vexlo says 1 when some files could not be read whole: the real files
-  // hold some it refuses.
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) return -1.0;
+  // Exit codes are the programs' word on the files (the real files hold
+  // some that both refuse); only a crash or a failed start is a failure.
+  if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) return -1.0;
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
