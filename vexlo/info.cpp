@@ -17,7 +17,7 @@ const char kInfoHelp[] =
     "\n"
     "Says what each drawing's header and tables hold: its version, its extents, its\n"
     "stored view (centre, height, width over height, direction), its layers with\n"
-    "their colours and whether they are on, its blocks, and the entity records of\n"
+    "their colours and states (on, off, frozen), its blocks, and the entity records of\n"
     "each type that drawing it reads (inside blocks as often as they are drawn).\n"
     "For a slide: its form and the size of its pixel grid.\n"
     "\n"
@@ -41,6 +41,12 @@ std::string Point(const vexloadi::Point3& p, bool json) {
   return Number(p.x) + ", " + Number(p.y) + ", " + Number(p.z);
 }
 
+// On, off, or frozen (which is also off), as the file has it.
+const char* LayerState(const vexloadi::LayerEntry& l) {
+  if ((l.flags & 0x01) != 0) return "frozen";
+  return l.on ? "on" : "off";
+}
+
 // The drawing's tables and header, as JSON members or text lines.
 std::string DrawingInfo(bool json) {
   using vexloadi::Drawing;
@@ -58,7 +64,7 @@ std::string DrawingInfo(bool json) {
       const vexloadi::LayerEntry& l = Drawing.layers[i];
       if (l.name[0] == '*') continue;
       s += std::string(first ? "" : ",") + "{\"name\":" + JsonString(l.name) +
-           ",\"colour\":" + std::to_string(l.colour) + ",\"on\":" + (l.on ? "true" : "false") + "}";
+           ",\"colour\":" + std::to_string(l.colour) + ",\"state\":\"" + LayerState(l) + "\"}";
       first = false;
     }
     s += "],\"blocks\":[";
@@ -82,7 +88,7 @@ std::string DrawingInfo(bool json) {
     if (l.name[0] == '*') continue;
     char line[96];
     std::snprintf(line, sizeof line, "    %-32s colour %3u  %s\n", l.name, unsigned(l.colour),
-                  l.on ? "on" : "off");
+                  LayerState(l));
     s += line;
   }
   s += "  blocks       " + std::to_string(Drawing.listable_blocks) + "\n";

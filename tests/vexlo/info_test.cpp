@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tests/support/test_support.h"
+#include "tools/lib/dwg_writer.h"
 
 namespace {
 
@@ -72,6 +73,29 @@ TEST(VexloInfo, ARealSlideAndTheLargestRealDrawing) {
   EXPECT_NE(r.out.find("\"version\":\"AutoCAD Slide level 2\""), std::string::npos);
   EXPECT_NE(r.out.find("\"grid\":[302,252]"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\"insert\":91"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VexloInfo, SaysWhetherEachLayerIsOnOffOrFrozen) {
+  vexlo_tools::DwgWriter w("AC1009");
+  w.AddLayer("WALLS", 1);
+  w.AddLayer("HIDDEN", -3);
+  w.AddLayer("ICE", 5, 0x01);
+  w.Line({0, 0}, {1, 1});
+  vexlo_test::TempDir dir;
+  dir.Write("layers.dwg", w.Build());
+  auto r = RunProgram("vexlo", {"info", dir.File("layers.dwg")});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  for (const char* line : {"    WALLS                            colour   1  on\n",
+                           "    HIDDEN                           colour   3  off\n",
+                           "    ICE                              colour   5  frozen\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+  r = RunProgram("vexlo", {"info", "--json", dir.File("layers.dwg")});
+  EXPECT_NE(r.out.find("{\"name\":\"ICE\",\"colour\":5,\"state\":\"frozen\"}"), std::string::npos)
+      << r.out;
 }
 
 }  // namespace
