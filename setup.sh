@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 
 # The Debian packages the build and the tests need.
 packages=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
-          libsdl2-dev libx11-dev zlib1g-dev console-data xvfb xauth clang libclang-rt-14-dev netpbm
+          libsdl2-dev libx11-dev libxtst6 zlib1g-dev console-data xvfb xauth clang libclang-rt-14-dev netpbm
           libncurses-dev libchafa-dev tmux libcairo2-dev poppler-utils libsqlite3-dev dpkg-dev
           shared-mime-info libglib2.0-bin desktop-file-utils)
 

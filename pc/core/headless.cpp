@@ -44,11 +44,9 @@ class HeadlessFrontEnd : public FrontEnd {
         write_last_(settings.screen_dir_given) {}
 
   void Idle() override {
-    if (release_ >= 0) {
-      PointerButton(release_, false);
-      release_ = -1;
-      return;
-    }
+    // A release the program has not seen yet takes this idle, as a
+    // person's hand would.
+    if (buttons_.Idle()) return;
     if (next_ < items_.size()) {
       HandOver(items_[next_++]);
       return;
@@ -114,10 +112,9 @@ class HeadlessFrontEnd : public FrontEnd {
         PointerMoveTo(item.a, item.b);
         break;
       case ScriptItem::kButton:
-        PointerButton(item.a, item.click || item.down);
-        // A click lets go at the next idle: a program that reads the
-        // buttons' state between two polls sees the press as a person's.
-        if (item.click) release_ = item.a;
+        // A click lets go at the next idle, as the hold has it.
+        buttons_.Button(item.a, item.click || item.down);
+        if (item.click) buttons_.Button(item.a, false);
         break;
       case ScriptItem::kWheel:
         PointerWheel(item.a);
@@ -132,7 +129,7 @@ class HeadlessFrontEnd : public FrontEnd {
 
   std::vector<ScriptItem> items_;
   size_t next_ = 0;
-  int release_ = -1;  // the button of a click, let go at the next idle
+  ButtonHold buttons_;
   int idle_exit_ = 20;
   int exhausted_idles_ = 0;
   int forced_escapes_ = 0;

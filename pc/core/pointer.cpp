@@ -131,6 +131,33 @@ void PointerWheel(int steps) {
   Tell(change);
 }
 
+void ButtonHold::Button(int button, bool down) {
+  if (holding_ || delivering_ || !held_.empty()) {
+    if (held_.size() < kMostHeld) held_.push_back(uint8_t((button & 0x7F) | (down ? 0x80 : 0)));
+    return;
+  }
+  // Set first: telling the press may run the program's event routine, and
+  // the front end may take the release from the host meanwhile.
+  holding_ = down;
+  PointerButton(button, down);
+}
+
+bool ButtonHold::Idle() {
+  if (delivering_) return false;
+  delivering_ = true;
+  holding_ = false;
+  bool told = false;
+  while (!held_.empty() && !holding_) {
+    const uint8_t held = held_.front();
+    held_.erase(held_.begin());
+    holding_ = (held & 0x80) != 0;
+    PointerButton(held & 0x7F, holding_);
+    told = true;
+  }
+  delivering_ = false;
+  return told;
+}
+
 void PointerButton(int button, bool down) {
   PointerState& p = TheMachine().pointer;
   if (button < 0 || button > 2) return;

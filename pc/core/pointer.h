@@ -3,7 +3,9 @@
 // driver, the ADI digitizer driver, a tablet or mouse on a serial port.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "pc/boundary.h"
 
@@ -54,6 +56,23 @@ using PointerListener = std::function<void(const PointerChange& change)>;
 // Devices listen from their installation until the machine is rebuilt.
 void AddPointerListener(PointerListener listener);
 
-namespace detail {}  // namespace detail
+// How a front end hands the host's buttons to the machine so that the
+// program sees every press: after a press, the changes that follow wait
+// for the program's next idle. A program reads the buttons' state between
+// its polls, and a tap on a touchpad, or a click a tool sends, comes as a
+// press and its release in one go: handed over together, the press would
+// never be seen. The front end calls Idle from its own Idle.
+class ButtonHold {
+ public:
+  void Button(int button, bool down);
+  // True when it handed over a held change.
+  bool Idle();
+
+ private:
+  static constexpr size_t kMostHeld = 32;  // beyond, the newest are lost
+  bool holding_ = false;
+  bool delivering_ = false;
+  std::vector<uint8_t> held_;  // bit 7 down, the low bits the button
+};
 
 }  // namespace pc

@@ -263,6 +263,7 @@ class WindowFrontEnd : public FrontEnd {
   void Idle() override {
     // A waiting program is never left running after the window closed.
     if (switched_off_) throw ProgramEnd{0};
+    buttons_.Idle();
     uint64_t now = SDL_GetTicks64();
     DrawIfDue(now);
     SDL_Event event;
@@ -499,7 +500,7 @@ class WindowFrontEnd : public FrontEnd {
                                                                 : -1;
         MovePointer(event.button.x, event.button.y);
         if (button >= 0 && TheMachine().pointer.present) {
-          PointerButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+          buttons_.Button(button, event.type == SDL_MOUSEBUTTONDOWN);
         }
         break;
       }
@@ -538,7 +539,7 @@ class WindowFrontEnd : public FrontEnd {
   void ReleaseButtons() {
     const PointerState& p = TheMachine().pointer;
     for (int button = 0; button < 3; ++button) {
-      if (p.buttons & (1 << button)) PointerButton(button, false);
+      if (p.buttons & (1 << button)) buttons_.Button(button, false);
     }
   }
 
@@ -613,6 +614,7 @@ class WindowFrontEnd : public FrontEnd {
   bool end_thrown_ = false;
 
   bool host_cursor_hidden_ = false;
+  ButtonHold buttons_;  // the host buttons, each press seen by the program
   int last_screen_x_ = -1, last_screen_y_ = -1;
 
   SDL_AudioDeviceID audio_ = 0;

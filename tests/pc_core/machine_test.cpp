@@ -11,6 +11,7 @@
 #include "pc/core/console.h"
 #include "pc/core/keymap.h"
 #include "pc/core/memory.h"
+#include "pc/core/pointer.h"
 #include "pc/core/program.h"
 #include "pc/core/regs.h"
 #include "pc/core/testing.h"
@@ -86,6 +87,32 @@ TEST(KeyScript, AUsedUpScriptEndsWithEsc) {
         for (;;) pc::bios::ReadKey();
       },
       pc::ProgramEnd);
+}
+
+// A press and its release that come in one go (a touchpad's tap, a click a
+// tool sends) reach the program one idle apart, and a double click stays
+// two presses.
+TEST(ButtonHold, EveryPressIsSeenBeforeWhatFollows) {
+  Boot("");
+  std::string told;
+  pc::AddPointerListener([&](const pc::PointerChange& c) {
+    if (c.kind != pc::PointerChange::kMove)
+      told += (c.kind == pc::PointerChange::kPress ? "P" : "R") + std::to_string(c.button);
+  });
+  pc::ButtonHold hold;
+  hold.Button(0, true);
+  hold.Button(0, false);
+  hold.Button(0, true);
+  hold.Button(0, false);
+  EXPECT_EQ(told, "P0");
+  EXPECT_TRUE(hold.Idle());
+  EXPECT_EQ(told, "P0R0P0");
+  EXPECT_TRUE(hold.Idle());
+  EXPECT_EQ(told, "P0R0P0R0");
+  EXPECT_FALSE(hold.Idle());
+  // Without a press pending a release goes at once.
+  hold.Button(1, false);
+  EXPECT_EQ(told, "P0R0P0R0R1");
 }
 
 TEST(Console, WindowsCursorAndLines) {

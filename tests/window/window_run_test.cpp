@@ -287,6 +287,50 @@ TEST(WindowRun, GraphicsModeShowsTheFramebufferAndClosingEndsTheProgram) {
   EXPECT_EQ(program.Output(), "");
 }
 
+// A click whose press and release come together (a touchpad's tap) is a
+// pick as in a headless run: on the viewpoint dialog's EXIT it closes the
+// dialog, and one Esc then leaves the viewer.
+TEST(WindowRun, AQuickClickIsAPick) {
+  const std::string drawing = std::string(VEXLO_BIN_DIR) + "/PLAN.DWG";
+  if (!vexlo_test::FileExists(drawing)) GTEST_SKIP() << "no sample drawing in " << VEXLO_BIN_DIR;
+  vexlo_test::VirtualDisplay x;
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb to run the window on";
+  vexlo_test::XClient client(x.display());
+  if (!client.ok()) GTEST_SKIP() << "no X library to drive the window with";
+  if (!client.CanType()) GTEST_SKIP() << "no X test extension (libXtst) to type and click with";
+
+  vexlo_test::TempDir dir;
+  client.MovePointer(1279, 1023);
+  WindowProgram program("vexloadi", {drawing}, x.display(), dir);
+  ASSERT_TRUE(program.started());
+  uint64_t window = 0;
+  for (int i = 0; i < 100 && window == 0; ++i) {
+    window = client.FindWindow("Vexlo");
+    if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  ASSERT_NE(window, 0u) << "no window appeared";
+  // At the mode's own size a window pixel is a screen pixel.
+  client.Resize(window, 1024, 768);
+  auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+  // The pointer over the window takes the keys there.
+  client.MovePointerInto(window, 900, 700);
+  pause(1500);
+  client.Type("c");
+  pause(1000);
+  // EXIT of the 33 x 19 cell dialog in the middle of the 1024 x 768 screen
+  // spans columns 59 to 69 and rows 31 to 32 (cells of 8 x 16); the
+  // program's pointer follows the host's there.
+  for (int step = 1; step <= 10; ++step) {
+    client.MovePointerInto(window, 900 + (512 - 900) * step / 10, 700 + (504 - 700) * step / 10);
+    pause(50);
+  }
+  pause(1000);
+  client.Click(1);
+  pause(500);
+  client.Type("Escape");
+  EXPECT_EQ(program.Wait(10), 0) << "the click did not close the dialog\n" << program.Errors();
+}
+
 TEST(WindowRun, AServerThatRefusesUsIsSaidInTheOneLineOfTheFallback) {
   // A server with a cookie the program does not have.
   vexlo_test::TempDir dir;

@@ -99,10 +99,16 @@ struct XClient::Library {
   XImage* (*get_image)(Display*, Drawable, int, int, unsigned, unsigned, unsigned long,
                        int) = nullptr;
   XErrorHandler (*error_handler)(XErrorHandler) = nullptr;
+  KeySym (*string_to_keysym)(const char*) = nullptr;
+  KeyCode (*keysym_to_keycode)(Display*, KeySym) = nullptr;
+  // The test extension, from its own library.
+  void* test_handle = nullptr;
+  int (*fake_key)(Display*, unsigned, Bool, unsigned long) = nullptr;
+  int (*fake_button)(Display*, unsigned, Bool, unsigned long) = nullptr;
 
   template <typename F>
-  bool Load(F& function, const char* name) {
-    function = reinterpret_cast<F>(dlsym(handle, name));
+  bool Load(F& function, const char* name, void* from = nullptr) {
+    function = reinterpret_cast<F>(dlsym(from != nullptr ? from : handle, name));
     return function != nullptr;
   }
 };
@@ -148,6 +154,14 @@ XClient::XClient(const std::string& display) {
             x->Load(x->warp, "XWarpPointer") && x->Load(x->sync, "XSync") &&
             x->Load(x->get_image, "XGetImage") && x->Load(x->error_handler, "XSetErrorHandler");
   if (!ok) return;
+  x->test_handle = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (x->test_handle != nullptr &&
+      !(x->Load(x->fake_key, "XTestFakeKeyEvent", x->test_handle) &&
+        x->Load(x->fake_button, "XTestFakeButtonEvent", x->test_handle) &&
+        x->Load(x->string_to_keysym, "XStringToKeysym") &&
+        x->Load(x->keysym_to_keycode, "XKeysymToKeycode"))) {
+    x->fake_key = nullptr;
+  }
   // A window not yet shown answers with an X error; the default handler
   // would end the test program.
   x->error_handler([](Display*, XErrorEvent*) { return 0; });
@@ -156,6 +170,7 @@ XClient::XClient(const std::string& display) {
 
 XClient::~XClient() {
   if (display_ != nullptr) library_->close(static_cast<Display*>(display_));
+  if (library_->test_handle != nullptr) dlclose(library_->test_handle);
   if (library_->handle != nullptr) dlclose(library_->handle);
   delete library_;
 }
@@ -180,6 +195,33 @@ void XClient::Destroy(uint64_t window) {
 void XClient::MovePointer(int x, int y) {
   Display* d = static_cast<Display*>(display_);
   library_->warp(d, None, library_->root(d), 0, 0, 0, 0, x, y);
+  library_->sync(d, False);
+}
+
+void XClient::MovePointerInto(uint64_t window, int x, int y) {
+  Display* d = static_cast<Display*>(display_);
+  library_->warp(d, None, Window(window), 0, 0, 0, 0, x, y);
+  library_->sync(d, False);
+}
+
+bool XClient::CanType() const {
+  return display_ != nullptr && library_->fake_key != nullptr;
+}
+
+void XClient::Type(const char* keysym) {
+  if (!CanType()) return;
+  Display* d = static_cast<Display*>(display_);
+  KeyCode code = library_->keysym_to_keycode(d, library_->string_to_keysym(keysym));
+  library_->fake_key(d, code, True, 0);
+  library_->fake_key(d, code, False, 0);
+  library_->sync(d, False);
+}
+
+void XClient::Click(int button) {
+  if (!CanType()) return;
+  Display* d = static_cast<Display*>(display_);
+  library_->fake_button(d, unsigned(button), True, 0);
+  library_->fake_button(d, unsigned(button), False, 0);
   library_->sync(d, False);
 }
 
@@ -215,6 +257,12 @@ uint64_t XClient::FindWindow(const std::string&) {
 void XClient::Resize(uint64_t, int, int) {}
 void XClient::Destroy(uint64_t) {}
 void XClient::MovePointer(int, int) {}
+void XClient::MovePointerInto(uint64_t, int, int) {}
+bool XClient::CanType() const {
+  return false;
+}
+void XClient::Type(const char*) {}
+void XClient::Click(int) {}
 bool XClient::Capture(uint64_t, int, int, std::vector<uint32_t>*) {
   return false;
 }

@@ -43,6 +43,15 @@ class XClient {
   void Destroy(uint64_t window);
   // The host pointer, in root window pixels.
   void MovePointer(int x, int y);
+  // The host pointer into a window, in its pixels.
+  void MovePointerInto(uint64_t window, int x, int y);
+  // What a user types and clicks, made by the X server's test extension
+  // (libXtst); false when it is not there. A key by its keysym name ("c",
+  // "Down", "Escape"); a click is a press and its release sent together, as
+  // a touchpad's tap comes.
+  bool CanType() const;
+  void Type(const char* keysym);
+  void Click(int button);
   // The window's pixels as 0xRRGGBB; false while it cannot be read.
   bool Capture(uint64_t window, int width, int height, std::vector<uint32_t>* pixels);
 
