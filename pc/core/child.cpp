@@ -401,6 +401,7 @@ int SpawnWait(const char* path, const char* const* argv, uint16_t* error,
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  ForgetReadAhead();
   TheMachine().NoteActivity();
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   std::cerr << "vexlo: the child program " << path << " ended abnormally"

@@ -44,6 +44,10 @@ bool RestoreDriveState(const std::string& state);
 // dropped, leaving their names as they were.
 void DropOpenFiles();
 
+// A child program has ended, and may have written any file: what the
+// handles hold read ahead is read again from the host.
+void ForgetReadAhead();
+
 // For tests: forgets every drive and search, and closes every file.
 void ResetDrives();
 

@@ -15,6 +15,7 @@
 
 #include "pc/core/machine.h"
 #include "pc/dos/internal.h"
+#include "pc/dos/read_ahead.h"
 #include "pc/dos/replace.h"
 #include "pc/printer/printer.h"
 
@@ -52,6 +53,10 @@ struct OpenFile {
   timespec stamp = {};
   // A handle that created its file: the file takes its name at the close.
   detail::Replacement replacement;
+  // A handle opened for reading only reads ahead, and keeps its position
+  // there.
+  bool reads_ahead = false;
+  detail::ReadAhead ahead;
 };
 
 struct HandleTable {
@@ -127,6 +132,28 @@ Kind DeviceKind(const std::string& name) {
 // Whether the program holds the host file `info` describes open under any
 // handle. One file can have several DOS names here (a linked folder, two
 // drives on one folder), which it never has under DOS.
+// The handle's DOS file position.
+off_t PositionOf(const OpenFile& file) {
+  return file.reads_ahead ? file.ahead.position : lseek(file.fd, 0, SEEK_CUR);
+}
+
+// A write changes what other handles read ahead of the same file.
+void ForgetReadAheadOf(const OpenFile& writer) {
+  struct stat written = {};
+  bool known = false;
+  for (OpenFile& file : Handles()) {
+    if (file.kind != Kind::kFile || !file.reads_ahead || file.ahead.length == 0) continue;
+    if (!known && fstat(writer.fd, &written) != 0) {
+      // Not knowing which file was written, none is trusted.
+      for (OpenFile& other : Handles()) other.ahead.Forget();
+      return;
+    }
+    known = true;
+    if (file.ahead.device == written.st_dev && file.ahead.inode == written.st_ino)
+      file.ahead.Forget();
+  }
+}
+
 bool HeldOpen(const struct stat& info) {
   for (const OpenFile& file : Handles()) {
     struct stat held = {};
@@ -194,7 +221,15 @@ uint16_t Open(const char* path, uint8_t mode, uint16_t* handle) {
           OpenWithRetry(entry.real, flags, 0, resolved.drive, access != kOpenRead, &fd)) {
     return error;
   }
-  return TakeHandle(slot, Kind::kFile, fd, resolved.drive, access, handle);
+  TakeHandle(slot, Kind::kFile, fd, resolved.drive, access, handle);
+  struct stat opened = {};
+  if (access == kOpenRead && fstat(fd, &opened) == 0) {
+    OpenFile& file = Handles()[slot];
+    file.reads_ahead = true;
+    file.ahead.device = opened.st_dev;
+    file.ahead.inode = opened.st_ino;
+  }
+  return kOk;
 }
 
 uint16_t Create(const char* path, uint8_t attributes, uint16_t* handle) {
@@ -273,7 +308,7 @@ template <typename HostCall>
 uint16_t Transfer(const OpenFile& file, bool writing, uint16_t count, uint16_t* done,
                   HostCall host_call) {
   // Nothing moves past the last position DOS can hold (see Seek).
-  const off_t at = lseek(file.fd, 0, SEEK_CUR);
+  const off_t at = PositionOf(file);
   if (at >= 0 && at + off_t(count) > off_t(detail::kLargestDosSize)) {
     count =
         at >= off_t(detail::kLargestDosSize) ? 0 : uint16_t(off_t(detail::kLargestDosSize) - at);
@@ -322,12 +357,13 @@ uint16_t Read(uint16_t handle, void* buffer, uint16_t count, uint16_t* done) {
   // of such a file fails instead of making a shorter one.
   const off_t largest = off_t(detail::kLargestDosSize);
   struct stat info {};
-  if (count > 0 && lseek(file->fd, 0, SEEK_CUR) >= largest && fstat(file->fd, &info) == 0 &&
+  if (count > 0 && PositionOf(*file) >= largest && fstat(file->fd, &info) == 0 &&
       info.st_size > largest) {
     return kAccessDenied;
   }
   auto* bytes = static_cast<char*>(buffer);
   return Transfer(*file, false, count, done, [&](size_t moved, size_t length) {
+    if (file->reads_ahead) return file->ahead.Read(file->fd, bytes + moved, length);
     return read(file->fd, bytes + moved, length);
   });
 }
@@ -363,6 +399,7 @@ uint16_t Write(uint16_t handle, const void* buffer, uint16_t count, uint16_t* do
     return kOk;
   }
   if (!file->writable) return kAccessDenied;
+  ForgetReadAheadOf(*file);
   if (count == 0) {
     // Writing nothing sets the file's end at the position, as DOS does.
     off_t position = lseek(file->fd, 0, SEEK_CUR);
@@ -404,10 +441,24 @@ uint16_t Seek(uint16_t handle, int32_t offset, uint8_t origin, uint32_t* positio
     whence = SEEK_SET;
     target = largest + offset;
   }
-  off_t result = lseek(file->fd, target, whence);
-  if (result < 0) return errno == EINVAL ? kInvalidFunction : kAccessDenied;
-  if (result > largest) result = lseek(file->fd, largest, SEEK_SET);
-  if (result < 0) return kAccessDenied;
+  off_t result = -1;
+  if (file->reads_ahead) {
+    // The position is the handle's own: only the end needs the host.
+    if (whence == SEEK_END) {
+      if (fstat(file->fd, &info) != 0) return kAccessDenied;
+      target += info.st_size;
+    } else if (whence == SEEK_CUR) {
+      target += file->ahead.position;
+    }
+    if (target < 0) return kInvalidFunction;
+    result = std::min(target, largest);
+    file->ahead.position = result;
+  } else {
+    result = lseek(file->fd, target, whence);
+    if (result < 0) return errno == EINVAL ? kInvalidFunction : kAccessDenied;
+    if (result > largest) result = lseek(file->fd, largest, SEEK_SET);
+    if (result < 0) return kAccessDenied;
+  }
   *position = uint32_t(result);
   return kOk;
 }
@@ -581,6 +632,10 @@ uint16_t TrueName(const char* path, char* buffer128) {
   if (name.size() >= 128) return kPathNotFound;
   std::memcpy(buffer128, name.c_str(), name.size() + 1);
   return kOk;
+}
+
+void ForgetReadAhead() {
+  for (OpenFile& file : Handles()) file.ahead.Forget();
 }
 
 void DropOpenFiles() {
