@@ -175,8 +175,7 @@ OpenFile* CreatingHandleOf(const HostPath& resolved) {
         (entry.real == r.HiddenPath() || entry.real == r.FinalPath())) {
       return &file;
     }
-    if (entry.state == EntryState::kMissing && r.folder == resolved.dir() &&
-        detail::UpperAscii(r.name) == detail::UpperAscii(resolved.last_spelled)) {
+    if (entry.state == EntryState::kMissing && r.folder == resolved.dir() && r.dos == entry.dos) {
       return &file;
     }
   }

@@ -161,7 +161,7 @@ void SeePendingReplacement(HostPath* resolved) {
     bool same = entry.state == EntryState::kFound
                     ? entry.real == r->FinalPath()
                     : entry.state == EntryState::kMissing && r->folder == resolved->dir() &&
-                          UpperAscii(r->name) == UpperAscii(resolved->last_spelled);
+                          r->dos == entry.dos;
     if (!same) continue;
     struct stat info = {};
     if (fstat(r->fd, &info) != 0) return;

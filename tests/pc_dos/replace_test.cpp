@@ -120,6 +120,34 @@ TEST_F(DosReplace, DeletingAFileBeingWrittenDropsItAndKeepsTheOldOne) {
   EXPECT_EQ(vexlo_test::ReadFile(C("A.DWG")), "old");
 }
 
+// A copy keeps its source's host name, which DOS knows by an alias: the
+// file being written is seen, and dropped, by that alias all the same.
+TEST_F(DosReplace, ACopyUnderItsSourcesHostNameIsSeenByItsAlias) {
+  Top().MakeDir("c/SRC");
+  Top().MakeDir("c/DST");
+  HostWrite("SRC/long name.dwg", "source");
+  for (bool drop : {true, false}) {
+    char name[13] = {};
+    ASSERT_EQ(pc::dos::CopyName("C:\\SRC\\LONGNA~1.DWG", "C:\\DST", name), 0);
+    const std::string path = std::string("C:\\DST\\") + name;
+    uint16_t handle = 0, done = 0;
+    ASSERT_EQ(pc::dos::Create(path.c_str(), 0, &handle), 0);
+    ASSERT_EQ(pc::dos::Write(handle, "part", 4, &done), 0);
+    EXPECT_EQ(Find("C:\\DST\\*.*", 0x06), std::vector<std::string>{name});
+    std::string content;
+    EXPECT_EQ(ReadAll(path.c_str(), &content), 0);
+    EXPECT_EQ(content, "part");
+    if (drop) {
+      EXPECT_EQ(pc::dos::Delete(path.c_str()), 0);
+      EXPECT_NE(pc::dos::Close(handle), 0);
+      EXPECT_FALSE(vexlo_test::FileExists(C("DST/long name.dwg")));
+    } else {
+      EXPECT_EQ(pc::dos::Close(handle), 0);
+      EXPECT_EQ(vexlo_test::ReadFile(C("DST/long name.dwg")), "part");
+    }
+  }
+}
+
 // While it is written, the program sees the new file under its name as DOS
 // shows it; the host keeps the old one there until the close.
 TEST_F(DosReplace, WhileOpenTheProgramSeesItsFileAndTheHostTheOldOne) {
