@@ -214,6 +214,9 @@ class FrontEnd {
   virtual void StandardOutput(const char* /*bytes*/, size_t /*count*/) {}
   // The speaker sounded.
   virtual void Beep() {}
+  // The host's title for what the user looks at ("Vexlo — ~/cad/plan.dwg"),
+  // for a window's title bar or a terminal's title, in UTF-8.
+  virtual void SetTitle(const std::string& /*title*/) {}
   // The last program ends: leave the last screen where the user sees it.
   virtual void Finish() {}
   // Whether the machine's clock follows the host's. A scripted front end

@@ -323,6 +323,44 @@ std::string HostArgToDos(const std::string& given) {
   return dos;
 }
 
+namespace {
+
+// The title last shown, so that a title asked for at every command costs
+// the front end nothing while it stays the same.
+struct HostTitle {
+  std::string shown;
+};
+
+// A path inside the user's home folder as the user writes it ("~/cad").
+std::string HomeShortened(const std::string& path) {
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home == '\0') return path;
+  std::string real_home = RealFolder(home);
+  for (const std::string& folder : {std::string(home), real_home}) {
+    if (folder.empty() || folder == "/" || !detail::PathWithin(path, folder)) continue;
+    return "~" + path.substr(folder.size());
+  }
+  return path;
+}
+
+}  // namespace
+
+void ShowHostTitle(const char* path) {
+  if (!pc::MachineExists() || !pc::TheMachine().front) return;
+  HostPath resolved;
+  if (detail::ResolvePath(path, false, &resolved) != kOk || resolved.device) return;
+  std::string host = resolved.dir();
+  if (resolved.has_last) {
+    if (resolved.last.state != EntryState::kFound) return;
+    host += "/" + resolved.last.name;
+  }
+  std::string title = "Vexlo \u2014 " + HomeShortened(host);
+  std::string& shown = pc::TheMachine().Part<HostTitle>().shown;
+  if (title == shown) return;
+  shown = title;
+  pc::TheMachine().front->SetTitle(title);
+}
+
 uint16_t DosPathToHost(const char* dos_path, std::string* host_path) {
   detail::NoteFileActivity();
   HostPath path;

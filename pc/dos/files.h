@@ -89,6 +89,11 @@ uint16_t TrueName(const char* path, char* buffer128);
 // copy's create). The names of one host file differ from folder to folder.
 uint16_t CopyName(const char* source, const char* folder, char* name13);
 
+// Shows the host path behind a DOS path (a file, or a folder) as the title
+// of the host's window or terminal: "Vexlo — ~/cad/bridge sheet A.dwg".
+// The DOS screen is not touched; a path DOS cannot resolve changes nothing.
+void ShowHostTitle(const char* path);
+
 // Closes every open file of the program (at its end).
 void CloseAllFiles();
 

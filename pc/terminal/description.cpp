@@ -143,6 +143,11 @@ bool LoadDescription(int fd, Description* d, std::string* error) {
     d->default_cursor = Text("Se");
   }
   d->bell = Text("bel");
+  if (tigetflag("hs") > 0) {
+    d->title_start = Text("tsl");
+    d->title_end = Text("fsl");
+    if (d->title_end.empty()) d->title_start.clear();
+  }
   // Mouse reports: the description says whether the terminal has xterm's
   // (kmous, or XM for the SGR form); it has no capability for reporting
   // every motion, which the pointer needs, so xterm's modes are sent: any

@@ -23,6 +23,9 @@ struct Description {
   // The cursor's shape (DECSCUSR through Ss / Se): empty when unknown.
   std::string block_cursor, underline_cursor, default_cursor;
   std::string bell;
+  // Around a title: the status line, which terminals of the xterm kind use
+  // for their title (tsl, fsl); empty when the terminal has none.
+  std::string title_start, title_end;
   bool mouse = false;
 };
 

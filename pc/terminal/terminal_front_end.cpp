@@ -110,6 +110,16 @@ class TerminalFrontEnd : public FrontEnd {
     DrawIfDue(last_poll_ms_, true);
   }
 
+  void SetTitle(const std::string& title) override {
+    if (description_.title_start.empty()) return;
+    // A host name may hold any byte but the terminal's controls.
+    std::string text;
+    for (char c : title) {
+      if (uint8_t(c) >= 0x20 && c != 0x7F) text += c;
+    }
+    terminal::WriteOut(description_.title_start + text + description_.title_end);
+  }
+
   void Beep() override {
     uint64_t now = NowMs();
     if (now - last_bell_ms_ < kBellIntervalMs) return;

@@ -280,6 +280,12 @@ class WindowFrontEnd : public FrontEnd {
     DrawIfDue(last_poll_ms_);
   }
 
+  void SetTitle(const std::string& title) override {
+    if (window_ == nullptr) return;
+    SDL_SetWindowTitle(window_, title.c_str());
+    window::SetX11Title(window_, title);
+  }
+
   void Beep() override {
     if (!audio_tried_) {
       audio_tried_ = true;

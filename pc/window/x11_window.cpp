@@ -4,6 +4,7 @@
 // The X headers come last: their macros (None, Bool, Status...) clash with
 // everything else.
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -88,6 +89,39 @@ bool X11WindowGone() {
   return State().gone;
 }
 
+void SetX11Title(SDL_Window* window, const std::string& title) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (State().gone || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE ||
+      info.subsystem != SDL_SYSWM_X11) {
+    return;
+  }
+  Display* display = info.info.x11.display;
+  Window x_window = info.info.x11.window;
+  auto bytes = [](const std::string& text) {
+    return reinterpret_cast<const unsigned char*>(text.data());
+  };
+  Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  XChangeProperty(display, x_window, XInternAtom(display, "_NET_WM_NAME", False), utf8, 8,
+                  PropModeReplace, bytes(title), int(title.size()));
+  // WM_NAME is Latin-1, for window managers of the older kind: what it
+  // cannot hold shows as "?".
+  std::string latin1;
+  for (size_t i = 0; i < title.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(title[i]);
+    if (c < 0x80) {
+      latin1 += char(c);
+    } else if ((c == 0xC2 || c == 0xC3) && i + 1 < title.size()) {
+      latin1 += char(((c & 0x03) << 6) | (static_cast<unsigned char>(title[++i]) & 0x3F));
+    } else if (c >= 0xC0) {
+      latin1 += '?';
+    }
+  }
+  XChangeProperty(display, x_window, XA_WM_NAME, XA_STRING, 8, PropModeReplace, bytes(latin1),
+                  int(latin1.size()));
+  XFlush(display);
+}
+
 }  // namespace pc::window
 
 #else
@@ -99,6 +133,7 @@ void NoteSystemEvent(const SDL_Event&) {}
 bool X11WindowGone() {
   return false;
 }
+void SetX11Title(SDL_Window*, const std::string&) {}
 
 }  // namespace pc::window
 

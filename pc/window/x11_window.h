@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "pc/boundary.h"
 
 namespace pc::window {
@@ -17,5 +19,9 @@ void WatchX11Window(SDL_Window* window);
 void NoteSystemEvent(const SDL_Event& event);
 // True once the watched window is gone.
 bool X11WindowGone();
+// Sets the title of the X window under `window` from UTF-8: SDL converts it
+// through the C library's locale, which the programs leave at "C", and so
+// drops or mangles every character beyond ASCII.
+void SetX11Title(SDL_Window* window, const std::string& title);
 
 }  // namespace pc::window

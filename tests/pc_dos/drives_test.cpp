@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/core/machine.h"
 #include "tests/pc_dos/dos_fixture.h"
 
 namespace dos_test {
@@ -311,6 +312,39 @@ TEST_F(DosDrives, AChildSeesTheNamesItsParentHolds) {
   HostWrite("bridge sheet E.dwg", "E");
   EXPECT_EQ(Find("BRIDGE*.DWG", 0),
             (std::vector<std::string>{"BRIDGE~3.DWG", "BRIDGE~4.DWG", "BRIDGE~5.DWG"}));
+}
+
+// The host's title shows the host path behind a DOS path, from the home
+// folder as "~", and is given to the front end only when it changes.
+TEST_F(DosDrives, TheTitleShowsTheHostPathBehindADosPath) {
+  struct Titles : pc::FrontEnd {
+    void Idle() override {}
+    void SetTitle(const std::string& title) override { shown.push_back(title); }
+    std::vector<std::string> shown;
+  };
+  auto front = std::make_unique<Titles>();
+  Titles* titles = front.get();
+  pc::TheMachine().front = std::move(front);
+  const char* home = std::getenv("HOME");
+  std::string saved_home = home != nullptr ? home : "";
+  setenv("HOME", Top().path().c_str(), 1);
+  Top().MakeDir("c/cad projects");
+  HostWrite("cad projects/bridge sheet A.dwg", "A");
+  ShowHostTitle("C:\\CADPRO~1\\BRIDGE~1.DWG");
+  ShowHostTitle("C:\\CADPRO~1\\BRIDGE~1.DWG");
+  ShowHostTitle("C:\\CADPRO~1");
+  ShowHostTitle("C:\\NOSUCH.DWG");
+  ShowHostTitle("C:\\");
+  setenv("HOME", "/nowhere", 1);
+  ShowHostTitle("C:\\CADPRO~1");
+  if (saved_home.empty())
+    unsetenv("HOME");
+  else
+    setenv("HOME", saved_home.c_str(), 1);
+  EXPECT_EQ(titles->shown,
+            (std::vector<std::string>{"Vexlo \u2014 ~/c/cad projects/bridge sheet A.dwg",
+                                      "Vexlo \u2014 ~/c/cad projects", "Vexlo \u2014 ~/c",
+                                      "Vexlo \u2014 " + C("cad projects")}));
 }
 
 }  // namespace

@@ -217,6 +217,31 @@ TEST_F(TerminalRun, TheViewersMenusAndDialogsReadInCells) {
   }
 }
 
+// The terminal's title names the host folder the shell is in, and the
+// host file of the drawing on the screen while it is viewed.
+TEST_F(TerminalRun, TheTitleShowsTheHostPathOfWhatIsOnTheScreen) {
+  Tmux t(80, 25);
+  t.dir().Write("sheets/bridge sheet A.dwg", std::string("AC1009") + std::string(594, '\0'));
+  std::string folder = t.dir().path() + "/sheets";
+  auto title_is = [&](const std::string& wanted) {
+    for (int waited = 0; waited < 15000; waited += 50) {
+      if (t.Flag("pane_title") == wanted) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  };
+  t.Type("cd sheets && HOME=/nowhere VEXLO_HOST=terminal " + Program("vexloadi") + "; echo END-$?");
+  EXPECT_TRUE(title_is("Vexlo \u2014 " + folder)) << t.Flag("pane_title");
+  t.Keys("Enter");
+  ASSERT_TRUE(t.WaitFor("BRIDGE~1 DWG")) << t.Screen();
+  t.Keys("v");
+  EXPECT_TRUE(title_is("Vexlo \u2014 " + folder + "/bridge sheet A.dwg")) << t.Flag("pane_title");
+  t.Keys("Escape");
+  EXPECT_TRUE(title_is("Vexlo \u2014 " + folder)) << t.Flag("pane_title");
+  t.Keys("x");
+  ASSERT_TRUE(t.WaitFor("END-0")) << t.Screen();
+}
+
 TEST_F(TerminalRun, KeysAndAMouseClickReachTheProgram) {
   Tmux t(80, 25);
   t.Type("stty -g > before.stty; VEXLO_HOST=terminal " + Probe() + "; echo END-$?");

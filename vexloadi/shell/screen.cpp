@@ -107,6 +107,14 @@ void ShowPath() {
   pc::con::ClrScr();
   pc::con::CPuts(Shell.CurrentPath);
   SelectTreePane();
+  ShowPathTitle();
+}
+
+void ShowPathTitle() {
+  char path[84];
+  std::snprintf(path, sizeof path, "%c:%s", char('A' + Startup.CurrentDrive - 1),
+                Shell.CurrentPath);
+  pc::dos::ShowHostTitle(path);
 }
 
 void PopupBox(int col1, const char* text1, int col2, const char* text2, int rows, int width) {

@@ -8,7 +8,9 @@ namespace vexloadi {
 
 void DrawShellFrame();
 // The current path on the path line; the tree pane is selected afterwards.
+// The host's title shows the host folder behind it.
 void ShowPath();
+void ShowPathTitle();
 
 // A box of width columns and rows rows centred across the screen from row
 // 7, with text1 at column col1 of its second row and text2 at column col2

@@ -4,6 +4,7 @@
 #include "vexloadi/devices/detect.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/devices/pointer.h"
+#include "vexloadi/shell/screen.h"
 #include "vexloadi/startup/settings.h"
 #include "vexloadi/viewer/viewer.h"
 
@@ -65,6 +66,7 @@ void ViewSelection(int count) {
   ViewFiles(Shell.ViewNames, count);
   pc::bios::IdleTurns(65535);
   pc::con::PutText(1, 1, 80, 25, Shell.view_cells);
+  ShowPathTitle();
   pc::dos::Free(Shell.view_cells);
   Shell.view_cells = nullptr;
   SetCursorVisible(false);

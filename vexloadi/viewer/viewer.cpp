@@ -121,6 +121,10 @@ void RedrawAll() {
 
 void ViewerLoop() {
   for (;;) {
+    // The host's title names the file of the current viewport.
+    char title_path[80];
+    ViewportPath(title_path);
+    pc::dos::ShowHostTitle(title_path);
     const Viewport& v = CurrentViewport();
     if (ViewerCommand(int(v.file_type)) == 0) return;
     const Viewport& now = CurrentViewport();
