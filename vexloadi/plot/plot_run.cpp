@@ -22,7 +22,7 @@ namespace vexloadi {
 namespace {
 
 constexpr int kProgramPathBytes = 128;
-constexpr int kDrawingPathBytes = 80;
+constexpr int kDrawingPathBytes = kPathBytes;
 // The Epson's rows are 72 to the inch, its columns 120: the header and the
 // vectors count rows in columns' dots.
 constexpr double kEpsonRowFactor = 1.6666;

@@ -1,5 +1,6 @@
 #include "vexloadi/shell/file_ops.h"
 
+#include "common/text.h"
 #include "pc/pc.h"
 #include "vexloadi/reactions.h"
 #include "vexloadi/shell/file_list.h"
@@ -275,10 +276,10 @@ DirNode* FindDirNode(const char* path, DirNode* current) {
 }
 
 void CopyCommand(DirNode* dir, const char* name, bool tagged) {
-  char destination[80];
+  char destination[kPathBytes];
   if (!AskCopyTarget(destination, tagged ? "TAGGED FILES" : name)) return;
   DirNode* destination_node = FindDirNode(destination, dir);
-  char prefix[80];
+  char prefix[kPathBytes];
   BuildDirPath(prefix, "", 0);
   int replace_all = 0;
   if (tagged) {
@@ -317,7 +318,7 @@ int DeleteOneFile(const char* name, int confirm) {
     ClosePopup(32, 4);
     if (!yes) return 0;
   }
-  char path[80];
+  char path[kPathBytes];
   BuildDirPath(path, name, 1);
   if (pc::dos::Delete(path) == pc::dos::kOk) return 1;
   Beep();
@@ -372,7 +373,7 @@ FileEntry* RenameFile(const char* name, FileEntry* entry, DirNode* dir) {
   FileEntry* result = entry;
   if (EditLine(new_name, 12, 3, 14, EditMode::kName, true) > 0) {
     UpperCase(new_name);
-    char old_path[80], new_path[80];
+    char old_path[kPathBytes], new_path[kPathBytes];
     BuildDirPath(old_path, name, 1);
     BuildDirPath(new_path, new_name, 1);
     if (pc::dos::Rename(old_path, new_path) != pc::dos::kOk) {
@@ -420,7 +421,7 @@ void MakeDirectory(DirNode* node) {
 }
 
 DirNode* RemoveDirectory(DirNode* node, int* row) {
-  auto* path = static_cast<char*>(pc::dos::Alloc(80));
+  auto* path = static_cast<char*>(pc::dos::Alloc(kPathBytes));
   if (path == nullptr) FatalOutOfMemory();
   PopupBox(6, "Delete:", 9, "Y/N:", 4, 32);
   char name[13];
@@ -429,7 +430,7 @@ DirNode* RemoveDirectory(DirNode* node, int* row) {
   pc::con::GotoXY(14, 3);
   DirNode* result = node;
   if (AskYes()) {
-    std::snprintf(path, 80, "%c:%s", CurrentDriveLetter(), Shell.CurrentPath);
+    FormatCut(path, kPathBytes, "%c:%s", CurrentDriveLetter(), Shell.CurrentPath);
     pc::dos::SetCurrentDrive(Startup.CurrentDrive);
     pc::dos::ChangeDirectory("\\");
     // The tree's root stays: a whole drive's root cannot go, and the one
@@ -520,7 +521,7 @@ void ViewerCopy(const char* destination, const char* name) {
   DirNode* destination_node = nullptr;
   if (Tree.current_node != nullptr && Tree.current_node->files != nullptr)
     destination_node = FindDirNode(target, Tree.current_node);
-  char source[80];
+  char source[kPathBytes];
   BuildDirPath(source, name, 1);
   char target_name[13];
   CopyTargetName(source, target, name, target_name);
@@ -544,7 +545,7 @@ void ViewerCopy(const char* destination, const char* name) {
 }
 
 bool ViewerDelete(const char* name) {
-  char path[80];
+  char path[kPathBytes];
   BuildDirPath(path, name, 1);
   if (pc::dos::Delete(path) != pc::dos::kOk) return false;
   FileEntry* entry = FindFileEntry(name);
@@ -565,7 +566,7 @@ bool ViewerRename(const char* new_name, const char* old_name) {
   char upper[13];
   std::snprintf(upper, sizeof upper, "%s", new_name);
   UpperCase(upper);
-  char old_path[80], new_path[80];
+  char old_path[kPathBytes], new_path[kPathBytes];
   BuildDirPath(old_path, old_name, 1);
   BuildDirPath(new_path, upper, 1);
   if (pc::dos::Rename(old_path, new_path) != pc::dos::kOk) {

@@ -1,5 +1,6 @@
 #include "vexloadi/shell/paths.h"
 
+#include "common/text.h"
 #include "pc/pc.h"
 #include "vexloadi/shell/file_list.h"
 #include "vexloadi/shell/shell.h"
@@ -11,7 +12,8 @@ namespace vexloadi {
 void BuildDirPath(char* buffer, const char* name, int append) {
   const char drive = char('A' + Startup.CurrentDrive - 1);
   const char* separator = std::strlen(Shell.CurrentPath) > 1 ? "\\" : "";
-  std::snprintf(buffer, 80, "%c:%s%s%s", drive, Shell.CurrentPath, separator, append ? name : "");
+  FormatCut(buffer, kPathBytes, "%c:%s%s%s", drive, Shell.CurrentPath, separator,
+            append ? name : "");
 }
 
 void ListNamedFileDirectory(const char* named_file) {
@@ -20,7 +22,7 @@ void ListNamedFileDirectory(const char* named_file) {
   const bool slide = length > 0 && named_file[length - 1] == 'D';
   const FileFilter spec = FileList.FileSpec;
   FileList.FileSpec = slide ? FileFilter::kSlides : FileFilter::kDrawings;
-  char pattern[80];
+  char pattern[kPathBytes];
   BuildDirPath(pattern, "*.*", 1);
   pc::dos::FindRecord record{};
   for (uint16_t error = pc::dos::FindFirst(pattern, 0, &record); error == pc::dos::kOk;

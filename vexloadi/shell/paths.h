@@ -3,7 +3,10 @@
 
 namespace vexloadi {
 
-// buffer (80 bytes) := drive letter, colon and the current directory, a
+// The buffers the program keeps a DOS path in: drive, directory and name.
+constexpr int kPathBytes = 80;
+
+// buffer (kPathBytes) := drive letter, colon and the current directory, a
 // backslash when the directory is longer than one character, then name when
 // append is set: C:\ for the root, C:\DIR\PLAN.DWG for a file in \DIR.
 void BuildDirPath(char* buffer, const char* name, int append);

@@ -1,5 +1,6 @@
 #include "vexloadi/shell/tree.h"
 
+#include "common/text.h"
 #include "pc/pc.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/reactions.h"
@@ -152,7 +153,7 @@ void NodePath(const DirNode* node) {
   char* path = Shell.CurrentPath;
   size_t room = sizeof Shell.CurrentPath;
   if (node->depth == 0) {
-    std::snprintf(path, room, "%s\\", Tree.PathPrefix);
+    FormatCut(path, room, "%s\\", Tree.PathPrefix);
     return;
   }
   if (node->depth >= 2) {

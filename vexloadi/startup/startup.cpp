@@ -1,5 +1,6 @@
 #include "vexloadi/startup/startup.h"
 
+#include "common/text.h"
 #include "pc/pc.h"
 #include "vexloadi/devices/detect.h"
 #include "vexloadi/devices/display.h"
@@ -181,7 +182,7 @@ int ViewNamedFile(int argc, char** argv) {
     return 0;
   }
 
-  char path[80];
+  char path[kPathBytes];
   std::snprintf(path, sizeof path, "%s", argument);
   UpperCase(path);
   bool accepted = true;
@@ -205,7 +206,7 @@ int ViewNamedFile(int argc, char** argv) {
     }
     const char* slash = std::strrchr(rest, '\\');
     const char* name = slash != nullptr ? slash + 1 : rest;
-    std::snprintf(Shell.ViewNames[0], sizeof Shell.ViewNames[0], "%s", name);
+    FormatCut(Shell.ViewNames[0], sizeof Shell.ViewNames[0], "%s", name);
     std::string directory = slash == nullptr ? "" : slash == rest ? "\\" : std::string(rest, slash);
     AbsoluteDirectory(pc::dos::GetCurrentDrive(), directory, Shell.CurrentPath,
                       sizeof Shell.CurrentPath);
@@ -250,7 +251,7 @@ int FindStartDirectory(const char* argument, char* path) {
     std::snprintf(joined, sizeof joined, "%s\\%s%s%s", path, directory, directory[0] ? "\\" : "",
                   a);
     // "X:" + the drive's directory (with its backslash unless at the root) + the argument.
-    std::snprintf(path, 80, "%s", joined);
+    FormatCut(path, kPathBytes, "%s", joined);
     std::snprintf(Shell.CurrentPath, sizeof Shell.CurrentPath, "%s", path + 2);
   }
   // The shell rebuilds everything after the last backslash.

@@ -8,6 +8,7 @@
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/geometry/view.h"
 #include "vexloadi/shell/file_list.h"
+#include "vexloadi/shell/paths.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/viewer/input.h"
 #include "vexloadi/viewer/layers.h"
@@ -82,7 +83,7 @@ void SwitchViewport(int i, int& mode) {
     if (from.file_type == FileKind::kDrawing) CloseDrawing();
     if (from.file_type == FileKind::kSlide) CloseSlide();
     if (to.file_name[0] != '*') {
-      char* path = static_cast<char*>(pc::dos::Alloc(80));
+      char* path = static_cast<char*>(pc::dos::Alloc(kPathBytes));
       if (path == nullptr) FatalOutOfMemory();
       ViewportPath(path);
       if (to.file_type == FileKind::kDrawing) OpenDrawing(path, 0);

@@ -72,7 +72,7 @@ void WriteAcadScript(const char* name, bool from_viewer) {
   if (from_viewer) {
     if (char* dot = std::strchr(bare, '.')) *dot = '\0';
   }
-  char path[80];
+  char path[kPathBytes];
   BuildDirPath(path, bare, 1);
   if (!UsableInScript(path)) {
     ReportError("This drawing's path cannot be written in an AutoCAD script");

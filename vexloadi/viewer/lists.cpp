@@ -1,5 +1,6 @@
 #include "vexloadi/viewer/lists.h"
 
+#include "common/text.h"
 #include "pc/pc.h"
 #include "vexloadi/devices/cursor.h"
 #include "vexloadi/devices/display.h"
@@ -68,7 +69,7 @@ void WriteLayerRow(const Rect& list, int row, const LayerEntry& layer) {
   DrawText("                              ", column, text_row, kDialogText, kDialogBackground, 0);
   if (layer.on) DrawText("*", column, text_row, kDialogText, kDialogBackground, 0);
   char name[31];
-  std::snprintf(name, sizeof name, "%s", layer.name);
+  FormatCut(name, sizeof name, "%s", layer.name);
   DrawText(name, column + 1, text_row, kDialogText, kDialogBackground, 0);
 }
 
@@ -104,7 +105,7 @@ void DrawList(int first, int& rows_shown, const Rect& list, ListKind kind, int& 
         const int i = BlockIndex(p);
         if (i < 0) break;
         char name[31];
-        std::snprintf(name, sizeof name, "%s", Drawing.blocks[i].name);
+        FormatCut(name, sizeof name, "%s", Drawing.blocks[i].name);
         DrawText(name, column, top_row + rows, kDialogText, kDialogBackground, 0);
       }
       break;

@@ -27,7 +27,7 @@ namespace vexloadi {
 namespace {
 
 char* NewPathBuffer() {
-  char* path = static_cast<char*>(pc::dos::Alloc(80));
+  char* path = static_cast<char*>(pc::dos::Alloc(kPathBytes));
   if (path == nullptr) FatalOutOfMemory();
   return path;
 }
