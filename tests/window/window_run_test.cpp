@@ -18,8 +18,10 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "pc/adi/adi.h"
 #include "pc/adi/font8x16.h"
 #include "pc/window/keyboard.h"
 #include "tests/support/picture.h"
@@ -170,7 +172,8 @@ INSTANTIATE_TEST_SUITE_P(
 class WindowProgram {
  public:
   WindowProgram(const std::string& program, const std::vector<std::string>& args,
-                const std::string& display, const vexlo_test::TempDir& dir)
+                const std::string& display, const vexlo_test::TempDir& dir,
+                const std::vector<std::string>& settings = {})
       : out_path_(dir.File("window.out")), err_path_(dir.File("window.err")) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
@@ -179,6 +182,7 @@ class WindowProgram {
     }
     env.insert(env.end(), {"VEXLO_HOST=window", "DISPLAY=" + display, "SDL_VIDEODRIVER=x11",
                            "SDL_AUDIODRIVER=dummy"});
+    env.insert(env.end(), settings.begin(), settings.end());
     pid_ = vexlo_test::StartProgram(program, args, env, dir.path(), out_path_, err_path_);
   }
   ~WindowProgram() {
@@ -329,6 +333,72 @@ TEST(WindowRun, AQuickClickIsAPick) {
   pause(500);
   client.Type("Escape");
   EXPECT_EQ(program.Wait(10), 0) << "the click did not close the dialog\n" << program.Errors();
+}
+
+// The crosshair under the host pointer in the window, through the DOS mouse
+// driver and a serial mouse, down to the bottom corner of the drawing.
+TEST(WindowRun, TheCrosshairLiesUnderTheHostPointer) {
+  if (!vexlo_test::FileExists(std::string(VEXLO_BIN_DIR) + "/vexloadi")) {
+    GTEST_SKIP() << "vexloadi is not built";
+  }
+  vexlo_test::VirtualDisplay x;
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb to run the window on";
+  vexlo_test::XClient client(x.display());
+  if (!client.ok()) GTEST_SKIP() << "no X library to look at the window with";
+  const int kWidth = 1024, kHeight = 768;  // the default mode: the window at its own size
+  // An inverted black dot: what the crosshair is drawn in over the drawing's ground.
+  const uint32_t kInverted = pc::adi::MakePalette()[0xFF];
+  struct Mouse {
+    const char* name;
+    std::vector<std::string> args, settings;
+  };
+  const Mouse mice[] = {{"DOS mouse driver", {}, {}},
+                        {"Microsoft serial mouse", {"/M:1"}, {"VEXLO_COM1=mouse:microsoft"}}};
+  for (const Mouse& mouse : mice) {
+    SCOPED_TRACE(mouse.name);
+    vexlo_test::TempDir dir;
+    client.MovePointer(2000, 2000);
+    std::vector<std::string> args = mouse.args;
+    args.push_back(std::string(VEXLO_BIN_DIR) + "/PLAN.DWG");
+    WindowProgram program("vexloadi", args, x.display(), dir, mouse.settings);
+    ASSERT_TRUE(program.started());
+    uint64_t window = 0;
+    for (int i = 0; i < 100 && window == 0; ++i) {
+      window = client.FindWindow("Vexlo");
+      if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_NE(window, 0u) << "no window appeared";
+    client.Resize(window, kWidth, kHeight);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The middle, far right, and the bottom left corner of the drawing.
+    for (auto [tx, ty] : {std::pair{512, 400}, std::pair{900, 150}, std::pair{12, 715}}) {
+      int found_x = -1, found_y = -1;
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      do {
+        // A person's motion: a few steps, not a jump.
+        for (int step = 1; step <= 4; ++step) client.MovePointerInto(window, tx - 8 + 2 * step, ty);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::vector<uint32_t> shown;
+        if (!client.Capture(window, kWidth, kHeight, &shown)) continue;
+        int best_row = 0, best_column = 0;
+        for (int y = 16; y < kHeight; ++y) {
+          int n = 0;
+          for (int x_pos = 0; x_pos < kWidth; ++x_pos)
+            n += shown[size_t(y) * kWidth + x_pos] == kInverted;
+          if (n > best_row) best_row = n, found_y = y;
+        }
+        for (int x_pos = 0; x_pos < kWidth; ++x_pos) {
+          int n = 0;
+          for (int y = 16; y < kHeight; ++y) n += shown[size_t(y) * kWidth + x_pos] == kInverted;
+          if (n > best_column) best_column = n, found_x = x_pos;
+        }
+      } while ((std::abs(found_x - tx) > 2 || std::abs(found_y - ty) > 2) &&
+               std::chrono::steady_clock::now() < deadline);
+      EXPECT_NEAR(found_x, tx, 2);
+      EXPECT_NEAR(found_y, ty, 2);
+    }
+    EXPECT_EQ(program.Terminate(10), 0);
+  }
 }
 
 TEST(WindowRun, AServerThatRefusesUsIsSaidInTheOneLineOfTheFallback) {
