@@ -127,7 +127,8 @@ uint32_t Channel(unsigned long pixel, unsigned long mask) {
 Window Find(XClient::Library* x, Display* d, Window w, const std::string& title) {
   char* name = nullptr;
   if (x->fetch_name(d, w, &name) != 0 && name != nullptr) {
-    bool match = title == name;
+    // The title may go on with what is shown ("Vexlo — ~/cad/plan.dwg").
+    bool match = std::string(name).rfind(title, 0) == 0;
     x->free(name);
     if (match) return w;
   }

@@ -36,7 +36,7 @@ class XClient {
 
   bool ok() const { return display_ != nullptr; }
 
-  // A top-level window by its title; 0 when there is none.
+  // A top-level window whose title begins with `title`; 0 when there is none.
   uint64_t FindWindow(const std::string& title);
   void Resize(uint64_t window, int width, int height);
   // Destroys a window of another client, as a window manager or xkill may.
