@@ -65,10 +65,10 @@ void Prepare(bool framebuffer) {
     booted = true;
   }
   Viewer.viewport_count = 1;
-  Viewer.current_index = 0;
-  Viewer.viewports[0] = Viewport{};
-  Viewer.viewports[0].x1 = int16_t(Viewer.graphics_width);
-  Viewer.viewports[0].y1 = int16_t(Viewer.graphics_height);
+  Viewports.current_index = 0;
+  Viewports.list[0] = Viewport{};
+  Viewports.list[0].x1 = int16_t(Viewer.graphics_width);
+  Viewports.list[0].y1 = int16_t(Viewer.graphics_height);
   Display.LineOutput = framebuffer ? CountAndDraw : CountVector;
 }
 

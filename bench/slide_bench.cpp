@@ -87,10 +87,10 @@ void BM_SlideOpenAndDraw(benchmark::State& state) {
   GoGraphics();
   ShowMenuBar();
   Viewer.viewport_count = 1;
-  Viewer.current_index = 0;
-  Viewer.viewports[0] = Viewport{};
-  Viewer.viewports[0].x1 = int16_t(Viewer.graphics_width);
-  Viewer.viewports[0].y1 = int16_t(Viewer.graphics_height);
+  Viewports.current_index = 0;
+  Viewports.list[0] = Viewport{};
+  Viewports.list[0].x1 = int16_t(Viewer.graphics_width);
+  Viewports.list[0].y1 = int16_t(Viewer.graphics_height);
 
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {

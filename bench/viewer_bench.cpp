@@ -58,8 +58,8 @@ bool Open(benchmark::State& state, int which) {
     return false;
   }
   Viewer.viewport_count = 1;
-  Viewer.current_index = 0;
-  for (Viewport& v : Viewer.viewports) v = Viewport{};
+  Viewports.current_index = 0;
+  for (Viewport& v : Viewports.list) v = Viewport{};
   SetLayout(1);
   SetViewportFile("BENCH.DWG");
   Display.LineOutput = &DrawLine;

@@ -36,10 +36,10 @@ void StartCountingViewport() {
   Viewer.graphics_width = 1023;
   Viewer.graphics_height = 700;
   Viewer.viewport_count = 2;  // clearing a viewport is a filled box, not a driver's clear
-  Viewer.current_index = 0;
-  Viewer.viewports[0] = Viewport{};
-  Viewer.viewports[0].x1 = 1023;
-  Viewer.viewports[0].y1 = 700;
+  Viewports.current_index = 0;
+  Viewports.list[0] = Viewport{};
+  Viewports.list[0].x1 = 1023;
+  Viewports.list[0].y1 = 700;
   vectors = 0;
 }
 

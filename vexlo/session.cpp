@@ -157,10 +157,10 @@ Box ViewPlaneBox() {
 void SetCanvasViewport(const Canvas& canvas) {
   using namespace vexloadi;
   Viewer.viewport_count = 1;
-  Viewer.current_index = 0;
-  Viewer.viewports[0] = Viewport{};
-  Viewer.viewports[0].x1 = int16_t(canvas.width - 1);
-  Viewer.viewports[0].y1 = int16_t(canvas.height - 1);
+  Viewports.current_index = 0;
+  Viewports.list[0] = Viewport{};
+  Viewports.list[0].x1 = int16_t(canvas.width - 1);
+  Viewports.list[0].y1 = int16_t(canvas.height - 1);
   Viewer.graphics_width = canvas.width - 1;
   Viewer.graphics_height = canvas.height - 1;
   if (!canvas.framebuffer) {

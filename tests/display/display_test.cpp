@@ -63,9 +63,9 @@ class DisplayTest : public display_test::MachineTest {
 
   static void ResetProgram() {
     ResetProgramState();
-    Viewer.viewports[0].x1 = 639;
-    Viewer.viewports[0].y1 = 349;
-    Viewer.current_index = 0;
+    Viewports.list[0].x1 = 639;
+    Viewports.list[0].y1 = 349;
+    Viewports.current_index = 0;
   }
 
   // Initialises the driver and forgets the packets that took.
@@ -291,11 +291,11 @@ TEST_F(DisplayTest, DrawLineSendsOnlyWhatIsInsideTheCurrentViewport) {
   }
 
   // The rectangle follows the viewport that is current now.
-  Viewer.viewports[1].x0 = 100;
-  Viewer.viewports[1].y0 = 100;
-  Viewer.viewports[1].x1 = 200;
-  Viewer.viewports[1].y1 = 200;
-  Viewer.current_index = 1;
+  Viewports.list[1].x0 = 100;
+  Viewports.list[1].y0 = 100;
+  Viewports.list[1].x1 = 200;
+  Viewports.list[1].y1 = 200;
+  Viewports.current_index = 1;
   Display.LineOutput(0, 150, 300, 150, 2);
   EXPECT_THAT(TakePackets(), ElementsAre(Packet({5, 100, 150, 200, 150, 2, 2, 0})));
 }

@@ -25,8 +25,8 @@ class Header : public ::testing::Test {
   void SetUp() override {
     pc::testing::BootTestMachine();
     ResetProgramState();
-    Viewer.viewports[0].x1 = 1000;
-    Viewer.viewports[0].y1 = 700;
+    Viewports.list[0].x1 = 1000;
+    Viewports.list[0].y1 = 700;
     Drawing.screen_aspect = 1.5;
   }
   void TearDown() override { CloseDrawing(); }
@@ -129,12 +129,12 @@ TEST_F(Header, StoredViewDirection) {
   w.Line({0, 0}, {10, 10});
   w.SetViewDirection({1, -1, 1});
   ASSERT_TRUE(Open(w.Build(), 1));
-  EXPECT_NEAR(Viewer.viewports[0].view_direction.x, 0.57735, 1e-5);
-  EXPECT_TRUE(Viewer.viewports[0].is_3d);
+  EXPECT_NEAR(Viewports.list[0].view_direction.x, 0.57735, 1e-5);
+  EXPECT_TRUE(Viewports.list[0].is_3d);
   // Reopened for a viewport that has its own direction: not read.
-  Viewer.viewports[0].view_direction = {0, 0, 1};
+  Viewports.list[0].view_direction = {0, 0, 1};
   ASSERT_TRUE(Open(w.Build(), 0));
-  EXPECT_EQ(Viewer.viewports[0].view_direction.x, 0.0);
+  EXPECT_EQ(Viewports.list[0].view_direction.x, 0.0);
 }
 
 TEST_F(Header, BrokenFilesOpenWithoutReadingPastTheirEnd) {

@@ -42,8 +42,8 @@ TEST(LargeFile, ADrawingAtTheStartOfAFileBeyondDosOpensAndDraws) {
   pc::testing::BootTestMachine(settings);
   pc::dos::InitDrives(settings);
   ResetProgramState();
-  Viewer.viewports[0].x1 = 1000;
-  Viewer.viewports[0].y1 = 700;
+  Viewports.list[0].x1 = 1000;
+  Viewports.list[0].y1 = 700;
   Viewer.viewport_count = 2;
 
   ASSERT_TRUE(OpenDrawing("C:\\BIG.DWG", 1));

@@ -33,8 +33,8 @@ class RealDrawings : public ::testing::Test {
     VEXLO_REQUIRE_TESTDATA();
     pc::testing::BootTestMachine();
     ResetProgramState();
-    Viewer.viewports[0].x1 = 1023;
-    Viewer.viewports[0].y1 = 700;
+    Viewports.list[0].x1 = 1023;
+    Viewports.list[0].y1 = 700;
   }
   void TearDown() override { CloseDrawing(); }
 };
@@ -96,7 +96,7 @@ TEST_F(RealDrawings, AcceptedVersionsOpenWithTheManifestHeader) {
     double dir[3];
     if (vexlo_test::ParseTriple(e.header.at("view_dir"), dir)) {
       double length = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
-      const Point3& d = Viewer.viewports[0].view_direction;
+      const Point3& d = Viewports.list[0].view_direction;
       if (length > 0 && std::isfinite(length)) {
         EXPECT_NEAR(d.x, dir[0] / length, 1e-5);
         EXPECT_NEAR(d.y, dir[1] / length, 1e-5);

@@ -73,10 +73,10 @@ void StartScreen() {
   ShowMenuBar();
   Display.LineOutput = HashAndDraw;
   Viewer.viewport_count = 1;
-  Viewer.current_index = 0;
-  for (Viewport& v : Viewer.viewports) v = Viewport{};
-  Viewer.viewports[0].x1 = int16_t(Viewer.graphics_width);
-  Viewer.viewports[0].y1 = int16_t(Viewer.graphics_height);
+  Viewports.current_index = 0;
+  for (Viewport& v : Viewports.list) v = Viewport{};
+  Viewports.list[0].x1 = int16_t(Viewer.graphics_width);
+  Viewports.list[0].y1 = int16_t(Viewer.graphics_height);
   CurrentView.View3DActive = false;
   Entity.has_extrusion = false;
   current = FilePicture{};

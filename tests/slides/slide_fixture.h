@@ -80,9 +80,9 @@ class SlideTest : public ::testing::Test {
 
   void UseViewport(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
     Viewer.viewport_count = 1;
-    Viewer.current_index = 0;
-    Viewer.viewports[0] = Viewport{};
-    Viewport& v = Viewer.viewports[0];
+    Viewports.current_index = 0;
+    Viewports.list[0] = Viewport{};
+    Viewport& v = Viewports.list[0];
     v.x0 = x0;
     v.y0 = y0;
     v.x1 = x1;

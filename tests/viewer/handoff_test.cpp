@@ -73,7 +73,7 @@ class ViewedFile : public ::testing::Test {
     for (char c : text) pc::TheMachine().PushKey(uint16_t(uint8_t(c)));
   }
 
-  static std::string Shown(int i) { return Viewer.viewports[i].file_name; }
+  static std::string Shown(int i) { return Viewports.list[i].file_name; }
 
   std::vector<uint8_t> drawing_;
   vexlo_test::TempDir c_, z_;
@@ -91,7 +91,7 @@ TEST_F(ViewedFile, DeletingAFileShownInThreeViewportsEmptiesAllThree) {
   EXPECT_FALSE(std::filesystem::exists(c_.File("A.DWG")));
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(Shown(i), "*NONE*") << i;
-    EXPECT_EQ(Viewer.viewports[i].file_type, FileKind::kNone);
+    EXPECT_EQ(Viewports.list[i].file_type, FileKind::kNone);
   }
   EXPECT_EQ(Shown(3), "OTHER.DWG");
   EXPECT_FALSE(DrawingIsOpen());

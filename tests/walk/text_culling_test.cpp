@@ -110,8 +110,8 @@ TEST_F(TextCulling, WhatReachesTheDriverIsUnchanged) {
     const std::vector<uint8_t> bytes = w.Build();
 
     Viewer.viewport_count = 2;  // a viewport's clear is a box
-    Viewer.current_index = 0;
-    Viewport& v = Viewer.viewports[0];
+    Viewports.current_index = 0;
+    Viewport& v = Viewports.list[0];
     v = Viewport{};
     v.x0 = 100 + round * 7, v.y0 = 80, v.x1 = 700 - round * 11, v.y1 = 500;
     const bool three_d = round % 3 == 2;

@@ -58,17 +58,17 @@ class Walk : public ::testing::Test {
                         Point3 direction = {0, 0, 1}) {
     bytes_ = bytes;
     Viewer.viewport_count = 2;  // a viewport clear is then a box, not a screen clear
-    Viewer.current_index = 0;
-    Viewer.viewports[0] = Viewport{};
-    Viewer.viewports[0].x0 = -30000;
-    Viewer.viewports[0].y0 = -30000;
-    Viewer.viewports[0].x1 = 30000;
-    Viewer.viewports[0].y1 = 30000;
-    Viewer.viewports[0].view_direction = direction;
-    Viewer.viewports[0].is_3d = direction.x != 0 || direction.y != 0;
+    Viewports.current_index = 0;
+    Viewports.list[0] = Viewport{};
+    Viewports.list[0].x0 = -30000;
+    Viewports.list[0].y0 = -30000;
+    Viewports.list[0].x1 = 30000;
+    Viewports.list[0].y1 = 30000;
+    Viewports.list[0].view_direction = direction;
+    Viewports.list[0].is_3d = direction.x != 0 || direction.y != 0;
     EXPECT_TRUE(OpenDrawingFromMemory(bytes_.data(), uint32_t(bytes_.size()), 0));
-    Viewer.viewports[0].scale_x = Viewer.viewports[0].scale_y = scale;
-    Viewer.viewports[0].offset_x = Viewer.viewports[0].offset_y = 0;
+    Viewports.list[0].scale_x = Viewports.list[0].scale_y = scale;
+    Viewports.list[0].offset_x = Viewports.list[0].offset_y = 0;
     SetupView();
     Display.LineOutput = Capture;
     Captured().clear();

@@ -3,7 +3,7 @@
 #include "common/kinit.h"
 #include "pc/pc.h"
 #include "vexloadi/devices/display.h"
-#include "vexloadi/viewer/viewer_state.h"
+#include "vexloadi/geometry/viewports.h"
 
 namespace vexloadi {
 

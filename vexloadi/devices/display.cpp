@@ -3,9 +3,9 @@
 #include "common/clip.h"
 #include "common/program_file.h"
 #include "pc/pc.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/startup/settings.h"
-#include "vexloadi/viewer/viewer_state.h"
 
 namespace vexloadi {
 

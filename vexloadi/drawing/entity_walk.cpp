@@ -11,8 +11,8 @@
 #include "vexloadi/drawing/text.h"
 #include "vexloadi/geometry/vector.h"
 #include "vexloadi/geometry/view.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/reactions.h"
-#include "vexloadi/viewer/viewer_state.h"
 #include "vexloadi/viewer/zoom.h"
 
 namespace vexloadi {
@@ -760,7 +760,7 @@ void WalkEntities(int32_t start, WalkMode mode, int16_t inheritedLayer, int16_t 
 
 void DrawDrawing() {
   if (!DrawingIsOpen()) return;
-  ClearViewport(Viewer.current_index);
+  ClearViewport(Viewports.current_index);
   FreeInsertFrames();
   ResetInsertFrames();
   Walk.nesting = 0;

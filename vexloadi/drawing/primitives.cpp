@@ -6,7 +6,7 @@
 #include "vexloadi/drawing/frames.h"
 #include "vexloadi/geometry/vector.h"
 #include "vexloadi/geometry/view.h"
-#include "vexloadi/viewer/viewer_state.h"
+#include "vexloadi/geometry/viewports.h"
 
 namespace vexloadi {
 

@@ -1,7 +1,7 @@
 #include "vexloadi/geometry/view.h"
 
 #include "pc/pc.h"
-#include "vexloadi/viewer/viewer_state.h"
+#include "vexloadi/geometry/viewports.h"
 
 namespace vexloadi {
 

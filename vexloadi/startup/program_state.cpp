@@ -7,6 +7,7 @@
 #include "vexloadi/drawing/frames.h"
 #include "vexloadi/drawing/read_buffers.h"
 #include "vexloadi/geometry/view.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/plot/plot_writer.h"
 #include "vexloadi/shell/file_list.h"
 #include "vexloadi/shell/shell.h"
@@ -31,6 +32,7 @@ void ResetProgramState() {
   Walk.Reset();
   Frames.Reset();
   CurrentView.Reset();
+  Viewports.Reset();
   Viewer.Reset();
   Lists.Reset();
   Slide.Reset();

@@ -7,6 +7,7 @@
 #include "vexloadi/devices/pointer.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/geometry/view.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/shell/file_list.h"
 #include "vexloadi/shell/paths.h"
 #include "vexloadi/shell/shell.h"
@@ -19,7 +20,6 @@
 #include "vexloadi/viewer/slide.h"
 #include "vexloadi/viewer/viewer.h"
 #include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/viewport.h"
 #include "vexloadi/viewer/zoom.h"
 
 namespace vexloadi {
@@ -73,10 +73,10 @@ struct Cursors {
 // Makes viewport i current: the file it shows is opened (without drawing)
 // when it is not the one open now.
 void SwitchViewport(int i, int& mode) {
-  const int old = Viewer.current_index;
-  Viewport& from = Viewer.viewports[old];
-  Viewport& to = Viewer.viewports[i];
-  Viewer.current_index = i;
+  const int old = Viewports.current_index;
+  Viewport& from = Viewports.list[old];
+  Viewport& to = Viewports.list[i];
+  Viewports.current_index = i;
   SetupView();
   if (from.file_type == FileKind::kDrawing) SaveLayers(old);
   if (std::strcmp(from.file_name, to.file_name) != 0) {
@@ -99,7 +99,7 @@ void SwitchViewport(int i, int& mode) {
 // F7 and F8: the file before or after the current one in the directory.
 void StepFile(int direction, int& mode, Cursors& cursors) {
   Viewport& v = CurrentViewport();
-  FreeLayers(Viewer.current_index);
+  FreeLayers(Viewports.current_index);
   char name[13];
   std::snprintf(name, sizeof name, "%s", v.file_name);
   if (NeighbourFile(name, direction)) {
@@ -107,7 +107,7 @@ void StepFile(int direction, int& mode, Cursors& cursors) {
     cursors.Arrow(false);
     if (v.file_type == FileKind::kDrawing) CloseDrawing();
     if (v.file_type == FileKind::kSlide) CloseSlide();
-    LoadViewport(Viewer.current_index, name);
+    LoadViewport(Viewports.current_index, name);
   } else {
     Beep();
   }
@@ -200,8 +200,8 @@ int ViewerCommand(int mode) {
       case 7:
       case 8: {
         const int n = code - 5;
-        if (n < Viewer.viewport_count && n != Viewer.current_index && mode < 2) {
-          Middle(Viewer.viewports[n], e);
+        if (n < Viewer.viewport_count && n != Viewports.current_index && mode < 2) {
+          Middle(Viewports.list[n], e);
           button = kButtonPick;
         } else {
           Middle(v, e);
@@ -277,7 +277,7 @@ int ViewerCommand(int mode) {
         cursors.Cross(false);
         FrameViewport(0);
         for (int i = 0; i < kViewportCount; ++i) {
-          if (i != Viewer.current_index && Inside(Viewer.viewports[i], e.x, e.y)) {
+          if (i != Viewports.current_index && Inside(Viewports.list[i], e.x, e.y)) {
             SwitchViewport(i, mode);
             break;
           }

@@ -6,8 +6,8 @@
 #include "vexloadi/devices/pointer.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/read_buffers.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/viewport.h"
 #include "vexloadi/viewer/zoom.h"
 
 namespace vexloadi {

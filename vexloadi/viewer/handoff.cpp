@@ -57,7 +57,7 @@ int AskAboutViewed(const char* verb, const char* tail, char (&name)[13]) {
 }
 
 void EmptyViewport(int index) {
-  Viewport& v = Viewer.viewports[index];
+  Viewport& v = Viewports.list[index];
   ClearViewport(index);
   if (v.file_type == FileKind::kDrawing) FreeLayers(index);
   std::snprintf(v.file_name, sizeof v.file_name, "*NONE*");
@@ -150,7 +150,7 @@ void RenameViewed() {
         DropFile();
       } else {
         for (int i = 0; i < Viewer.viewport_count; ++i) {
-          Viewport& v = Viewer.viewports[i];
+          Viewport& v = Viewports.list[i];
           if (std::strcmp(v.file_name, old_name) == 0)
             std::snprintf(v.file_name, sizeof v.file_name, "%s", new_name);
         }
@@ -163,11 +163,11 @@ void RenameViewed() {
 }
 
 void DropFile() {
-  const int current = Viewer.current_index;
+  const int current = Viewports.current_index;
   char name[13];
   std::snprintf(name, sizeof name, "%s", CurrentViewport().file_name);
   for (int i = 0; i < Viewer.viewport_count; ++i) {
-    if (i != current && std::strcmp(Viewer.viewports[i].file_name, name) == 0) EmptyViewport(i);
+    if (i != current && std::strcmp(Viewports.list[i].file_name, name) == 0) EmptyViewport(i);
   }
   FileKind kind = CurrentViewport().file_type;
   EmptyViewport(current);

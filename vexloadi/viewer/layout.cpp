@@ -6,6 +6,7 @@
 #include "vexloadi/devices/pointer.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/viewer/dialog.h"
 #include "vexloadi/viewer/input.h"
 #include "vexloadi/viewer/layers.h"
@@ -13,7 +14,6 @@
 #include "vexloadi/viewer/slide.h"
 #include "vexloadi/viewer/viewer.h"
 #include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/viewport.h"
 #include "vexloadi/viewer/zoom.h"
 
 namespace vexloadi {
@@ -70,17 +70,17 @@ void SetLayout(int layout) {
   const int half_w = Viewer.graphics_width / 2, half_h = Viewer.graphics_height / 2;
   for (int i = 0; i < kViewportCount; ++i) {
     const uint8_t* r = ViewLayout[layout - 1][i];
-    Viewport& v = Viewer.viewports[i];
+    Viewport& v = Viewports.list[i];
     v.x0 = int16_t(half_w * r[0] + 2);
     v.x1 = int16_t(half_w * r[2] - 2);
     v.y0 = int16_t(half_h * r[1] + 2);
     v.y1 = int16_t(half_h * r[3] - 2);
   }
   if (Viewer.viewport_count == 1) {
-    Viewer.viewports[0].x0 = 0;
-    Viewer.viewports[0].y0 = 0;
-    Viewer.viewports[0].x1 = int16_t(Viewer.graphics_width);
-    Viewer.viewports[0].y1 = int16_t(Viewer.graphics_height);
+    Viewports.list[0].x0 = 0;
+    Viewports.list[0].y0 = 0;
+    Viewports.list[0].x1 = int16_t(Viewer.graphics_width);
+    Viewports.list[0].y1 = int16_t(Viewer.graphics_height);
   }
 }
 
@@ -89,7 +89,7 @@ void FrameAll() {
   if (Viewer.viewport_count <= 1) return;
   const int ht = LayoutHeight();
   for (int i = 0; i < Viewer.viewport_count; ++i) {
-    const Viewport& v = Viewer.viewports[i];
+    const Viewport& v = Viewports.list[i];
     Outline(v.x0 - 1, ht - v.y1 - 1, v.x1 + 1, ht - v.y0 + 1, 7);
   }
 }
@@ -157,20 +157,20 @@ void SelectLayout(int firstEntry) {
 }
 
 void ApplyLayout() {
-  const int p = Viewer.current_index;
-  const Viewport source = Viewer.viewports[p];
+  const int p = Viewports.current_index;
+  const Viewport source = Viewports.list[p];
   FreeAllLayers();
   for (int i = 0; i < kViewportCount; ++i) {
-    Viewer.current_index = i;
-    Viewport& v = Viewer.viewports[i];
+    Viewports.current_index = i;
+    Viewport& v = Viewports.list[i];
     if (i != p) SetViewportFile(source.file_name);
     if (v.file_type == FileKind::kDrawing) SaveLayers(i);
     FitView(source.view_direction.x, source.view_direction.y, source.view_direction.z);
     if (v.file_type == FileKind::kSlide) FitSlide();
     if (i != p) ZoomOut();
   }
-  Viewer.current_index = 0;
-  const Viewport& first = Viewer.viewports[0];
+  Viewports.current_index = 0;
+  const Viewport& first = Viewports.list[0];
   if (first.x0 + first.x1 != 0) {
     if (first.file_type == FileKind::kSlide) {
       FitSlide();

@@ -189,7 +189,7 @@ bool ListDialog(ListKind kind, int mode) {
             }
             break;
           case ListKind::kFiles:
-            FreeLayers(Viewer.current_index);
+            FreeLayers(Viewports.current_index);
             if (NthFileName(p, chosen, 0)) {
               const FileKind shown = CurrentViewport().file_type;
               if (shown == FileKind::kDrawing) CloseDrawing();
@@ -247,13 +247,13 @@ bool ListDialog(ListKind kind, int mode) {
   HideArrow();
   CloseDialog();
   if (changed) {
-    ClearViewport(Viewer.current_index);
+    ClearViewport(Viewports.current_index);
     FreeInsertFrames();
     ResetInsertFrames();
     if (mode == 2) {
       WalkCurrentBlock();
     } else if (chosen[0] != '\0') {
-      LoadViewport(Viewer.current_index, chosen);
+      LoadViewport(Viewports.current_index, chosen);
     } else if (DrawingIsOpen()) {
       Walk.nesting = 0;
       WalkEntities(Drawing.header.entity_start, WalkMode::kDrawing, 0, 0);
@@ -292,7 +292,7 @@ void PopZoom() {
 
 void DrawBlock() {
   ShowStatus(1);
-  ClearViewport(Viewer.current_index);
+  ClearViewport(Viewports.current_index);
   FreeInsertFrames();
   ResetInsertFrames();
   WalkCurrentBlock();

@@ -5,6 +5,7 @@
 #include "vexloadi/devices/display.h"
 #include "vexloadi/devices/pointer.h"
 #include "vexloadi/drawing/drawing.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/plot/plot_run.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/viewer/camera.h"
@@ -13,7 +14,6 @@
 #include "vexloadi/viewer/lists.h"
 #include "vexloadi/viewer/screen_ui.h"
 #include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/viewport.h"
 #include "vexloadi/viewer/zoom.h"
 
 namespace vexloadi {

@@ -366,7 +366,7 @@ void SlidePolygon(const SlidePolygonBuffer& buffer) {
 
 void DrawSlideViewport() {
   if (!Slide.source.open) return;
-  ClearViewport(Viewer.current_index);
+  ClearViewport(Viewports.current_index);
   DrawSlide();
 }
 

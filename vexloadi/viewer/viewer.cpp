@@ -9,6 +9,7 @@
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
 #include "vexloadi/geometry/view.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/shell/paths.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/startup/settings.h"
@@ -19,7 +20,6 @@
 #include "vexloadi/viewer/screen_ui.h"
 #include "vexloadi/viewer/slide.h"
 #include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/viewport.h"
 #include "vexloadi/viewer/zoom.h"
 
 namespace vexloadi {
@@ -60,7 +60,7 @@ void ViewportPath(char* buffer) {
 
 bool LoadViewport(int index, const char* name) {
   char* path = NewPathBuffer();
-  Viewer.current_index = index;
+  Viewports.current_index = index;
   Viewer.block_view_position = 0;
   Viewer.block_list_position = 0;
   SetViewportFile(name);
@@ -88,12 +88,12 @@ bool LoadViewport(int index, const char* name) {
 
 void RedrawAll() {
   char* path = NewPathBuffer();
-  const int p = Viewer.current_index;
-  if (Viewer.viewports[p].file_type == FileKind::kDrawing) SaveLayers(p);
+  const int p = Viewports.current_index;
+  if (Viewports.list[p].file_type == FileKind::kDrawing) SaveLayers(p);
   CloseCurrentFile();
   for (int i = 0; i < Viewer.viewport_count; ++i) {
     if (i == p) continue;
-    Viewer.current_index = i;
+    Viewports.current_index = i;
     ViewportPath(path);
     SetupView();
     const Viewport& v = CurrentViewport();
@@ -109,7 +109,7 @@ void RedrawAll() {
     }
     FlushKeys();
   }
-  Viewer.current_index = p;
+  Viewports.current_index = p;
   SetupView();
   ViewportPath(path);
   const Viewport& v = CurrentViewport();
@@ -148,14 +148,14 @@ void ViewFiles(char names[][13], int count) {
   if (count > 4) count = 4;
   // A fresh run: the viewports and the run's own state start over; the
   // graphics area and aspects are set again by the menu bar.
-  for (Viewport& v : Viewer.viewports) v = Viewport{};
+  for (Viewport& v : Viewports.list) v = Viewport{};
   Viewer.maximized = 0;
   Viewer.list_mode = 0;
   Viewer.pointer = PointerEvent{};
   TakeWheelSteps();  // notches turned in the file manager are not the viewer's
   Viewer.file_names = names;
   Viewer.file_count = count;
-  Viewer.current_index = 0;
+  Viewports.current_index = 0;
   Viewer.viewport_count = 1;
   CurrentView.View3DActive = false;
   Entity.has_extrusion = false;
@@ -175,10 +175,10 @@ void ViewFiles(char names[][13], int count) {
   ClearLayerSnapshots();
   Viewer.viewport_count = 1;
   for (int i = 0; i < kViewportCount; ++i) {
-    Viewer.current_index = i;
+    Viewports.current_index = i;
     SetViewportFile(names[0]);
   }
-  Viewer.current_index = 0;
+  Viewports.current_index = 0;
   if (Startup.PointingDeviceKind != PointingDevice::kMouse) {
     int16_t buttons = kButtonNothing;
     if (Startup.PointingDeviceKind == PointingDevice::kAdiDigitizer)

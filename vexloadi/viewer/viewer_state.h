@@ -1,19 +1,17 @@
-// The viewer's state: its viewports, the graphics area, the display's
+// The viewer's state: how many viewports it uses, the graphics area, the display's
 // aspects, the block view positions, the layer snapshots, and what one run
 // of the viewer keeps: the files, the pointer, list mode, the arrow keys.
 #pragma once
 
 #include "pc/pc.h"
 #include "vexloadi/devices/rect.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/viewer/input.h"
-#include "vexloadi/viewer/viewport.h"
 
 namespace vexloadi {
 
 struct ViewerState {
-  // The four viewports, the index of the current one and the number in use.
-  Viewport viewports[kViewportCount];
-  int current_index = 0;
+  // The number of viewports in use (the viewports are in Viewports).
   int viewport_count = 1;
   // Whether the first file handed to the viewer opened when it started.
   bool first_file_opened = false;
@@ -57,9 +55,5 @@ struct ViewerState {
 };
 
 extern ViewerState Viewer;
-
-inline Viewport& CurrentViewport() {
-  return Viewer.viewports[Viewer.current_index];
-}
 
 }  // namespace vexloadi

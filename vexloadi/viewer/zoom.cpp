@@ -153,7 +153,7 @@ void ClearViewport(int index) {
     ClearGraphics();
     return;
   }
-  const Viewport& v = Viewer.viewports[index];
+  const Viewport& v = Viewports.list[index];
   // Screen layout y runs down from the top: the menu bar row and the rows
   // left to AutoCAD lie above the graphics area.
   const int ch = Display.kinit.pnuybpc;

@@ -1,5 +1,8 @@
-// A viewport of the viewer: a rectangle on the graphics area, the mapping of
-// view-plane coordinates to device dots, and the file it shows.
+// The viewports: each a rectangle on the graphics area, the mapping of
+// view-plane coordinates to device dots, and the file it shows; and which
+// of them is current. The viewer lays them out and chooses the current one;
+// what maps to device dots (the display's lines, the cursors, the
+// primitives, the view pipeline) reads the current one here.
 #pragma once
 
 #include "pc/pc.h"
@@ -31,5 +34,19 @@ struct Viewport {
 };
 
 constexpr int kViewportCount = 4;
+
+struct ViewportSet {
+  Viewport list[kViewportCount];
+  int current_index = 0;
+
+  // Back to the state before the viewer first ran (tests).
+  void Reset() { *this = ViewportSet{}; }
+};
+
+extern ViewportSet Viewports;
+
+inline Viewport& CurrentViewport() {
+  return Viewports.list[Viewports.current_index];
+}
 
 }  // namespace vexloadi

@@ -1,0 +1,7 @@
+#include "vexloadi/geometry/viewports.h"
+
+namespace vexloadi {
+
+ViewportSet Viewports;
+
+}  // namespace vexloadi
