@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
   return pc::RunProgram(argc, argv, "PRMSET.EXE", &prmset::PrmsetMain,
-                        {.adi_display = true, .dos_mouse = true});
+                        {.adi_display = true, .dos_mouse = true}, {.version = "1.0"});
 }

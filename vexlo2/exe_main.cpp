@@ -12,5 +12,14 @@ int StandaloneMain(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return pc::RunProgram(argc, argv, "VEXLO2.EXE", &StandaloneMain, {});
+  return pc::RunProgram(
+      argc, argv, "VEXLO2.EXE", &StandaloneMain, {},
+      {.version = "4.0",
+       .help_switch = nullptr,
+       .usage = "  vexlo2 INIT DRAWING   the plot settings: printer, origin, area, "
+                "orientation,\n"
+                "                        to a file or not, calibration; kept in "
+                "VEXLO.CFG\n"
+                "  vexlo2 PLOT DRAWING   prints the plot vector file $PF.TMP of the "
+                "current folder\n"});
 }

@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
   return pc::RunProgram(argc, argv, "VEXLOADI.EXE", &vexloadi::VexloadiMain,
-                        {.adi_display = true, .dos_mouse = true});
+                        {.adi_display = true, .dos_mouse = true}, {.version = "4.0"});
 }

@@ -35,6 +35,13 @@ ProgramStart& Start() {
   return TheMachine().Part<ProgramStart>();
 }
 
+// The command's name as the host user typed it, without its folder.
+std::string HostName(const char* argv0) {
+  std::string name = argv0;
+  size_t slash = name.rfind('/');
+  return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
 // The C start-up of a DOS program splits the tail at blanks; double quotes
 // group.
 std::vector<std::string> SplitTail(const std::string& tail) {
@@ -61,11 +68,28 @@ std::vector<std::string> SplitTail(const std::string& tail) {
 }  // namespace
 
 int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMain program_main,
-               const ResidentDrivers& drivers) {
+               const ResidentDrivers& drivers, const ProgramAbout& about) {
   // A program started by another on this PC runs on the parent's machine;
   // the parent has said what is wrong with the settings already.
   detail::ChildStart child;
   bool is_child = detail::TakeChildStart(&child);
+  // A host user's first words to a command: answered here, before a window
+  // opens or the program reads "--VERSION" as a file name.
+  bool help = false;
+  for (int i = 1; i < host_argc && !is_child; ++i) {
+    const std::string arg = host_argv[i];
+    if (arg == "--version") {
+      std::cout << HostName(host_argv[0]) << " " << (about.version ? about.version : "") << "\n";
+      return 0;
+    }
+    if (arg == "--help") {
+      if (about.usage != nullptr || about.help_switch == nullptr) {
+        std::cout << (about.usage ? about.usage : "");
+        return 0;
+      }
+      help = true;
+    }
+  }
   std::string executable_folder = ExecutableFolder(host_argv[0]);
   std::string drive_problem;
   std::string program_drive = ProgramDriveFolder(executable_folder, UserDataHome(), &drive_problem);
@@ -95,11 +119,12 @@ int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMai
     dos::InitDrives(settings);
     start.path = std::string("Z:\\") + dos_name;
     start.typed.clear();
-    for (int i = 1; i < host_argc; ++i) {
+    for (int i = 1; i < host_argc && !help; ++i) {
       std::string dos = dos::HostArgToDos(host_argv[i]);
       if (dos != host_argv[i]) start.typed.emplace_back(dos, host_argv[i]);
       tail += " " + dos;
     }
+    if (help) tail = std::string(" ") + about.help_switch;
     for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
       std::string entry = *e;
       size_t eq = entry.find('=');

@@ -16,12 +16,22 @@ struct ResidentDrivers {
   bool dos_mouse = false;    // the DOS mouse driver at 33h, when the host has a pointer
 };
 
+// What the PC answers for a program when the user on the host types
+// --version or --help, before the program sees its command line.
+struct ProgramAbout {
+  const char* version = nullptr;  // "4.0": --version writes the name and it
+  // --help runs the program with its own help switch in place of the whole
+  // command line, or, for a program without one, writes this text.
+  const char* help_switch = "/?";
+  const char* usage = nullptr;
+};
+
 // The host's main calls this. It boots the machine (settings, drives, front
 // end, the resident drivers), turns host-path arguments into DOS paths,
 // starts the program with a DOS argv (argv[0] "Z:\NAME.EXE") and the command
 // tail, and returns its exit code after the front end has finished.
 int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMain program_main,
-               const ResidentDrivers& drivers);
+               const ResidentDrivers& drivers, const ProgramAbout& about = {});
 
 }  // namespace pc
 

@@ -41,6 +41,38 @@ TEST(CommandLine, ARelativeDirectoryViewsTheFile) {
   }
 }
 
+// A host user's --version and --help are answered by the PC before the
+// program sees its command line: the version, or what the program's own
+// help switch shows; never a drawing called --VERSION.
+TEST(CommandLine, VersionAndHelpAreAnsweredForEveryProgram) {
+  const struct {
+    const char* program;
+    const char* version;
+  } programs[] = {
+      {"vexloadi", "vexloadi 4.0\n"}, {"prmset", "prmset 1.0\n"}, {"vexlo2", "vexlo2 4.0\n"}};
+  for (const auto& p : programs) {
+    auto r = RunProgram(p.program, {"--version"}, RunOptions{});
+    EXPECT_EQ(r.exit_code, 0) << p.program << "\n" << r.err;
+    EXPECT_EQ(r.out, p.version) << p.program;
+    EXPECT_EQ(r.err, "") << p.program;
+  }
+  // --help is the help switch, whatever else the command line holds.
+  for (const char* program : {"vexloadi", "prmset"}) {
+    RunOptions options;
+    options.keys = " ";
+    auto help = RunProgram(program, {"PLAN.DWG", "--help"}, options);
+    auto own = RunProgram(program, {"/?"}, options);
+    EXPECT_EQ(help.exit_code, 0) << program << "\n" << help.err;
+    EXPECT_NE(help.out.find("/I"), std::string::npos) << program << "\n" << help.out;
+    EXPECT_EQ(help.out, own.out) << program;
+  }
+  // The plot program has no help switch of its own: its two commands.
+  auto usage = RunProgram("vexlo2", {"--help"}, RunOptions{});
+  EXPECT_EQ(usage.exit_code, 0);
+  EXPECT_NE(usage.out.find("vexlo2 INIT DRAWING"), std::string::npos) << usage.out;
+  EXPECT_NE(usage.out.find("vexlo2 PLOT DRAWING"), std::string::npos) << usage.out;
+}
+
 TEST(CommandLine, AHostPathThatNamesNothingCannotBeOpenedAsTyped) {
   vexlo_test::TempDir dir;
   dir.Write("notes.txt", std::string("not a drawing"));
