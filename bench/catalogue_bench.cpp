@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tools/lib/archive_drawing.h"
+#include "vexlo/catalogue.h"
 
 extern char** environ;
 
@@ -174,6 +175,22 @@ void CatalogueSearchBesideGrep(benchmark::State& state, bool rare) {
     search += s;
     state.SetIterationTime(s);
   }
+  // The query alone, inside this process: what a search costs besides
+  // starting the command.
+  vexlo::Catalogue catalogue;
+  std::string error;
+  double query = 0.0;
+  constexpr int kQueries = 50;
+  if (catalogue.Open(a.db, false, &error)) {
+    const auto start = Clock::now();
+    for (int i = 0; i < kQueries; ++i) {
+      std::vector<vexlo::SearchHit> hits;
+      bool bad_words = false;
+      catalogue.Search(word, {}, 21, &hits, &error, &bad_words);
+      benchmark::DoNotOptimize(hits);
+    }
+    query = std::chrono::duration<double>(Clock::now() - start).count() / kQueries;
+  }
   // grep once: it reads every file each time.
   const double grep = Run({"/bin/grep", "-rli", word, a.folder});
   const double n = double(state.iterations());
@@ -181,6 +198,7 @@ void CatalogueSearchBesideGrep(benchmark::State& state, bool rare) {
   state.counters["search_ms"] = 1000.0 * search / n;
   state.counters["grep_ms"] = 1000.0 * grep;
   state.counters["search_over_grep"] = search / n / grep;
+  state.counters["query_ms"] = 1000.0 * query;
   state.counters["bytes_per_drawing"] = CatalogueBytes(a.db) / double(a.count);
   if (a.index_seconds > 0) state.counters["index_files_per_s"] = double(a.count) / a.index_seconds;
   state.counters["unchanged_s"] = a.unchanged_seconds;

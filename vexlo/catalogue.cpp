@@ -486,13 +486,25 @@ bool Catalogue::Search(const std::string& words, const SearchFilter& filter, int
   // The statement is put together from fixed pieces only; every value the
   // user gave is bound.
   const bool by_words = !words.empty();
+  const bool filtered = !filter.layers.empty() || !filter.blocks.empty() ||
+                        !filter.versions.empty() || !filter.kinds.empty();
+  std::vector<std::string> values;
+  if (by_words) values.push_back(words);
+  if (by_words && !filtered) {
+    // The best matches first, then their files: ranking is the work, and
+    // only the few shown are joined.
+    return RunSearch(
+        "SELECT f.path, f.kind, f.version, t.kind, t.text, t.tag, t.layer, t.block, m.rank "
+        "FROM (SELECT rowid, rank FROM texts_fts WHERE texts_fts MATCH ? ORDER BY rank, rowid "
+        "LIMIT ?) m JOIN texts t ON t.id = m.rowid JOIN files f ON f.id = t.file_id "
+        "ORDER BY m.rank, m.rowid",
+        values, limit, by_words, hits, error, bad_words);
+  }
   std::string sql =
       by_words ? "SELECT f.path, f.kind, f.version, t.kind, t.text, t.tag, t.layer, t.block, "
                  "texts_fts.rank FROM texts_fts JOIN texts t ON t.id = texts_fts.rowid "
                  "JOIN files f ON f.id = t.file_id WHERE texts_fts MATCH ?"
                : "SELECT f.path, f.kind, f.version, '', '', '', '', '', 0 FROM files f WHERE 1";
-  std::vector<std::string> values;
-  if (by_words) values.push_back(words);
   for (const std::string& layer : filter.layers) {
     sql += " AND f.id IN (SELECT file_id FROM layers WHERE name GLOB ?)";
     values.push_back(NamePattern(layer));
@@ -509,8 +521,14 @@ bool Catalogue::Search(const std::string& words, const SearchFilter& filter, int
     sql += " AND f.kind = ?";
     values.push_back(kind);
   }
-  sql += by_words ? " ORDER BY texts_fts.rank, f.path, t.id" : " ORDER BY f.path";
+  sql += by_words ? " ORDER BY texts_fts.rank, t.id" : " ORDER BY f.path";
   sql += " LIMIT ?";
+  return RunSearch(sql, values, limit, by_words, hits, error, bad_words);
+}
+
+bool Catalogue::RunSearch(const std::string& sql, const std::vector<std::string>& values, int limit,
+                          bool by_words, std::vector<SearchHit>* hits, std::string* error,
+                          bool* bad_words) {
   sqlite3_stmt* s = nullptr;
   if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &s, nullptr) != SQLITE_OK) {
     *error = sqlite3_errmsg(db_);

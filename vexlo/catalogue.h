@@ -122,6 +122,9 @@ class Catalogue {
 
  private:
   bool Exec(const char* sql, std::string* error);
+  // Runs a search statement: the values bound in order, then the limit.
+  bool RunSearch(const std::string& sql, const std::vector<std::string>& values, int limit,
+                 bool by_words, std::vector<SearchHit>* hits, std::string* error, bool* bad_words);
   sqlite3* db_ = nullptr;
   bool empty_ = false;  // a database without tables yet
   // Prepared once: the statements of Store and Remove.

@@ -369,11 +369,12 @@ bool ReadFiles(const std::vector<std::pair<std::string, FileStamp>>& files, int 
     const CatalogueEntry e = ReadEntry(files[size_t(index)].first, files[size_t(index)].second);
     return JobResult{AsLine(EncodeEntry(e)), e.status == "whole"};
   };
-  // The file a worker ended on is kept with how it ended.
+  // The file a worker ended on is kept with how it ended, and a stamp no
+  // file has, so that the next run tries it again.
   work.lost = [&](int index, pid_t, const std::string& why) {
     CatalogueEntry e;
     e.path = files[size_t(index)].first;
-    e.stamp = files[size_t(index)].second;
+    e.stamp = FileStamp{-1, -1};
     e.kind = "unknown";
     e.status = "unread";
     e.message = why;

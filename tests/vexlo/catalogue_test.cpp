@@ -383,6 +383,50 @@ TEST(VexloIndex, ARunKilledHalfWayLeavesAConsistentCatalogue) {
             fresh.Query("SELECT count(*) FROM texts_fts WHERE texts_fts MATCH 'kitchen'"));
 }
 
+// A worker killed under a run costs the file it read: the run goes on,
+// says so, and the next run reads that file again.
+TEST(VexloIndex, AWorkerKilledCostsItsFileUntilTheNextRun) {
+  Archive a;
+  constexpr int kFiles = 1500;
+  for (int n = 0; n < kFiles; ++n)
+    WriteBytes(a.dir.File(vexlo_tools::ArchivePath(uint64_t(n))),
+               vexlo_tools::BuildArchiveDrawing(uint64_t(n)));
+  TempDir scratch;
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  const pid_t pid =
+      vexlo_test::StartProgram(kVexlo, {"index", "--db", a.db, "-j", "2", a.dir.path()}, env,
+                               scratch.path(), scratch.File("out"), scratch.File("err"));
+  ASSERT_GT(pid, 0);
+  pid_t worker = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (worker == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                           "/children");
+    if (!(children >> worker)) worker = 0;
+  }
+  ASSERT_GT(worker, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  kill(worker, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const std::string err = vexlo_test::ReadFile(scratch.File("err"));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+  EXPECT_NE(err.find("not read: the drawing stopped its worker (Killed)"), std::string::npos)
+      << err;
+  EXPECT_EQ(a.Query("SELECT count(*) FROM files"),
+            std::vector<std::string>{std::to_string(kFiles)});
+  auto lost = a.Query("SELECT count(*) FROM files WHERE status = 'unread'");
+  ASSERT_FALSE(lost.empty());
+  EXPECT_GE(std::stoi(lost[0]), 1);
+  RunResult r = a.Index();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_NE(r.out.find(lost[0] + " read (0 in part, 0 not read)"), std::string::npos) << r.out;
+  EXPECT_EQ(a.Query("SELECT count(*) FROM files WHERE status = 'unread'"),
+            std::vector<std::string>{"0"});
+}
+
 // Two runs over overlapping folders and searches, all at once on one
 // catalogue.
 TEST(VexloIndex, SeveralProcessesIndexAndSearchOneCatalogueAtOnce) {
