@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <chrono>
 #include <cstring>
@@ -338,21 +339,23 @@ bool Catalogue::Open(const std::string& path, bool create, std::string* error) {
   // Other processes index and search the same file: wait for their
   // transactions rather than fail.
   sqlite3_busy_timeout(db_, 60000);
-  // Turning a new file to the write-ahead log needs it alone, and SQLite
-  // answers "locked" at once rather than wait when another process opening
-  // it at the same moment holds it: that is tried again, as the timeout would.
-  if (create) {
-    bool done = false;
-    for (int tries = 0; !done && tries < 6000; ++tries) {
-      done = Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error);
-      if (!done && sqlite3_errcode(db_) != SQLITE_BUSY) return false;
-      if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!done) return false;
+  // The tables come in one transaction: a search meets all or none. Runs
+  // that start on a new catalogue together meet while one of them turns it
+  // to WAL mode, which SQLite refuses at once rather than waits for: that is
+  // tried again for as long as a writer is waited for.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (create) {
+    if (Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", error) &&
+        Exec("BEGIN IMMEDIATE", error) && Exec(kSchema, error) && Exec("COMMIT", error))
+      break;
+    const int code = sqlite3_errcode(db_);
+    std::string ignored;
+    if (sqlite3_get_autocommit(db_) == 0) Exec("ROLLBACK", &ignored);
+    if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) ||
+        std::chrono::steady_clock::now() > deadline)
+      return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  // The tables come in one transaction: a search meets all or none.
-  if (create && !(Exec("BEGIN IMMEDIATE", error) && Exec(kSchema, error) && Exec("COMMIT", error)))
-    return false;
   // A catalogue whose first run has only just begun holds nothing yet.
   sqlite3_stmt* tables = Statement("SELECT count(*) FROM sqlite_master", error);
   if (tables == nullptr) {
