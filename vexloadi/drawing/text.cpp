@@ -7,6 +7,7 @@
 #include "vexloadi/drawing/primitives.h"
 #include "vexloadi/drawing/stroke_font.h"
 #include "vexloadi/geometry/vector.h"
+#include "vexloadi/viewer/viewer_state.h"
 
 namespace vexloadi {
 
@@ -144,6 +145,17 @@ const GlyphExtents kGlyphExtents;
 // is affine, so its corners hold every stroke.
 bool TextBeyondViewport(const GlyphPen& pen, const char* string, size_t length) {
   if (Display.LineOutput != &DrawLine) return false;
+  const auto at = [](double u, double v, double w) {
+    return ChainPoint(u, v, w, WalkMode::kInsertedBlock, false);
+  };
+  // A string that starts on the viewport is drawn without finding its box:
+  // most strings of a drawing seen whole do.
+  const DevicePoint start = at(0.0, 0.0, 0.0);
+  const Viewport& viewport = CurrentViewport();
+  if (start.x >= viewport.x0 && start.x <= viewport.x1 && start.y >= viewport.y0 &&
+      start.y <= viewport.y1) {
+    return false;
+  }
   bool any = false;
   double u_lo = 0.0, u_hi = 0.0;
   int v_lo = 0, v_hi = 0;
@@ -163,9 +175,6 @@ bool TextBeyondViewport(const GlyphPen& pen, const char* string, size_t length) 
     u0 += pen.mirror_x ? -(e.advance + 2) : e.advance + 2;
   }
   if (!any) return false;
-  const auto at = [](double u, double v, double w) {
-    return ChainPoint(u, v, w, WalkMode::kInsertedBlock, false);
-  };
   // Three corners give the box's edges; the others are their sums.
   const DevicePoint o = at(u_lo, v_lo, 0.0), du = at(u_hi, v_lo, 0.0), dv = at(u_lo, v_hi, 0.0);
   const DevicePoint eu{du.x - o.x, du.y - o.y}, ev{dv.x - o.x, dv.y - o.y};
