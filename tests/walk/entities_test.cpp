@@ -1,5 +1,7 @@
 // What the entity walk and the primitives draw, record type by record type.
+#include "pc/core/memory.h"
 #include "tests/walk/walk_fixture.h"
+#include "vexloadi/drawing/frames.h"
 
 namespace walk_test {
 namespace {
@@ -86,6 +88,32 @@ TEST_F(Walk, ByBlockColoursAndLayerZeroInsideBlocks) {
   Captured().clear();
   DrawDrawing();
   EXPECT_EQ(Captured().size(), 3u);
+}
+
+TEST_F(Walk, InsertFramesKeptForTheNextPushAreFreedWithTheChain) {
+  // Nested inserts and texts push and pop frames; those popped are kept
+  // for the next push, and go back to the heap with the chain.
+  DwgWriter w("AC1009");
+  const int inner = w.BeginBlock("IN", {0, 0});
+  w.Text({0, 0}, 1.0, "AB");
+  w.EndBlock();
+  const int outer = w.BeginBlock("OUT", {0, 0});
+  w.Insert(inner, {1, 1}, {}, {.rotation = 0.5});
+  w.Text({2, 2}, 1.0, "C");
+  w.EndBlock();
+  w.Insert(outer, {5, 5});
+  w.Insert(outer, {9, 5}, {}, {.x_scale = 2.0});
+  w.Text({0, 0}, 1.0, "D");
+  const std::vector<uint8_t> bytes = w.Build();
+  FreeInsertFrames();
+  const uint32_t free_before = pc::dos::FarFreeMemory();
+  ResetInsertFrames();
+  const std::vector<Vec> first = Draw(bytes);
+  EXPECT_EQ(InsertDepth(), 0);
+  EXPECT_EQ(Draw(bytes), first);
+  CloseDrawing();
+  FreeInsertFrames();
+  EXPECT_EQ(pc::dos::FarFreeMemory(), free_before);
 }
 
 TEST_F(Walk, InsertArrays) {

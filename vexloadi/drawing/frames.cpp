@@ -29,18 +29,31 @@ void ResetInsertFrames() {
 }
 
 void FreeInsertFrames() {
-  while (Frames.current != nullptr) {
-    InsertFrame* parent = Frames.current->parent;
-    DeleteFrame(Frames.current);
-    Frames.current = parent;
+  // The frames kept below the current one for the next pushes go too.
+  InsertFrame* f = Frames.current;
+  while (f != nullptr && f->child != nullptr) f = f->child;
+  while (f != nullptr) {
+    InsertFrame* parent = f->parent;
+    DeleteFrame(f);
+    f = parent;
   }
+  Frames.current = nullptr;
   Frames.depth = 0;
 }
 
 void PushInsertFrame(double x, double y, double z, double sx, double sy, double sz,
                      double rotation) {
   if (Frames.current == nullptr) ResetInsertFrames();
-  InsertFrame* f = NewFrame();
+  // A frame popped before is taken again: every text and insert pushes one,
+  // and the heap need not be asked each time.
+  InsertFrame* f = Frames.current->child;
+  if (f != nullptr) {
+    InsertFrame* kept = f->child;
+    *f = InsertFrame{};
+    f->child = kept;
+  } else {
+    f = NewFrame();
+  }
   f->offset[0] = Frames.current->offset[0] + x;
   f->offset[1] = Frames.current->offset[1] + y;
   f->offset[2] = Frames.current->offset[2] + z;
@@ -59,7 +72,6 @@ void PushInsertFrame(double x, double y, double z, double sx, double sy, double 
   }
   f->needs_transform = f->scaled || f->rotated;
   f->parent = Frames.current;
-  f->child = nullptr;
   Frames.current->child = f;
   Frames.current = f;
   ++Frames.depth;
@@ -67,10 +79,8 @@ void PushInsertFrame(double x, double y, double z, double sx, double sy, double 
 
 void PopInsertFrame() {
   if (Frames.current == nullptr || Frames.current->parent == nullptr) return;
-  InsertFrame* parent = Frames.current->parent;
-  DeleteFrame(Frames.current);
-  parent->child = nullptr;
-  Frames.current = parent;
+  // Kept as the parent's child for the next push.
+  Frames.current = Frames.current->parent;
   --Frames.depth;
 }
 
