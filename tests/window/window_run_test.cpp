@@ -259,11 +259,7 @@ TEST(WindowRun, GraphicsModeShowsTheFramebufferAndClosingEndsTheProgram) {
   client.MovePointer(1279, 1023);
   WindowProgram program("vexloadi", {slide}, x.display(), dir);
   ASSERT_TRUE(program.started());
-  uint64_t window = 0;
-  for (int i = 0; i < 100 && window == 0; ++i) {
-    window = client.FindWindow("Vexlo");
-    if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  uint64_t window = client.WaitForWindow("Vexlo");
   ASSERT_NE(window, 0u) << "no window appeared";
   // At the mode's own size the picture fills the window pixel for pixel.
   client.Resize(window, reference.width, reference.height);
@@ -307,11 +303,7 @@ TEST(WindowRun, AQuickClickIsAPick) {
   client.MovePointer(1279, 1023);
   WindowProgram program("vexloadi", {drawing}, x.display(), dir);
   ASSERT_TRUE(program.started());
-  uint64_t window = 0;
-  for (int i = 0; i < 100 && window == 0; ++i) {
-    window = client.FindWindow("Vexlo");
-    if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  uint64_t window = client.WaitForWindow("Vexlo");
   ASSERT_NE(window, 0u) << "no window appeared";
   // At the mode's own size a window pixel is a screen pixel.
   client.Resize(window, 1024, 768);
@@ -362,11 +354,7 @@ TEST(WindowRun, TheCrosshairLiesUnderTheHostPointer) {
     args.push_back(std::string(VEXLO_BIN_DIR) + "/PLAN.DWG");
     WindowProgram program("vexloadi", args, x.display(), dir, mouse.settings);
     ASSERT_TRUE(program.started());
-    uint64_t window = 0;
-    for (int i = 0; i < 100 && window == 0; ++i) {
-      window = client.FindWindow("Vexlo");
-      if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    uint64_t window = client.WaitForWindow("Vexlo");
     ASSERT_NE(window, 0u) << "no window appeared";
     client.Resize(window, kWidth, kHeight);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -436,11 +424,7 @@ TEST(WindowRun, AWindowDestroyedByAnotherProgramEndsItCleanly) {
   vexlo_test::TempDir dir;
   WindowProgram program("vexloadi", {std::string(VEXLO_BIN_DIR) + "/PLAN.DWG"}, x.display(), dir);
   ASSERT_TRUE(program.started());
-  uint64_t window = 0;
-  for (int i = 0; i < 100 && window == 0; ++i) {
-    window = client.FindWindow("Vexlo");
-    if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  uint64_t window = client.WaitForWindow("Vexlo");
   ASSERT_NE(window, 0u) << "no window appeared";
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the drawing is up
   client.Destroy(window);
@@ -463,11 +447,7 @@ TEST(WindowRun, ADisplayThatGoesAwayEndsTheProgram) {
   {
     vexlo_test::XClient client(display);
     if (!client.ok()) GTEST_SKIP() << "no X library to look at the window with";
-    uint64_t window = 0;
-    for (int i = 0; i < 100 && window == 0; ++i) {
-      window = client.FindWindow("Vexlo");
-      if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    uint64_t window = client.WaitForWindow("Vexlo");
     ASSERT_NE(window, 0u) << "no window appeared";
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));

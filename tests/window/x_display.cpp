@@ -7,8 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #if __has_include(<X11/Xlib.h>)
 #include <X11/Xlib.h>
@@ -269,5 +271,14 @@ bool XClient::Capture(uint64_t, int, int, std::vector<uint32_t>*) {
 }
 
 #endif
+
+uint64_t XClient::WaitForWindow(const std::string& title) {
+  uint64_t window = 0;
+  for (int i = 0; i < 100 && window == 0; ++i) {
+    window = FindWindow(title);
+    if (window == 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return window;
+}
 
 }  // namespace vexlo_test

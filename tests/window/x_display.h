@@ -38,6 +38,8 @@ class XClient {
 
   // A top-level window whose title begins with `title`; 0 when there is none.
   uint64_t FindWindow(const std::string& title);
+  // The same, waited for up to ten seconds while a program starts.
+  uint64_t WaitForWindow(const std::string& title);
   void Resize(uint64_t window, int width, int height);
   // Destroys a window of another client, as a window manager or xkill may.
   void Destroy(uint64_t window);
