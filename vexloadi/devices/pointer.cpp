@@ -225,7 +225,7 @@ void ReadTablet(int16_t* x, int16_t* y, int16_t* buttons, bool clamp) {
 
 void ClampPointer(int16_t* x, int16_t* y) {
   const Kinit& k = Display.kinit;
-  if (*x < 0 && Viewer.list_mode == 0) *x = 0;
+  if (*x < 0 && Viewer.list_mode == kListClosed) *x = 0;
   if (*x > k.pixdots) *x = k.pixdots;
   if (*y < 0) *y = 0;
   if (*y > k.piydots) *y = int16_t(k.piydots + 2);

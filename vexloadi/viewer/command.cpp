@@ -111,7 +111,7 @@ void StepFile(int direction, int& mode, Cursors& cursors) {
   } else {
     Beep();
   }
-  mode = v.file_type == FileKind::kDrawing ? 1 : 0;
+  mode = v.file_type == FileKind::kDrawing ? kModeDrawing : kModeSlide;
 }
 
 }  // namespace
@@ -162,7 +162,7 @@ int ViewerCommand(int mode) {
 
     switch (code) {
       case kCodeMaximize:
-        if (Viewer.viewport_count >= 2 && inside && mode < 2 &&
+        if (Viewer.viewport_count >= 2 && inside && mode != kModeBlockView &&
             (Viewer.maximized != 0 || v.file_type != FileKind::kNone)) {
           cursors.HideBand();
           cursors.Cross(false);
@@ -178,7 +178,7 @@ int ViewerCommand(int mode) {
       case kCodeNextFile:
         if (v.file_type == FileKind::kNone) {
           Beep();
-        } else if (mode == 2) {
+        } else if (mode == kModeBlockView) {
           cursors.Cross(false);
           cursors.Arrow(false);
           StepBlock(code == kCodeNextFile ? 1 : 0);
@@ -195,12 +195,12 @@ int ViewerCommand(int mode) {
         }
         code = 0;
         break;
-      case 5:
-      case 6:
-      case 7:
-      case 8: {
-        const int n = code - 5;
-        if (n < Viewer.viewport_count && n != Viewports.current_index && mode < 2) {
+      case kCodeViewport1:
+      case kCodeViewport1 + 1:
+      case kCodeViewport1 + 2:
+      case kCodeViewport1 + 3: {
+        const int n = code - kCodeViewport1;
+        if (n < Viewer.viewport_count && n != Viewports.current_index && mode != kModeBlockView) {
           Middle(Viewports.list[n], e);
           button = kButtonPick;
         } else {
@@ -271,18 +271,18 @@ int ViewerCommand(int mode) {
         cursors.Cross(true);
       }
     } else if (button == kButtonPick && !inside) {
-      if (window || mode == 2) {
+      if (window || mode == kModeBlockView) {
         Beep();
       } else {
         cursors.Cross(false);
-        FrameViewport(0);
+        FrameViewport(kFrameOff);
         for (int i = 0; i < kViewportCount; ++i) {
           if (i != Viewports.current_index && Inside(Viewports.list[i], e.x, e.y)) {
             SwitchViewport(i, mode);
             break;
           }
         }
-        FrameViewport(7);
+        FrameViewport(kFrameOn);
         cursors.Arrow(true);
         inside = Inside(CurrentViewport(), e.x, e.y);
       }

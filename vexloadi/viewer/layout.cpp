@@ -179,7 +179,7 @@ void ApplyLayout() {
       DrawDrawing();
     }
   }
-  FrameViewport(7);
+  FrameViewport(kFrameOn);
 }
 
 }  // namespace vexloadi

@@ -19,6 +19,9 @@ void SetLayout(int layout);
 void SelectLayout(int firstEntry);
 void ApplyLayout();
 void FrameAll();
+// The colours of the current viewport's frame: drawn, and taken away.
+constexpr int16_t kFrameOn = 7;
+constexpr int16_t kFrameOff = 0;
 void FrameViewport(int16_t colour);
 
 // Height of the screen layout above device y 0: a device y becomes the

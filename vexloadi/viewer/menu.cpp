@@ -13,6 +13,7 @@
 #include "vexloadi/viewer/layout.h"
 #include "vexloadi/viewer/lists.h"
 #include "vexloadi/viewer/screen_ui.h"
+#include "vexloadi/viewer/viewer.h"
 #include "vexloadi/viewer/viewer_state.h"
 #include "vexloadi/viewer/zoom.h"
 
@@ -75,7 +76,7 @@ void OptionsItem(int item, int& redraw, int& code, int mode) {
     case 2:
       if (CurrentViewport().file_type != FileKind::kDrawing) {
         Beep();
-      } else if (mode == 2) {
+      } else if (mode == kModeBlockView) {
         redraw = 0;
         code = kCodeEndCycle;
       } else {
@@ -95,8 +96,8 @@ void OptionsItem(int item, int& redraw, int& code, int mode) {
       } else {
         HideArrow();
         const int position = Viewer.block_view_position;
-        const bool block = mode == 2 && position >= 0 && position < Drawing.block_table_size &&
-                           Drawing.blocks != nullptr;
+        const bool block = mode == kModeBlockView && position >= 0 &&
+                           position < Drawing.block_table_size && Drawing.blocks != nullptr;
         PlotRun(mode, block ? Drawing.blocks[position].entity_start : 0);
         Viewer.block_view_position = position;
         ShowStatus(0);
@@ -106,7 +107,7 @@ void OptionsItem(int item, int& redraw, int& code, int mode) {
       }
       break;
     case 5:
-      if (mode == 2 || Viewer.maximized != 0)
+      if (mode == kModeBlockView || Viewer.maximized != 0)
         Beep();
       else
         SelectLayout(0);
@@ -181,7 +182,7 @@ void ShowMenuBar() {
 int PullDown(int first, int last, PointerEvent& e, int count, const char* const* items) {
   const Kinit& k = Display.kinit;
   const int cw = k.pnuxbpc, ch = k.pnuybpc, r = Row();
-  Viewer.list_mode = 1;
+  Viewer.list_mode = kListOpen;
   size_t longest = 0;
   for (int i = 0; i < count; ++i) longest = std::max(longest, std::strlen(items[i]));
   Rect box;
@@ -235,7 +236,7 @@ int PullDown(int first, int last, PointerEvent& e, int count, const char* const*
     const bool inside = PointInRect(at, box) != 0;
     if (e.button == kButtonPick && !inside) break;
   }
-  Viewer.list_mode = 0;
+  Viewer.list_mode = kListClosed;
   FillBox(box.x0, box.y0, box.x1, box.y1, kDialogBackground);
   RestoreArea();
   return chosen;
@@ -295,7 +296,7 @@ void MenuBar(PointerEvent& e, int& redraw, int& code, int mode) {
         code = kCodeEscape;
         break;
       case kTitleFiles:
-        if (mode == 2) {
+        if (mode == kModeBlockView) {
           Beep();
         } else if (ListDialog(ListKind::kFiles, mode) &&
                    CurrentViewport().file_type != FileKind(mode)) {

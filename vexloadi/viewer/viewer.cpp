@@ -115,7 +115,7 @@ void RedrawAll() {
   const Viewport& v = CurrentViewport();
   if (v.file_type == FileKind::kSlide) OpenSlide(path, 0);
   if (v.file_type == FileKind::kDrawing && OpenDrawing(path, 0)) RestoreLayers(p);
-  FrameViewport(7);
+  FrameViewport(kFrameOn);
   pc::dos::Free(path);
 }
 
@@ -150,7 +150,7 @@ void ViewFiles(char names[][13], int count) {
   // graphics area and aspects are set again by the menu bar.
   for (Viewport& v : Viewports.list) v = Viewport{};
   Viewer.maximized = 0;
-  Viewer.list_mode = 0;
+  Viewer.list_mode = kListClosed;
   Viewer.pointer = PointerEvent{};
   TakeWheelSteps();  // notches turned in the file manager are not the viewer's
   Viewer.file_names = names;
@@ -199,13 +199,13 @@ void ViewFiles(char names[][13], int count) {
     FlushKeys();
   }
   Viewer.first_file_opened = LoadViewport(0, names[0]);
-  FrameViewport(7);
+  FrameViewport(kFrameOn);
 
   ViewerLoop();
 
   CloseCurrentFile();
   FreeAllLayers();
-  FrameViewport(0);
+  FrameViewport(kFrameOff);
   Display.AcadTopRows = 0;
   ClearGraphics();
   GoText();

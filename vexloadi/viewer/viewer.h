@@ -12,8 +12,17 @@ void ViewFiles(char names[][13], int count);
 // Repeats command cycles, redrawing the current viewport after each that
 // asks for it.
 void ViewerLoop();
-// One command cycle in the current viewport; mode 0 a slide, 1 a drawing,
-// 2 a block, -1 no file. 1 when the picture must be redrawn, 0 to leave.
+// What the current viewport shows, for a command cycle: the file kinds'
+// values (FileKind), and a block of the drawing in block view.
+enum ViewerMode : int {
+  kModeNoFile = -1,
+  kModeSlide = 0,
+  kModeDrawing = 1,
+  kModeBlockView = 2,
+};
+
+// One command cycle in the current viewport in `mode` (a ViewerMode). 1
+// when the picture must be redrawn, 0 to leave.
 int ViewerCommand(int mode);
 
 // The current viewport's file: name and type, and its full path (80 bytes).
