@@ -328,6 +328,16 @@ void Input::Fit(View view) {
   Display.LineOutput = saved;
 }
 
+namespace {
+// A file cut inside its header reads as zeros there: an entity section of
+// nothing at offset 0 would pass for an empty drawing read whole.
+bool HeaderIsWhole(size_t file_size) {
+  const auto& h = vexloadi::Drawing.header;
+  constexpr size_t kHeaderBlockEnd = 120;  // the section table the open reads at 20
+  return file_size >= kHeaderBlockEnd && h.entity_start >= 0 && size_t(h.entity_start) <= file_size;
+}
+}  // namespace
+
 void Input::Draw(vexloadi::LineOutputRoutine line_output, const Budget& budget, Report* report) {
   using namespace vexloadi;
   if (kind_ == Kind::kNone) return;
@@ -337,6 +347,7 @@ void Input::Draw(vexloadi::LineOutputRoutine line_output, const Budget& budget, 
   Display.LineOutput = CountedLine;
   SetDrawingBudget(budget.records, budget.vectors);
   bool reached_end = true;
+  bool header_whole = true;
   try {
     if (kind_ == Kind::kSlide) {
       DrawSlideViewport();
@@ -344,6 +355,7 @@ void Input::Draw(vexloadi::LineOutputRoutine line_output, const Budget& budget, 
       DrawDrawing();
       reached_end = EntityOffset() == Drawing.header.entity_end ||
                     Drawing.header.entity_start >= Drawing.header.entity_end;
+      header_whole = HeaderIsWhole(bytes_.size());
     }
   } catch (const pc::ProgramEnd&) {
     booted.booted = false;
@@ -363,6 +375,9 @@ void Input::Draw(vexloadi::LineOutputRoutine line_output, const Budget& budget, 
   } else if (kind_ == Kind::kDrawing && (Walk.records_left == 0 || Walk.vectors_left == 0)) {
     report->stopped = true;
     report->messages.push_back("stopped: it needed more records or vectors than its budget");
+  } else if (kind_ == Kind::kDrawing && !header_whole) {
+    report->failed = true;
+    report->messages.push_back("the file ends inside its header");
   } else if (kind_ == Kind::kDrawing && !reached_end) {
     report->failed = true;
     report->messages.push_back("the entities end before the end of their section");

@@ -64,6 +64,27 @@ TEST(VexloInfo, AFileItCannotReadGivesExitCodeOneAndTheReason) {
   EXPECT_NE(r.out.find("PLAN.DWG: drawing AC1009 (read whole)"), std::string::npos) << r.out;
 }
 
+TEST(VexloInfo, ADrawingCutShortIsReadInPartWhereverTheCutFalls) {
+  const std::string plan = vexlo_test::ReadFile(Sample("PLAN.DWG"));
+  struct Case {
+    size_t size;
+    std::string said;
+  };
+  for (const Case& c :
+       {Case{6, "the file ends inside its header"}, Case{24, "the file ends inside its header"},
+        Case{119, "the file ends inside its header"}, Case{300, "the file ends inside its header"},
+        Case{3000, "the entities end before the end of their section"}}) {
+    vexlo_test::TempDir dir;
+    dir.Write("cut.dwg", plan.substr(0, c.size));
+    auto r = RunProgram("vexlo", {"info", dir.File("cut.dwg")});
+    EXPECT_EQ(r.exit_code, 1) << c.size << " bytes\n" << r.out;
+    EXPECT_NE(r.out.find("cut.dwg: drawing AC1009 (read in part)\n  ! " + c.said),
+              std::string::npos)
+        << c.size << " bytes\n"
+        << r.out;
+  }
+}
+
 TEST(VexloInfo, ARealSlideAndTheLargestRealDrawing) {
   VEXLO_REQUIRE_TESTDATA();
   auto r = RunProgram(
