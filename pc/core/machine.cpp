@@ -103,7 +103,8 @@ void Machine::EndParts() {
 void Machine::PollInput() {
   detail::CountPoll();
   devices::PollHostSerial();
-  FollowHostPointer();
+  // Only while the host pointer is being followed: polls come by the million.
+  if (pointer.follow.active()) FollowHostPointer();
   SafePoint();
   if (!keys.empty()) {
     empty_polls_ = 0;

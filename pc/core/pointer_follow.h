@@ -20,6 +20,8 @@ class PointerFollower {
   // The program's pointer is off the screen (text mode, a new mode).
   void Lost() { seen_ = false; }
   bool seeing() const { return seen_; }
+  // Whether a step may have counts to send: polls skip it otherwise.
+  bool active() const { return seen_ && following_; }
 
   // The host pointer is at (x, y) and the program's pointer is to follow it.
   void Target(int x, int y);
