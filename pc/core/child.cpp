@@ -68,48 +68,93 @@ bool ReadAll(int fd, void* data, size_t size) {
   return true;
 }
 
+// One encoding for everything on the socket: numbers little-endian of a
+// fixed width, a string as its 32-bit length and its bytes, a record field
+// by field.
+void PutNumber(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += char(uint8_t(value >> (8 * i)));
+}
+
+bool TakeNumber(const std::string& in, size_t* at, int bytes, uint32_t* value) {
+  if (in.size() - std::min(*at, in.size()) < size_t(bytes)) return false;
+  uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= uint32_t(uint8_t(in[*at + size_t(i)])) << (8 * i);
+  *at += size_t(bytes);
+  *value = v;
+  return true;
+}
+
 bool Send(int fd, Message type, const std::string& payload) {
-  uint8_t head[5] = {type, uint8_t(payload.size()), uint8_t(payload.size() >> 8),
-                     uint8_t(payload.size() >> 16), uint8_t(payload.size() >> 24)};
-  return WriteAll(fd, head, sizeof head) && WriteAll(fd, payload.data(), payload.size());
+  std::string head(1, char(type));
+  PutNumber(head, uint32_t(payload.size()), 4);
+  return WriteAll(fd, head.data(), head.size()) && WriteAll(fd, payload.data(), payload.size());
 }
 
 // False at the other end's end, or on a message too large to be one of ours.
 bool Receive(int fd, Message* type, std::string* payload) {
-  uint8_t head[5];
-  if (!ReadAll(fd, head, sizeof head)) return false;
-  uint32_t size = head[1] | (head[2] << 8) | (head[3] << 16) | (uint32_t(head[4]) << 24);
+  std::string head(5, '\0');
+  if (!ReadAll(fd, head.data(), head.size())) return false;
+  size_t at = 1;
+  uint32_t size = 0;
+  TakeNumber(head, &at, 4, &size);
   if (size > (1u << 24)) return false;
-  *type = Message(head[0]);
+  *type = Message(uint8_t(head[0]));
   payload->assign(size, '\0');
   return ReadAll(fd, payload->data(), size);
 }
 
 void PutString(std::string& out, const std::string& s) {
-  uint32_t n = uint32_t(s.size());
-  out.append(reinterpret_cast<const char*>(&n), sizeof n);
+  PutNumber(out, uint32_t(s.size()), 4);
   out += s;
 }
 
 bool TakeString(const std::string& in, size_t* at, std::string* s) {
   uint32_t n = 0;
-  if (*at + sizeof n > in.size()) return false;
-  std::memcpy(&n, in.data() + *at, sizeof n);
-  *at += sizeof n;
-  if (n > in.size() - *at) return false;
+  if (!TakeNumber(in, at, 4, &n) || n > in.size() - *at) return false;
   s->assign(in, *at, n);
   *at += n;
   return true;
 }
 
+// The cells, then the cursor and the console's window and attribute.
 std::string ScreenBytes(const TextScreen& screen) {
-  return std::string(reinterpret_cast<const char*>(&screen), sizeof screen);
+  std::string out;
+  for (const auto& row : screen.cells) {
+    for (uint16_t cell : row) PutNumber(out, cell, 2);
+  }
+  for (int value : {screen.cursor_x, screen.cursor_y}) PutNumber(out, uint32_t(value), 2);
+  PutNumber(out, screen.cursor_shape, 2);
+  for (int value : {screen.win_left, screen.win_top, screen.win_right, screen.win_bottom}) {
+    PutNumber(out, uint32_t(value), 2);
+  }
+  PutNumber(out, screen.attribute, 1);
+  return out;
 }
 
+// False on bytes that are not a screen.
 bool TakeScreen(const std::string& bytes, TextScreen* screen) {
-  if (bytes.size() != sizeof(TextScreen)) return false;
-  std::memcpy(static_cast<void*>(screen), bytes.data(), sizeof(TextScreen));
-  return true;
+  TextScreen taken;
+  size_t at = 0;
+  uint32_t v = 0;
+  bool ok = true;
+  auto take = [&](int size) {
+    ok = ok && TakeNumber(bytes, &at, size, &v);
+    return ok ? v : 0;
+  };
+  for (auto& row : taken.cells) {
+    for (uint16_t& cell : row) cell = uint16_t(take(2));
+  }
+  taken.cursor_x = int16_t(take(2));
+  taken.cursor_y = int16_t(take(2));
+  taken.cursor_shape = uint16_t(take(2));
+  taken.win_left = int16_t(take(2));
+  taken.win_top = int16_t(take(2));
+  taken.win_right = int16_t(take(2));
+  taken.win_bottom = int16_t(take(2));
+  taken.attribute = uint8_t(take(1));
+  ok = ok && at == bytes.size();
+  if (ok) *screen = taken;
+  return ok;
 }
 
 // ---- The child's side ----
@@ -187,7 +232,7 @@ std::string StartPayload(const char* const* argv) {
   PutString(out, dos::SaveDriveState());
   std::vector<std::string> args;
   for (const char* const* a = argv; *a != nullptr; ++a) args.push_back(*a);
-  PutString(out, std::to_string(args.size()));
+  PutNumber(out, uint32_t(args.size()), 4);
   for (const auto& a : args) PutString(out, a);
   // The program environment the parent was given.
   std::vector<std::string> environment;
@@ -198,7 +243,7 @@ std::string StartPayload(const char* const* argv) {
     const char* value = dos::GetEnv(entry.substr(0, eq).c_str());
     if (value != nullptr) environment.push_back(entry.substr(0, eq) + "=" + value);
   }
-  PutString(out, std::to_string(environment.size()));
+  PutNumber(out, uint32_t(environment.size()), 4);
   for (const auto& e : environment) PutString(out, e);
   PutString(out, ScreenBytes(TheMachine().screen));
   return out;
@@ -304,15 +349,16 @@ bool TakeChildStart(ChildStart* start) {
     std::exit(1);
   }
   size_t at = 0;
-  std::string count, screen;
-  bool ok = TakeString(payload, &at, &start->drives) && TakeString(payload, &at, &count);
-  for (long i = 0, n = ok ? std::atol(count.c_str()) : 0; ok && i < n; ++i) {
+  std::string screen;
+  uint32_t count = 0;
+  bool ok = TakeString(payload, &at, &start->drives) && TakeNumber(payload, &at, 4, &count);
+  for (uint32_t i = 0; ok && i < count; ++i) {
     std::string arg;
     ok = TakeString(payload, &at, &arg);
     start->argv.push_back(arg);
   }
-  ok = ok && TakeString(payload, &at, &count);
-  for (long i = 0, n = ok ? std::atol(count.c_str()) : 0; ok && i < n; ++i) {
+  ok = ok && TakeNumber(payload, &at, 4, &count);
+  for (uint32_t i = 0; ok && i < count; ++i) {
     std::string entry;
     ok = TakeString(payload, &at, &entry);
     size_t eq = entry.find('=');
