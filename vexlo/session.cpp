@@ -351,6 +351,7 @@ void Input::Draw(vexloadi::LineOutputRoutine line_output, const Budget& budget, 
   try {
     if (kind_ == Kind::kSlide) {
       DrawSlideViewport();
+      reached_end = Slide.stop == 0;
     } else {
       DrawDrawing();
       reached_end = EntityOffset() == Drawing.header.entity_end ||
@@ -381,6 +382,12 @@ void Input::Draw(vexloadi::LineOutputRoutine line_output, const Budget& budget, 
   } else if (kind_ == Kind::kDrawing && !reached_end) {
     report->failed = true;
     report->messages.push_back("the entities end before the end of their section");
+  } else if (kind_ == Kind::kSlide && !reached_end) {
+    // Stopped by the end of the file, or by a bad record the programs'
+    // message names.
+    report->failed = true;
+    if (Slide.source.position >= Slide.source.size)
+      report->messages.push_back("the slide ends before its end record");
   }
   TakeMessages(report);
   report->time_ms = std::chrono::duration<double, std::milli>(Clock::now() - watch.start).count();

@@ -5,6 +5,7 @@
 
 #include "tests/support/test_support.h"
 #include "tools/lib/dwg_writer.h"
+#include "tools/lib/sld_writer.h"
 
 namespace {
 
@@ -117,6 +118,30 @@ TEST(VexloInfo, SaysWhetherEachLayerIsOnOffOrFrozen) {
   r = RunProgram("vexlo", {"info", "--json", dir.File("layers.dwg")});
   EXPECT_NE(r.out.find("{\"name\":\"ICE\",\"colour\":5,\"state\":\"frozen\"}"), std::string::npos)
       << r.out;
+}
+
+TEST(VexloInfo, ASlideIsWholeOnlyWithItsEndRecord) {
+  vexlo_tools::SldWriter w({.high_x = 639, .high_y = 349, .aspect = 1.5});
+  w.Colour(7);
+  w.Vector(0, 0, 639, 349);
+  w.Vector(0, 349, 639, 0);
+  const std::vector<uint8_t> whole = w.Build();
+  struct Case {
+    std::vector<uint8_t> bytes;
+    std::string said;
+  };
+  for (const Case& c :
+       {Case{whole, "(read whole)"}, Case{w.Build(false), "(read in part)\n  ! the slide ends"},
+        Case{{whole.begin(), whole.end() - 5}, "(read in part)\n  ! the slide ends"},
+        Case{{whole.begin(), whole.begin() + 20}, "(read in part)\n  ! the slide ends"}}) {
+    vexlo_test::TempDir dir;
+    dir.Write("cut.sld", c.bytes);
+    auto r = RunProgram("vexlo", {"info", dir.File("cut.sld")});
+    EXPECT_EQ(r.exit_code, c.said == "(read whole)" ? 0 : 1) << c.bytes.size() << " bytes";
+    EXPECT_NE(r.out.find("cut.sld: slide AutoCAD Slide level 2 " + c.said), std::string::npos)
+        << c.bytes.size() << " bytes\n"
+        << r.out;
+  }
 }
 
 }  // namespace
