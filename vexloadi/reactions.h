@@ -1,5 +1,6 @@
 // The program's common reactions to trouble, which every part may call:
-// declarations only, so that including this pulls in nothing else.
+// declarations only, so that including this pulls in nothing else. They
+// are defined beside it, in reactions.cpp.
 #pragma once
 
 namespace vexloadi {

@@ -12,14 +12,6 @@ namespace vexloadi {
 
 ShellState Shell;
 
-void FatalOutOfMemory() {
-  GoText();
-  if (!Shell.DisplayNotStarted && !Startup.AcadMode) TermDisplay();
-  RestoreTextScreen();
-  pc::dos::Puts("\nFatal Error: Out of Memory");
-  pc::dos::Exit(1);
-}
-
 void RestoreTextScreen() {
   pc::dos::Free(Startup.StartDirectory);
   Startup.StartDirectory = nullptr;
@@ -33,17 +25,6 @@ void RestoreTextScreen() {
   } else {
     StopMouse();
   }
-}
-
-void ReportError(const char* message) {
-  pc::dos::Printf("\n %s \n press a key ", message);
-  pc::bios::ReadKey();
-}
-
-void Beep() {
-  pc::bios::SpeakerOn(150);
-  pc::bios::IdleTurns(20000);
-  pc::bios::SpeakerOff();
 }
 
 void FlushKeys() {
