@@ -394,26 +394,35 @@ TEST(VexloIndex, AWorkerKilledCostsItsFileUntilTheNextRun) {
   TempDir scratch;
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
-  const pid_t pid =
-      vexlo_test::StartProgram(kVexlo, {"index", "--db", a.db, "-j", "2", a.dir.path()}, env,
-                               scratch.path(), scratch.File("out"), scratch.File("err"));
-  ASSERT_GT(pid, 0);
-  pid_t worker = 0;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (worker == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
-                           "/children");
-    if (!(children >> worker)) worker = 0;
-  }
-  ASSERT_GT(worker, 0);
-  std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  kill(worker, SIGKILL);
+  // The kill comes at a moment of its own: a worker between two files, or
+  // a run already done, loses nothing, and that run is made again afresh.
   int status = 0;
-  waitpid(pid, &status, 0);
-  const std::string err = vexlo_test::ReadFile(scratch.File("err"));
+  std::string err;
+  for (int attempt = 0; attempt < 10; ++attempt) {
+    for (const char* end : {"", "-wal", "-shm"}) fs::remove(a.db + end);
+    const pid_t pid =
+        vexlo_test::StartProgram(kVexlo, {"index", "--db", a.db, "-j", "2", a.dir.path()}, env,
+                                 scratch.path(), scratch.File("out"), scratch.File("err"));
+    ASSERT_GT(pid, 0);
+    pid_t worker = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (worker == 0 && std::chrono::steady_clock::now() < deadline) {
+      std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) +
+                             "/children");
+      if (!(children >> worker)) worker = 0;
+    }
+    ASSERT_GT(worker, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    kill(worker, SIGKILL);
+    waitpid(pid, &status, 0);
+    err = vexlo_test::ReadFile(scratch.File("err"));
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) break;
+  }
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1) << err;
-  EXPECT_NE(err.find("not read: the drawing stopped its worker (Killed)"), std::string::npos)
+  // Killed while reading a file, or while it was being started for one.
+  EXPECT_TRUE(err.find("not read: the drawing stopped its worker (Killed)") != std::string::npos ||
+              err.find("not read: no worker could be started for it") != std::string::npos)
       << err;
   EXPECT_EQ(a.Query("SELECT count(*) FROM files"),
             std::vector<std::string>{std::to_string(kFiles)});
