@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,13 @@ int RunThumbnail(int argc, char** argv) {
     }
   }
   if (names.size() != 2) return UsageError("thumbnail", "name the input and the output picture");
+  std::error_code same_error;
+  if (std::filesystem::equivalent(names[0], names[1], same_error)) {
+    std::fprintf(stderr,
+                 "vexlo thumbnail: %s: the output would be the input itself: it is left alone\n",
+                 names[1].c_str());
+    return kExitPartial;
+  }
 
   // The viewer's shape, at the size asked for on its long side.
   const int width = size;

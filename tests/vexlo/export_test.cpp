@@ -288,6 +288,16 @@ TEST(VexloThumbnail, ShowsTheStoredViewElseTheExtents) {
   r = RunProgram("vexlo", {"thumbnail", dir.File("missing.dwg"), dir.File("none.png")});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_FALSE(vexlo_test::FileExists(dir.File("none.png")));
+
+  // The drawing itself named as the picture, by the same or another path,
+  // stays the drawing.
+  const std::string drawing = vexlo_test::ReadFile(dir.File("stale.dwg"));
+  for (const std::string& out : {dir.File("stale.dwg"), dir.path() + "/./stale.dwg"}) {
+    r = RunProgram("vexlo", {"thumbnail", dir.File("stale.dwg"), out});
+    EXPECT_EQ(r.exit_code, 1) << out;
+    EXPECT_NE(r.err.find("the output would be the input itself"), std::string::npos) << r.err;
+    EXPECT_EQ(vexlo_test::ReadFile(dir.File("stale.dwg")), drawing) << out;
+  }
 }
 
 }  // namespace
