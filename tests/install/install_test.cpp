@@ -106,7 +106,7 @@ TEST(Install, AnInstalledCopyRunsFromItsPrefix) {
       << log;
   for (const char* file :
        {"bin/vexloadi", "bin/vexlo2", "bin/prmset", "bin/vexloab", "bin/vexlo",
-        "lib/vexlo/VEXLO2.OVL", "share/vexlo/drive/VEXLO-A.CFG", "share/vexlo/drive/VEXLO.CFG",
+        "lib/vexlo/VEXLO2.OVL", "lib/vexlo/vexlo-cairo.so", "share/vexlo/drive/VEXLO-A.CFG", "share/vexlo/drive/VEXLO.CFG",
         "share/thumbnailers/vexlo.thumbnailer", "share/mime/packages/vexlo.xml",
         "share/applications/vexloadi.desktop", "share/bash-completion/completions/vexlo",
         "share/man/man1/vexloadi.1.gz", "share/man/man1/vexlo2.1.gz", "share/man/man1/prmset.1.gz",

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -408,6 +409,54 @@ TEST(VexloExport, SvgVectorsAreFinerThanATenThousandthOfThePicture) {
   ASSERT_EQ(xs.size(), 2u) << svg;
   EXPECT_NEAR(xs[1] - xs[0], 960.0 / 20000.0, 0.02);
   EXPECT_NEAR(xs[0], 480.0, 1.0);
+}
+
+}  // namespace
+
+namespace {
+
+// FNV-1a of a file's bytes.
+uint64_t FileHash(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  uint64_t h = 1469598103934665603ull;
+  for (char c; in.get(c);) h = (h ^ uint8_t(c)) * 1099511628211ull;
+  return h;
+}
+
+// Only the runs that draw on a cairo surface load it (from vexlo-cairo.so
+// beside the program): the others start without its libraries. The files
+// they write are the same bytes as before cairo moved to its module (made
+// with the system's cairo 1.16: another cairo may stroke a dot otherwise).
+TEST(VexloCommand, OnlySvgPdfAndThumbnailsLoadCairoAndTheirBytesStayTheSame) {
+  vexlo_test::TempDir dir;
+  const std::string plan = Sample("PLAN.DWG");
+  struct Case {
+    std::vector<std::string> args;
+    bool cairo;
+    std::string output;  // and its bytes' hash, when not empty
+    uint64_t hash;
+  };
+  const std::vector<Case> cases = {
+      {{"info", "--json", plan}, false, "", 0},
+      {{"export", "-f", "png", "-o", dir.File("p.png"), plan}, false, "", 0},
+      {{"thumbnail", "-s", "128", plan, dir.File("t.png")}, true, "t.png", 15225744580016566921ull},
+      {{"export", "-f", "svg", "-o", dir.File("p.svg"), plan},
+       true,
+       "p.svg",
+       4402972916172826859ull},
+      {{"export", "-f", "pdf", "-o", dir.File("p.pdf"), plan}, true, "", 0},
+  };
+  for (const Case& c : cases) {
+    vexlo_test::RunOptions run;
+    run.env["LD_DEBUG"] = "files";
+    auto r = RunProgram("vexlo", c.args, run);
+    const std::string what = c.args[0] + " " + c.args[1];
+    EXPECT_EQ(r.exit_code, 0) << what << "\n"
+                              << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
+    EXPECT_EQ(r.err.find("libcairo") != std::string::npos, c.cairo) << what;
+    if (!c.output.empty())
+      EXPECT_EQ(FileHash(dir.File(c.output)), c.hash) << what << ": " << c.output;
+  }
 }
 
 }  // namespace
