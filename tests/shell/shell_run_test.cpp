@@ -333,6 +333,7 @@ TEST_F(ShellRun, TheLauncherStartsTheConfiguredCommandOnTheScript) {
   options.keys = "{Enter}a";
   auto ran = vexlo_test::RunProgram("vexloab", {}, options);
   EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_EQ(ran.err.find("not a setting"), std::string::npos) << ran.err;
   EXPECT_EQ(vexlo_test::ReadFile(log), "--script " + c_.File("vexlo-a.scr") + "\n");
 
   options.env.erase("VEXLO_CAD_COMMAND");
