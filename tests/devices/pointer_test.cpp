@@ -248,7 +248,7 @@ TEST(Pointer, ClampKeepsTheGraphicsAreaAndTheMenuRow) {
                {639, 450, 0, 639, 451},
                {10, 20, 0, 10, 20}};
   for (const auto& c : cases) {
-    Viewer.list_mode = uint8_t(c.list_mode);
+    Pointer.list_mode = uint8_t(c.list_mode);
     int16_t x = int16_t(c.x), y = int16_t(c.y);
     ClampPointer(&x, &y);
     EXPECT_EQ(x, c.want_x) << c.x << "," << c.y;

@@ -5,7 +5,6 @@
 #include "vexloadi/devices/display.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/startup/settings.h"
-#include "vexloadi/viewer/viewer_state.h"
 
 namespace vexloadi {
 
@@ -225,7 +224,7 @@ void ReadTablet(int16_t* x, int16_t* y, int16_t* buttons, bool clamp) {
 
 void ClampPointer(int16_t* x, int16_t* y) {
   const Kinit& k = Display.kinit;
-  if (*x < 0 && Viewer.list_mode == kListClosed) *x = 0;
+  if (*x < 0 && Pointer.list_mode == kListClosed) *x = 0;
   if (*x > k.pixdots) *x = k.pixdots;
   if (*y < 0) *y = 0;
   if (*y > k.piydots) *y = int16_t(k.piydots + 2);

@@ -77,10 +77,20 @@ struct CursorState {
   uint8_t arrow_shown = 0;
 };
 
+// PointerState::list_mode.
+constexpr uint8_t kListClosed = 0;
+constexpr uint8_t kListOpen = 1;
+constexpr uint8_t kListPageUp = 97;
+constexpr uint8_t kListPageDown = 98;
+
 struct PointerState {
   DigitizerState digitizer;
   MouseState mouse;
   CursorState cursor;
+  // Whether a list or a pull-down of the viewer is open, which frees the
+  // pointer to the left edge; the page keys ask for the previous and the
+  // next page through it.
+  uint8_t list_mode = kListClosed;
 
   // Back to the state before start-up (tests).
   void Reset() { *this = PointerState{}; }

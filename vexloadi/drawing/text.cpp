@@ -7,7 +7,7 @@
 #include "vexloadi/drawing/primitives.h"
 #include "vexloadi/drawing/stroke_font.h"
 #include "vexloadi/geometry/vector.h"
-#include "vexloadi/viewer/viewer_state.h"
+#include "vexloadi/geometry/viewports.h"
 
 namespace vexloadi {
 

@@ -79,11 +79,11 @@ void MapKey(PointerEvent& e) {
       e.button = kButtonSecond;
       break;
     case 0x4800:
-      e.y = int16_t(e.y + (Viewer.list_mode != kListClosed ? ch : Viewer.arrow_step));
+      e.y = int16_t(e.y + (Pointer.list_mode != kListClosed ? ch : Viewer.arrow_step));
       e.button = kButtonMoved;
       break;
     case 0x5000:
-      if (Viewer.list_mode != kListClosed) {
+      if (Pointer.list_mode != kListClosed) {
         e.y = int16_t(e.y - ch);
       } else {
         const int y = e.y - Viewer.arrow_step;
@@ -100,15 +100,15 @@ void MapKey(PointerEvent& e) {
       e.button = kButtonMoved;
       break;
     case 0x4900:
-      if (Viewer.list_mode != kListClosed)
-        Viewer.list_mode = kListPageUp;
+      if (Pointer.list_mode != kListClosed)
+        Pointer.list_mode = kListPageUp;
       else if (Viewer.arrow_step < Viewer.graphics_width)
         Viewer.arrow_step = int16_t(Viewer.arrow_step * 2);
       e.button = kButtonMoved;
       break;
     case 0x5100:
-      if (Viewer.list_mode != kListClosed)
-        Viewer.list_mode = kListPageDown;
+      if (Pointer.list_mode != kListClosed)
+        Pointer.list_mode = kListPageDown;
       else if (Viewer.arrow_step >= 2)
         Viewer.arrow_step = int16_t(Viewer.arrow_step / 2);
       e.button = kButtonMoved;

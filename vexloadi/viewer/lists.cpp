@@ -156,7 +156,7 @@ bool ListDialog(ListKind kind, int mode) {
   e.y = int16_t(list.y1 + ch - 3);
   MoveArrow(e.x, e.y);
   ShowArrow();
-  Viewer.list_mode = kListOpen;
+  Pointer.list_mode = kListOpen;
 
   bool changed = false;
   char chosen[16] = "";
@@ -180,9 +180,9 @@ bool ListDialog(ListKind kind, int mode) {
             if (Drawing.listable_blocks >= 1) {
               CloseDialog();
               Viewer.block_list_position = p;
-              Viewer.list_mode = kListClosed;
+              Pointer.list_mode = kListClosed;
               ViewBlock(p);
-              Viewer.list_mode = kListOpen;
+              Pointer.list_mode = kListOpen;
               ListDialogFrame(list, pg_up, pg_dn, exit);
               DrawList(first, rows_shown, list, kind, highlight);
               changed = true;
@@ -202,14 +202,14 @@ bool ListDialog(ListKind kind, int mode) {
             break;
         }
       } else if (!in_list || row == highlight || at.y < list.y0 || row >= rows_shown) {
-        if (Viewer.list_mode == kListPageUp ||
+        if (Pointer.list_mode == kListPageUp ||
             (PointInRect(at, pg_up) && TrackButton(pg_up, e) == 4)) {
           if (first >= 1) {
             first -= kRowsPerPage;
             DrawList(first, rows_shown, list, kind, highlight);
           }
-          Viewer.list_mode = kListOpen;
-        } else if (Viewer.list_mode == kListPageDown ||
+          Pointer.list_mode = kListOpen;
+        } else if (Pointer.list_mode == kListPageDown ||
                    (PointInRect(at, pg_dn) && TrackButton(pg_dn, e) == 4)) {
           bool more = false;
           switch (kind) {
@@ -227,7 +227,7 @@ bool ListDialog(ListKind kind, int mode) {
             first += kRowsPerPage;
             DrawList(first, rows_shown, list, kind, highlight);
           }
-          Viewer.list_mode = kListOpen;
+          Pointer.list_mode = kListOpen;
         } else if (PointInRect(at, exit) && TrackButton(exit, e) == 4) {
           going = false;
         }
@@ -261,7 +261,7 @@ bool ListDialog(ListKind kind, int mode) {
     }
   }
   ShowArrow();
-  Viewer.list_mode = kListClosed;
+  Pointer.list_mode = kListClosed;
   return changed;
 }
 

@@ -182,7 +182,7 @@ void ShowMenuBar() {
 int PullDown(int first, int last, PointerEvent& e, int count, const char* const* items) {
   const Kinit& k = Display.kinit;
   const int cw = k.pnuxbpc, ch = k.pnuybpc, r = Row();
-  Viewer.list_mode = kListOpen;
+  Pointer.list_mode = kListOpen;
   size_t longest = 0;
   for (int i = 0; i < count; ++i) longest = std::max(longest, std::strlen(items[i]));
   Rect box;
@@ -236,7 +236,7 @@ int PullDown(int first, int last, PointerEvent& e, int count, const char* const*
     const bool inside = PointInRect(at, box) != 0;
     if (e.button == kButtonPick && !inside) break;
   }
-  Viewer.list_mode = kListClosed;
+  Pointer.list_mode = kListClosed;
   FillBox(box.x0, box.y0, box.x1, box.y1, kDialogBackground);
   RestoreArea();
   return chosen;

@@ -150,7 +150,7 @@ void ViewFiles(char names[][13], int count) {
   // graphics area and aspects are set again by the menu bar.
   for (Viewport& v : Viewports.list) v = Viewport{};
   Viewer.maximized = 0;
-  Viewer.list_mode = kListClosed;
+  Pointer.list_mode = kListClosed;
   Viewer.pointer = PointerEvent{};
   TakeWheelSteps();  // notches turned in the file manager are not the viewer's
   Viewer.file_names = names;

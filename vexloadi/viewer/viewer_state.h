@@ -10,12 +10,6 @@
 
 namespace vexloadi {
 
-// ViewerState::list_mode.
-constexpr uint8_t kListClosed = 0;
-constexpr uint8_t kListOpen = 1;
-constexpr uint8_t kListPageUp = 97;
-constexpr uint8_t kListPageDown = 98;
-
 struct ViewerState {
   // The number of viewports in use (the viewports are in Viewports).
   int viewport_count = 1;
@@ -44,9 +38,6 @@ struct ViewerState {
   PointerEvent pointer;
   uint8_t maximized = 0;
   Rect saved_rect;
-  // Whether a list or a pull-down is open; the page keys ask for the
-  // previous and the next page through it.
-  uint8_t list_mode = kListClosed;
   // The arrow keys: dots per key, and the range they keep x in.
   int16_t arrow_step = 1;
   int16_t pointer_bounds[4] = {0, 0, 0, 0};
