@@ -58,7 +58,8 @@ const char* RefusedOutput(const char* name, const char* drawing_path) {
     return "Not the drawing itself: give another output file name.";
   }
   static const char kNotThese[] =
-      "Not a drawing, a slide or a file of the programs: give another output file name.";
+      "A drawing, a slide or a file of the programs is never written over: give another output "
+      "file name.";
   const char* base = std::strrchr(output, '\\');
   const char* dot = std::strchr(base != nullptr ? base : output, '.');
   if (dot != nullptr && (std::strcmp(dot, ".DWG") == 0 || std::strcmp(dot, ".SLD") == 0)) {

@@ -403,8 +403,8 @@ TEST_F(Raster, NoDrawingSlideOrFileOfTheProgramsIsTheOutputFile) {
   for (const Case& c : refused) {
     Outcome o = Run({"PLOT", "C:\\PLAN.DWG"}, std::string(c.typed) + "{Enter}OUT.LST{Enter}");
     EXPECT_EQ(o.exit_code, 0) << c.typed;
-    EXPECT_NE(o.out.find("Not a drawing, a slide or a file of the programs: give another output "
-                         "file name."),
+    EXPECT_NE(o.out.find("A drawing, a slide or a file of the programs is never written over: "
+                         "give another output file name."),
               std::string::npos)
         << c.typed << "\n"
         << o.out;
