@@ -131,6 +131,9 @@ void Machine::PushKey(uint16_t key) {
     return;
   }
   keys.push_back(key);
+  // A key may move the program's pointer (the arrow keys): it goes its own
+  // way then, until the host pointer moves again.
+  pointer.follow.Release();
 }
 
 void Machine::CtrlBreak() {

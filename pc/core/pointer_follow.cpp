@@ -18,9 +18,20 @@ constexpr int64_t kCountsToLearnFrom = 4;
 }  // namespace
 
 void PointerFollower::Seen(int x, int y) {
+  const int at[2] = {x, y};
+  for (int a = 0; a < 2; ++a) {
+    Axis& axis = axes_[a];
+    // The program moved its pointer by itself (to the middle of a new
+    // view, say): it is brought back under the host pointer, a few times a
+    // target at most, so that a program that keeps moving it is not fought.
+    if (seen_ && axis.sent == 0 && at[a] != at_[a] && axis.restarts < kMostRestarts) {
+      ++axis.restarts;
+      axis.held = false;
+      axis.steps = 0;
+    }
+    at_[a] = at[a];
+  }
   seen_ = true;
-  at_[0] = x;
-  at_[1] = y;
 }
 
 void PointerFollower::Target(int x, int y) {
@@ -29,6 +40,7 @@ void PointerFollower::Target(int x, int y) {
     if (axes_[a].target != target[a]) {
       axes_[a].held = false;
       axes_[a].steps = 0;
+      axes_[a].restarts = 0;
     }
     axes_[a].target = target[a];
   }

@@ -41,6 +41,8 @@ class PointerFollower {
   static constexpr int kPatiencePolls = 64;
   // Corrections towards one target, at most.
   static constexpr int kMostSteps = 8;
+  // Moves the program makes by itself that are followed again, at most.
+  static constexpr int kMostRestarts = 4;
 
  private:
   struct Axis {
@@ -50,6 +52,7 @@ class PointerFollower {
     int64_t sent = 0;   // counts whose effect is still to be seen
     int error = 0;      // the distance to the target when they went out
     int steps = 0;      // corrections towards this target so far
+    int restarts = 0;   // moves of the program's own followed again
     bool held = false;  // against the program's range: wait for a new target
   };
   bool seen_ = false;

@@ -102,6 +102,22 @@ TEST(PointerFollow, TheCrosshairComesUnderTheHostPointerThroughEveryDevice) {
   }
 }
 
+// A zoom puts the program's crosshair in the middle of the new view; it is
+// brought back under the host pointer, which has not moved.
+TEST(PointerFollow, AfterAZoomTheCrosshairIsUnderThePointerAgain) {
+  viewer_test::Session s;
+  viewer_test::RunViewer(
+      s, "PLAN.DWG",
+      "{mouseto 300,300}{click left}{mouseto 500,450}{click left}{wait}{shot zoomed}{Esc}",
+      {"PLAN.DWG"});
+  Picture shot = s.Shot("zoomed");
+  ASSERT_TRUE(shot.ok) << s.err;
+  int x = 0, y = 0;
+  ASSERT_TRUE(FindCrosshair(shot, &x, &y));
+  EXPECT_NEAR(x, 500, 2);
+  EXPECT_NEAR(y, 450, 2);
+}
+
 void Wheel(viewer_test::Session& s, const std::string& keys) {
   viewer_test::RunViewer(s, "PLAN.DWG", keys, {"PLAN.DWG"});
 }
