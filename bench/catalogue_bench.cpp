@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quiet_run.h"
 #include "tools/lib/archive_drawing.h"
 #include "vexlo/catalogue.h"
 
@@ -35,25 +36,11 @@ const std::string kVexlo = std::string(VEXLO_BIN_DIR) + "/vexlo";
 // Runs a command with its output thrown away; the seconds it took, or a
 // negative number when it failed (exit codes above `worst_exit`).
 double Run(const std::vector<std::string>& args, int worst_exit = 1) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  const auto start = Clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) return -1.0;
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    execve(argv[0], argv.data(), environ);
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) > worst_exit) return -1.0;
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  const vexlo_bench::QuietRun run = vexlo_bench::RunQuietly(args, env);
+  if (run.exit_code < 0 || run.exit_code > worst_exit) return -1.0;
+  return run.seconds;
 }
 
 std::string Jobs() {

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/quiet_run.h"
+
 extern char** environ;
 
 namespace {
@@ -39,29 +41,11 @@ double Run(const std::vector<std::string>& args, const std::string& keys = "") {
     if (std::strncmp(*e, "VEXLO_", 6) != 0) env.emplace_back(*e);
   env.emplace_back("VEXLO_HOST=headless");
   if (!keys.empty()) env.emplace_back("VEXLO_KEYS=" + keys);
-  std::vector<char*> argv, envp;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
-  const auto start = Clock::now();
-  const pid_t pid = fork();
-  if (pid < 0) return -1.0;
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    dup2(null, 0);
-    dup2(null, 1);
-    dup2(null, 2);
-    execve(argv[0], argv.data(), envp.data());
-    _exit(127);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  const vexlo_bench::QuietRun run = vexlo_bench::RunQuietly(args, env);
   // Exit codes are the programs' word on the files (the real files hold
   // some that both refuse); only a crash or a failed start is a failure.
-  if (!WIFEXITED(status) || WEXITSTATUS(status) == 127) return -1.0;
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  if (run.exit_code < 0 || run.exit_code == 127) return -1.0;
+  return run.seconds;
 }
 
 std::vector<std::string> RealFiles() {
