@@ -27,12 +27,9 @@ std::unique_ptr<Machine>& Instance() {
 
 Machine* detail::booted_machine = nullptr;
 
-Machine& TheMachine() {
-  if (!Instance()) {
-    throw std::logic_error(
-        "the PC is used before it was booted (BootMachine, or pc::testing::BootTestMachine)");
-  }
-  return *Instance();
+void detail::MachineNotBooted() {
+  throw std::logic_error(
+      "the PC is used before it was booted (BootMachine, or pc::testing::BootTestMachine)");
 }
 
 void BootMachine(const Settings& settings, const ResidentDrivers& drivers,
@@ -96,6 +93,7 @@ void Machine::EndParts() {
     // A part that goes may make another; that one goes in the next round.
     std::vector<PartRecord> parts = std::move(parts_);
     parts_.clear();
+    seen_.fill({});
     while (!parts.empty()) parts.pop_back();
   }
 }

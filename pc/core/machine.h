@@ -2,6 +2,7 @@
 // pc/. Program code never includes this header.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -161,28 +162,51 @@ class Machine {
     std::shared_ptr<void> record;
   };
 
+  // Parts lately asked for, by their key's address: a cache of parts_.
+  struct PartSeen {
+    const void* key = nullptr;
+    void* record = nullptr;
+  };
+  static constexpr size_t kPartsSeen = 32;
+
   uint32_t empty_polls_ = 0;
   bool screen_changed_ = true;
   std::vector<PartRecord> parts_;
+  std::array<PartSeen, kPartsSeen> seen_{};
 };
 
 template <typename T>
 T& Machine::Part() {
   const void* key = &detail::kPartKey<T>;
+  // The timer and the far heap are asked for at every key check and
+  // allocation: a part found once is found again in one step.
+  PartSeen& seen = seen_[(reinterpret_cast<uintptr_t>(key) >> 3) % kPartsSeen];
+  if (seen.key == key) return *static_cast<T*>(seen.record);
   for (const PartRecord& part : parts_) {
-    if (part.key == key) return *static_cast<T*>(part.record.get());
+    if (part.key == key) {
+      seen = {key, part.record.get()};
+      return *static_cast<T*>(part.record.get());
+    }
   }
   auto record = std::make_shared<T>();
   T& made = *record;
   parts_.push_back({key, std::move(record)});
+  seen = {key, &made};
   return made;
 }
 
-// The machine. Using it before a boot is an error (std::logic_error): every
-// run boots explicitly, RunProgram for a program, pc::testing for a test.
-Machine& TheMachine();
 namespace detail {
 extern Machine* booted_machine;  // null before the first boot and after shutdown
+[[noreturn]] void MachineNotBooted();
+}  // namespace detail
+
+// The machine. Using it before a boot is an error (std::logic_error): every
+// run boots explicitly, RunProgram for a program, pc::testing for a test.
+// Inline: every pc call asks for it.
+inline Machine& TheMachine() {
+  if (detail::booted_machine == nullptr) [[unlikely]]
+    detail::MachineNotBooted();
+  return *detail::booted_machine;
 }
 inline bool MachineExists() {
   return detail::booted_machine != nullptr;
