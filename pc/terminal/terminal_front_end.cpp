@@ -34,6 +34,7 @@ using terminal::Input;
 
 // Pump runs at every pc call; the terminal is looked at at most this often.
 constexpr uint64_t kPollIntervalMs = 2;
+constexpr uint32_t kPumpsPerClock = 16;
 // The longest Idle waits for input before it lets the program look again.
 constexpr int kIdleWaitMs = 10;
 // Esc alone versus the start of a sequence: what follows Esc within this
@@ -91,7 +92,9 @@ class TerminalFrontEnd : public FrontEnd {
   }
 
   void Pump() override {
-    if (busy_) return;
+    // Pumps come by the million in a redraw: the clock is read at every
+    // kPumpsPerClock-th.
+    if (busy_ || ++pumps_ % kPumpsPerClock != 0) return;
     uint64_t now = NowMs();
     if (now - last_poll_ms_ < kPollIntervalMs) return;
     Busy busy(busy_);
@@ -386,6 +389,7 @@ class TerminalFrontEnd : public FrontEnd {
 
   uint64_t last_poll_ms_ = 0, last_draw_ms_ = 0, last_byte_ms_ = 0, last_bell_ms_ = 0;
   bool busy_ = false;
+  uint32_t pumps_ = 0;
   bool dirty_ = true;
   bool stopped_with_ctrl_c_ = false;
   bool mouse_decided_ = false;

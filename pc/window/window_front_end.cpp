@@ -3,6 +3,7 @@
 // machine calls Pump at its safe points and Idle when the program waits.
 #include <SDL.h>
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +49,10 @@ using window::Rect;
 // Pump runs at every pc call; asking the host for events costs a round
 // trip to the display server, so it is done at most this often.
 constexpr uint64_t kPollIntervalMs = 2;
+constexpr uint32_t kPumpsPerClock = 16;
+// While the program works, frames are spaced by this many times what the
+// last one cost.
+constexpr double kWorkingFramesShare = 9.0;
 // The longest Idle waits for a host event before it lets the program look
 // again.
 constexpr uint64_t kIdleWaitMs = 10;
@@ -241,7 +246,9 @@ class WindowFrontEnd : public FrontEnd {
   }
 
   void Pump() override {
-    if (busy_) return;
+    // Pumps come by the million in a redraw: the clock is read at every
+    // kPumpsPerClock-th.
+    if (busy_ || ++pumps_ % kPumpsPerClock != 0) return;
     uint64_t now = SDL_GetTicks64();
     if (now - last_poll_ms_ < kPollIntervalMs) return;
     Busy busy(busy_);
@@ -255,7 +262,7 @@ class WindowFrontEnd : public FrontEnd {
       end_thrown_ = true;
       throw ProgramEnd{0};
     }
-    DrawIfDue(SDL_GetTicks64());
+    DrawIfDue(SDL_GetTicks64(), true);
   }
 
   // Idle may run inside Pump (a Ctrl-Break or mouse event routine that
@@ -265,7 +272,7 @@ class WindowFrontEnd : public FrontEnd {
     if (switched_off_) throw ProgramEnd{0};
     buttons_.Idle();
     uint64_t now = SDL_GetTicks64();
-    DrawIfDue(now);
+    DrawIfDue(now, false);
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, int(WaitTime(now)))) {
       Handle(event);
@@ -277,7 +284,7 @@ class WindowFrontEnd : public FrontEnd {
       end_thrown_ = true;
       throw ProgramEnd{0};
     }
-    DrawIfDue(last_poll_ms_);
+    DrawIfDue(last_poll_ms_, false);
   }
 
   void SetTitle(const std::string& title) override {
@@ -378,11 +385,14 @@ class WindowFrontEnd : public FrontEnd {
   uint64_t WaitTime(uint64_t now) const {
     uint64_t wait = kIdleWaitMs;
     if (!GraphicsShown()) wait = std::min(wait, kCursorPhaseMs - now % kCursorPhaseMs);
-    if (dirty_) wait = std::min(wait, next_frame_ms_ > now ? next_frame_ms_ - now : 0);
+    const uint64_t due = last_frame_ms_ + frame_interval_ms_;
+    if (dirty_) wait = std::min(wait, due > now ? due - now : 0);
     return wait;
   }
 
-  void DrawIfDue(uint64_t now) {
+  // A working program (Pump) sees its frames at most as often as their cost
+  // allows; a waiting one (Idle) at the display's rate.
+  void DrawIfDue(uint64_t now, bool working) {
     if (window::X11WindowGone()) return;
     if (TheMachine().TakeScreenChange()) dirty_ = true;
     if (!GraphicsShown()) {
@@ -394,11 +404,26 @@ class WindowFrontEnd : public FrontEnd {
       cursor_phase_ = cursor_phase;
       blink_phase_ = blink_phase;
     }
-    if (!dirty_ || now < next_frame_ms_) return;
+    if (!dirty_ || now < last_frame_ms_ + (working ? working_interval_ms_ : frame_interval_ms_)) {
+      return;
+    }
     dirty_ = false;
+    const double cpu_before = ProcessSeconds();
     if (!Draw(cursor_phase_, blink_phase_)) return;
     SDL_RenderPresent(renderer_);
-    next_frame_ms_ = SDL_GetTicks64() + frame_interval_ms_;
+    last_frame_ms_ = SDL_GetTicks64();
+    // Without a graphics card (a software renderer, a remote display) a
+    // frame costs milliseconds of processor time: while the program draws,
+    // showing its progress takes at most a tenth of it.
+    const double cost_ms = (ProcessSeconds() - cpu_before) * 1000.0;
+    working_interval_ms_ = std::max(frame_interval_ms_, uint64_t(cost_ms * kWorkingFramesShare));
+  }
+
+  // The processor time of the whole process, the renderer's threads with it.
+  static double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
   }
 
   // Renders the current screen into the renderer's back buffer.
@@ -610,12 +635,14 @@ class WindowFrontEnd : public FrontEnd {
   window::KeyTranslator keys_;
 
   uint64_t last_poll_ms_ = 0;
-  uint64_t next_frame_ms_ = 0;
+  uint64_t last_frame_ms_ = 0;
   uint64_t frame_interval_ms_ = 16;
+  uint64_t working_interval_ms_ = 16;
   bool dirty_ = true;
   bool cursor_phase_ = true;
   bool blink_phase_ = true;
   bool busy_ = false;
+  uint32_t pumps_ = 0;
   bool switched_off_ = false;
   bool end_thrown_ = false;
 
