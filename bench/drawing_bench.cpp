@@ -16,10 +16,10 @@
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/startup/program_state.h"
 #include "vexloadi/startup/settings.h"
 #include "vexloadi/viewer/viewer.h"
-#include "vexloadi/viewer/viewer_state.h"
 #include "vexloadi/viewer/zoom.h"
 
 using namespace vexloadi;
@@ -64,11 +64,11 @@ void Prepare(bool framebuffer) {
     ShowMenuBar();
     booted = true;
   }
-  Viewer.viewport_count = 1;
+  Viewports.count = 1;
   Viewports.current_index = 0;
   Viewports.list[0] = Viewport{};
-  Viewports.list[0].x1 = int16_t(Viewer.graphics_width);
-  Viewports.list[0].y1 = int16_t(Viewer.graphics_height);
+  Viewports.list[0].x1 = int16_t(Viewports.graphics_width);
+  Viewports.list[0].y1 = int16_t(Viewports.graphics_height);
   Display.LineOutput = framebuffer ? CountAndDraw : CountVector;
 }
 

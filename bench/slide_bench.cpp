@@ -17,10 +17,10 @@
 #include "pc/core/testing.h"
 #include "pc/dos/drives.h"
 #include "vexloadi/devices/display.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/startup/program_state.h"
 #include "vexloadi/viewer/slide.h"
 #include "vexloadi/viewer/viewer.h"
-#include "vexloadi/viewer/viewer_state.h"
 
 extern char** environ;
 
@@ -86,11 +86,11 @@ void BM_SlideOpenAndDraw(benchmark::State& state) {
   InitDisplay(0x7A, 0x8077);
   GoGraphics();
   ShowMenuBar();
-  Viewer.viewport_count = 1;
+  Viewports.count = 1;
   Viewports.current_index = 0;
   Viewports.list[0] = Viewport{};
-  Viewports.list[0].x1 = int16_t(Viewer.graphics_width);
-  Viewports.list[0].y1 = int16_t(Viewer.graphics_height);
+  Viewports.list[0].x1 = int16_t(Viewports.graphics_width);
+  Viewports.list[0].y1 = int16_t(Viewports.graphics_height);
 
   auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {

@@ -12,10 +12,11 @@
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/drawing/fit.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/startup/program_state.h"
 #include "vexloadi/viewer/layout.h"
 #include "vexloadi/viewer/viewer.h"
-#include "vexloadi/viewer/viewer_state.h"
 #include "vexloadi/viewer/zoom.h"
 
 using namespace vexloadi;
@@ -57,7 +58,7 @@ bool Open(benchmark::State& state, int which) {
     state.SkipWithError("the drawing is not there");
     return false;
   }
-  Viewer.viewport_count = 1;
+  Viewports.count = 1;
   Viewports.current_index = 0;
   for (Viewport& v : Viewports.list) v = Viewport{};
   SetLayout(1);
@@ -115,7 +116,7 @@ void BM_ViewerFourViewports(benchmark::State& state) {
   if (!Open(state, int(state.range(0)))) return;
   const uint64_t before = Walk.records_walked;
   for (auto _ : state) {
-    Viewer.viewport_count = 4;
+    Viewports.count = 4;
     SetLayout(2);
     FrameAll();
     ApplyLayout();

@@ -3,8 +3,8 @@
 #include "pc/core/machine.h"
 #include "pc/core/testing.h"
 #include "vexloadi/devices/display.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/startup/program_state.h"
-#include "vexloadi/viewer/viewer_state.h"
 
 namespace fuzz_target {
 
@@ -33,9 +33,9 @@ void StartCountingViewport() {
   Boot();
   pc::TheMachine().keys.clear();
   Display.LineOutput = CountVector;
-  Viewer.graphics_width = 1023;
-  Viewer.graphics_height = 700;
-  Viewer.viewport_count = 2;  // clearing a viewport is a filled box, not a driver's clear
+  Viewports.graphics_width = 1023;
+  Viewports.graphics_height = 700;
+  Viewports.count = 2;  // clearing a viewport is a filled box, not a driver's clear
   Viewports.current_index = 0;
   Viewports.list[0] = Viewport{};
   Viewports.list[0].x1 = 1023;

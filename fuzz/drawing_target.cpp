@@ -7,7 +7,7 @@
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
-#include "vexloadi/viewer/viewer_state.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/viewer/zoom.h"
 
 using namespace vexloadi;

@@ -3,9 +3,10 @@
 #include "fuzz/counting_viewport.h"
 #include "pc/core/machine.h"
 #include "vexloadi/devices/display.h"
+#include "vexloadi/drawing/fit.h"
 #include "vexloadi/geometry/view.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/viewer/slide.h"
-#include "vexloadi/viewer/viewer_state.h"
 #include "vexloadi/viewer/zoom.h"
 
 using namespace vexloadi;

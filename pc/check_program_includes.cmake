@@ -2,8 +2,11 @@
 # of pc/ no other header, in every file of common/, vexloadi/, prmset/ and
 # vexlo2/, main.cpp included; nor anything of tools/, tests/, fuzz/ or
 # bench/. Generators under a gen/ folder run on the host when the tree is
-# built and are no program code. Run at every build; a violation fails it
-# with the lines named.
+# built and are no program code. Within VEXLOADI the viewer sits above the
+# display client, the drawing code and the geometry: vexloadi/devices/,
+# drawing/ and geometry/ include nothing of vexloadi/viewer/ (what they need
+# of the viewer's choices is in geometry/viewports.h). Run at every build; a
+# violation fails it with the lines named.
 #   cmake -DSOURCE_DIR=<tree> [-DFOLDERS=a;b] [-DSTAMP=<file>] -P check_program_includes.cmake
 if(NOT FOLDERS)
   set(FOLDERS common vexloadi prmset vexlo2)
@@ -16,6 +19,11 @@ foreach(folder ${FOLDERS})
 endforeach()
 set(violations "")
 foreach(source ${sources})
+  file(RELATIVE_PATH relative ${SOURCE_DIR} ${source})
+  set(below_viewer FALSE)
+  if(relative MATCHES "^vexloadi/(devices|drawing|geometry)/")
+    set(below_viewer TRUE)
+  endif()
   file(STRINGS ${source} lines REGEX "^[ \t]*#[ \t]*include")
   foreach(line ${lines})
     if(line MATCHES "#[ \t]*include[ \t]*<")
@@ -24,6 +32,8 @@ foreach(source ${sources})
       list(APPEND violations "${source}: ${line} (only pc/pc.h of pc/)")
     elseif(line MATCHES "#[ \t]*include[ \t]*\"(tools|tests|fuzz|bench)/")
       list(APPEND violations "${source}: ${line} (not program code)")
+    elseif(below_viewer AND line MATCHES "#[ \t]*include[ \t]*\"vexloadi/viewer/")
+      list(APPEND violations "${source}: ${line} (the viewer is above this folder)")
     endif()
   endforeach()
 endforeach()
@@ -37,4 +47,4 @@ list(LENGTH sources count)
 if(STAMP)
   file(WRITE ${STAMP} "${count} files\n")
 endif()
-message(STATUS "program code includes only pc/pc.h of the PC (${count} files)")
+message(STATUS "program code includes only pc/pc.h of the PC, and nothing below the viewer includes it (${count} files)")

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "vexloadi/geometry/vector.h"
-#include "vexloadi/viewer/viewer_state.h"
+#include "vexloadi/geometry/viewports.h"
 
 namespace vexlo {
 namespace {

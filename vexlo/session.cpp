@@ -12,6 +12,7 @@
 #include "vexloadi/drawing/frames.h"
 #include "vexloadi/drawing/read_buffers.h"
 #include "vexloadi/geometry/view.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/startup/program_state.h"
 #include "vexloadi/viewer/menu.h"
 #include "vexloadi/viewer/slide.h"
@@ -156,16 +157,16 @@ Box ViewPlaneBox() {
 
 void SetCanvasViewport(const Canvas& canvas) {
   using namespace vexloadi;
-  Viewer.viewport_count = 1;
+  Viewports.count = 1;
   Viewports.current_index = 0;
   Viewports.list[0] = Viewport{};
   Viewports.list[0].x1 = int16_t(canvas.width - 1);
   Viewports.list[0].y1 = int16_t(canvas.height - 1);
-  Viewer.graphics_width = canvas.width - 1;
-  Viewer.graphics_height = canvas.height - 1;
+  Viewports.graphics_width = canvas.width - 1;
+  Viewports.graphics_height = canvas.height - 1;
   if (!canvas.framebuffer) {
     // Square dots of a canvas of our own.
-    Viewer.pixel_aspect = 1.0;
+    Viewports.pixel_aspect = 1.0;
     Viewer.screen_aspect = double(canvas.width - 1) / double(canvas.height - 1);
     Drawing.screen_aspect = Viewer.screen_aspect;
   }

@@ -44,7 +44,7 @@ TEST(LargeFile, ADrawingAtTheStartOfAFileBeyondDosOpensAndDraws) {
   ResetProgramState();
   Viewports.list[0].x1 = 1000;
   Viewports.list[0].y1 = 700;
-  Viewer.viewport_count = 2;
+  Viewports.count = 2;
 
   ASSERT_TRUE(OpenDrawing("C:\\BIG.DWG", 1));
   EXPECT_EQ(DrawingFileSize(), 0xFFFFFFFFu);

@@ -16,6 +16,7 @@
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/drawing/fit.h"
 #include "vexloadi/geometry/view.h"
 #include "vexloadi/startup/program_state.h"
 #include "vexloadi/viewer/menu.h"
@@ -72,11 +73,11 @@ void StartScreen() {
   GoGraphics();
   ShowMenuBar();
   Display.LineOutput = HashAndDraw;
-  Viewer.viewport_count = 1;
+  Viewports.count = 1;
   Viewports.current_index = 0;
   for (Viewport& v : Viewports.list) v = Viewport{};
-  Viewports.list[0].x1 = int16_t(Viewer.graphics_width);
-  Viewports.list[0].y1 = int16_t(Viewer.graphics_height);
+  Viewports.list[0].x1 = int16_t(Viewports.graphics_width);
+  Viewports.list[0].y1 = int16_t(Viewports.graphics_height);
   CurrentView.View3DActive = false;
   Entity.has_extrusion = false;
   current = FilePicture{};

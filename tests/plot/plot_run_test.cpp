@@ -73,8 +73,8 @@ class PlotRunTest : public PlotTest {
     vexloadi::InitDisplay(0x7A, 0x8077);
     vexloadi::GoGraphics();
     vexloadi::ShowMenuBar();
-    vexloadi::SetPointerBounds(vexloadi::Viewer.graphics_width - 2,
-                               vexloadi::Viewer.graphics_height - 2, true);
+    vexloadi::SetPointerBounds(vexloadi::Viewports.graphics_width - 2,
+                               vexloadi::Viewports.graphics_height - 2, true);
     vexloadi::LoadViewport(0, "PLAN.DWG");
     before = vexloadi::CurrentViewport();
     line_output = vexloadi::Display.LineOutput;

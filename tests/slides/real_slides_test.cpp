@@ -92,7 +92,7 @@ TEST_F(RealSlides, EachOneDrawsToItsEndRecord) {
   ASSERT_GE(slides.size(), 70u);
   for (const RealSlide& s : slides) {
     SCOPED_TRACE(s.name);
-    UseViewport(0, 0, int16_t(Viewer.graphics_width), int16_t(Viewer.graphics_height));
+    UseViewport(0, 0, int16_t(Viewports.graphics_width), int16_t(Viewports.graphics_height));
     std::vector<Vec> v = Vectors(s.bytes);
     // One real slide holds nothing but its end record.
     if (s.bytes.size() > 33) EXPECT_FALSE(v.empty());
@@ -102,8 +102,8 @@ TEST_F(RealSlides, EachOneDrawsToItsEndRecord) {
     EXPECT_EQ(Slide.stop, 0);
     for (const Vec& x : v) {
       ASSERT_TRUE(x.x1 >= 0 && x.x2 >= 0 && x.y1 >= 0 && x.y2 >= 0) << x;
-      ASSERT_TRUE(x.x1 <= Viewer.graphics_width && x.x2 <= Viewer.graphics_width) << x;
-      ASSERT_TRUE(x.y1 <= Viewer.graphics_height && x.y2 <= Viewer.graphics_height) << x;
+      ASSERT_TRUE(x.x1 <= Viewports.graphics_width && x.x2 <= Viewports.graphics_width) << x;
+      ASSERT_TRUE(x.y1 <= Viewports.graphics_height && x.y2 <= Viewports.graphics_height) << x;
     }
   }
 }

@@ -73,13 +73,13 @@ class SlideTest : public ::testing::Test {
     InitDisplay(0x7A, 0x8074);
     GoGraphics();
     ShowMenuBar();
-    UseViewport(0, 0, int16_t(Viewer.graphics_width), int16_t(Viewer.graphics_height));
+    UseViewport(0, 0, int16_t(Viewports.graphics_width), int16_t(Viewports.graphics_height));
   }
   void SetUp() override { Boot(); }
   void TearDown() override { CloseSlide(); }
 
   void UseViewport(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
-    Viewer.viewport_count = 1;
+    Viewports.count = 1;
     Viewports.current_index = 0;
     Viewports.list[0] = Viewport{};
     Viewport& v = Viewports.list[0];

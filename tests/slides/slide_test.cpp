@@ -88,7 +88,7 @@ TEST_F(Slides, AllFourFormsDrawPixelForPixelTheSame) {
       slides.push_back(w.Build());
     }
   }
-  UseViewport(0, 0, int16_t(Viewer.graphics_width), int16_t(Viewer.graphics_height));
+  UseViewport(0, 0, int16_t(Viewports.graphics_width), int16_t(Viewports.graphics_height));
   Picture first = Draw(slides[0]);
   EXPECT_EQ(Slide.swap, 0);
   EXPECT_DOUBLE_EQ(Slide.aspect, 2.0);

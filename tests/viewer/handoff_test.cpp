@@ -55,7 +55,7 @@ class ViewedFile : public ::testing::Test {
     InitDisplay(0x7A, 0x8077);
     GoGraphics();
     ShowMenuBar();
-    Viewer.viewport_count = LayoutViewportCount(2);  // four viewports
+    Viewports.count = LayoutViewportCount(2);  // four viewports
     SetLayout(2);
     FrameAll();
     for (int i = 0; i < 3; ++i) LoadViewport(i, "A.DWG");
@@ -80,7 +80,7 @@ class ViewedFile : public ::testing::Test {
 };
 
 TEST_F(ViewedFile, DeletingAFileShownInThreeViewportsEmptiesAllThree) {
-  ASSERT_EQ(Viewer.viewport_count, 4);
+  ASSERT_EQ(Viewports.count, 4);
   Type("n");
   DeleteViewed();
   EXPECT_TRUE(std::filesystem::exists(c_.File("A.DWG")));

@@ -68,7 +68,7 @@ TEST(ViewerLoop, SeveralFilesStartWithTheLayoutDialog) {
   std::strcpy(Shell.ViewNames[0], "A.DWG");
   std::strcpy(Shell.ViewNames[1], "B.DWG");
   ViewFiles(Shell.ViewNames, 2);
-  EXPECT_EQ(Viewer.viewport_count, 2);
+  EXPECT_EQ(Viewports.count, 2);
   EXPECT_STREQ(Viewports.list[0].file_name, "A.DWG");
   EXPECT_STREQ(Viewports.list[1].file_name, "B.DWG");
   EXPECT_EQ(Viewports.list[1].x0, 479 + 2);
@@ -85,7 +85,7 @@ TEST(ViewerLoop, LeavingTheFirstLayoutDialogGivesOneViewport) {
   std::strcpy(Shell.ViewNames[0], "A.DWG");
   std::strcpy(Shell.ViewNames[1], "A.DWG");
   ViewFiles(Shell.ViewNames, 2);
-  EXPECT_EQ(Viewer.viewport_count, 1);
+  EXPECT_EQ(Viewports.count, 1);
   EXPECT_EQ(Viewports.list[0].x1, 959);
   pc::dos::ResetDrives();
 }

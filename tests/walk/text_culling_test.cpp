@@ -109,7 +109,7 @@ TEST_F(TextCulling, WhatReachesTheDriverIsUnchanged) {
     w.SetExtents({-60, -60, 0}, {60, 60, 0});
     const std::vector<uint8_t> bytes = w.Build();
 
-    Viewer.viewport_count = 2;  // a viewport's clear is a box
+    Viewports.count = 2;  // a viewport's clear is a box
     Viewports.current_index = 0;
     Viewport& v = Viewports.list[0];
     v = Viewport{};

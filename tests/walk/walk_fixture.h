@@ -57,7 +57,7 @@ class Walk : public ::testing::Test {
   std::vector<Vec> Draw(const std::vector<uint8_t>& bytes, double scale = 1.0,
                         Point3 direction = {0, 0, 1}) {
     bytes_ = bytes;
-    Viewer.viewport_count = 2;  // a viewport clear is then a box, not a screen clear
+    Viewports.count = 2;  // a viewport clear is then a box, not a screen clear
     Viewports.current_index = 0;
     Viewports.list[0] = Viewport{};
     Viewports.list[0].x0 = -30000;

@@ -1,11 +1,11 @@
 #include "vexloadi/drawing/drawing.h"
 
 #include "pc/pc.h"
+#include "vexloadi/drawing/fit.h"
 #include "vexloadi/drawing/frames.h"
 #include "vexloadi/drawing/read_buffers.h"
 #include "vexloadi/geometry/view.h"
 #include "vexloadi/reactions.h"
-#include "vexloadi/viewer/zoom.h"
 
 namespace vexloadi {
 

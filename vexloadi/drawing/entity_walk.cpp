@@ -3,6 +3,7 @@
 #include "vexloadi/drawing/entity_walk.h"
 
 #include "pc/pc.h"
+#include "vexloadi/devices/screen_layout.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_codes.h"
 #include "vexloadi/drawing/frames.h"
@@ -13,7 +14,6 @@
 #include "vexloadi/geometry/view.h"
 #include "vexloadi/geometry/viewports.h"
 #include "vexloadi/reactions.h"
-#include "vexloadi/viewer/zoom.h"
 
 namespace vexloadi {
 

@@ -1,8 +1,10 @@
 // The viewports: each a rectangle on the graphics area, the mapping of
-// view-plane coordinates to device dots, and the file it shows; and which
-// of them is current. The viewer lays them out and chooses the current one;
-// what maps to device dots (the display's lines, the cursors, the
-// primitives, the view pipeline) reads the current one here.
+// view-plane coordinates to device dots, and the file it shows; which of
+// them is current, how many are in use, the graphics area itself and the
+// display's pixel aspect. The viewer lays them out and chooses the current
+// one; what maps to device dots (the display's lines, the cursors, the
+// primitives, the view pipeline, the fit of a file's extents, the clearing
+// of a viewport) reads them here.
 #pragma once
 
 #include "pc/pc.h"
@@ -38,6 +40,14 @@ constexpr int kViewportCount = 4;
 struct ViewportSet {
   Viewport list[kViewportCount];
   int current_index = 0;
+  // The number in use, from the first: 1 to kViewportCount.
+  int count = 1;
+  // The graphics area in device dots (pixdots, piydots).
+  int graphics_width = 0;
+  int graphics_height = 0;
+  // The display's pixel aspect (pixwid / pixhgt): after every fit scale x
+  // is scale y divided by it.
+  double pixel_aspect = 1.0;
 
   // Back to the state before the viewer first ran (tests).
   void Reset() { *this = ViewportSet{}; }
@@ -48,5 +58,10 @@ extern ViewportSet Viewports;
 inline Viewport& CurrentViewport() {
   return Viewports.list[Viewports.current_index];
 }
+
+// Fits the view-plane box (min x, min y) to (max x, max y) into the current
+// viewport: the smaller of the two scales, the picture one dot inside the
+// lower-left corner; the initial scales and offsets become the same.
+void FitExtents(double min_x, double min_y, double max_x, double max_y);
 
 }  // namespace vexloadi

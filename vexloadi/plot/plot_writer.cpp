@@ -2,8 +2,8 @@
 
 #include "common/clip.h"
 #include "pc/pc.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/reactions.h"
-#include "vexloadi/viewer/viewer_state.h"
 
 namespace vexloadi {
 

@@ -4,11 +4,11 @@
 #include "vexloadi/devices/cursor.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/devices/pointer.h"
+#include "vexloadi/drawing/fit.h"
 #include "vexloadi/reactions.h"
 #include "vexloadi/viewer/dialog.h"
 #include "vexloadi/viewer/input.h"
 #include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/zoom.h"
 
 namespace vexloadi {
 
@@ -115,7 +115,7 @@ bool CameraDialog() {
   e.y = int16_t(latitude_box.y0 - 5);
   MoveArrow(e.x, e.y);
   ShowArrow();
-  const int H = Viewer.graphics_height;
+  const int H = Viewports.graphics_height;
   for (bool going = true; going;) {
     ReadPointer(e, true, false);
     if (e.code != kCodeNone || e.cancel != 0) break;

@@ -130,7 +130,7 @@ int ViewerCommand(int mode) {
     ReadPointer(e, false, false);
     int code = e.code;
     int16_t button = e.button;
-    const int H = Viewer.graphics_height;
+    const int H = Viewports.graphics_height;
     if (code >= 101) {
       e.y = int16_t(H + 2);
       e.x = int16_t((Viewer.title_columns[(code % 100) % 10] + 1) * cw);
@@ -162,7 +162,7 @@ int ViewerCommand(int mode) {
 
     switch (code) {
       case kCodeMaximize:
-        if (Viewer.viewport_count >= 2 && inside && mode != kModeBlockView &&
+        if (Viewports.count >= 2 && inside && mode != kModeBlockView &&
             (Viewer.maximized != 0 || v.file_type != FileKind::kNone)) {
           cursors.HideBand();
           cursors.Cross(false);
@@ -200,7 +200,7 @@ int ViewerCommand(int mode) {
       case kCodeViewport1 + 2:
       case kCodeViewport1 + 3: {
         const int n = code - kCodeViewport1;
-        if (n < Viewer.viewport_count && n != Viewports.current_index && mode != kModeBlockView) {
+        if (n < Viewports.count && n != Viewports.current_index && mode != kModeBlockView) {
           Middle(Viewports.list[n], e);
           button = kButtonPick;
         } else {

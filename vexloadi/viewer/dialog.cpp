@@ -8,7 +8,6 @@
 #include "vexloadi/drawing/read_buffers.h"
 #include "vexloadi/geometry/viewports.h"
 #include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/zoom.h"
 
 namespace vexloadi {
 
@@ -114,7 +113,7 @@ int TrackButton(Rect& rect, PointerEvent& e) {
       break;
     }
     Point p;
-    SetPoint(&p, e.x, Viewer.graphics_height + ch - e.y);
+    SetPoint(&p, e.x, Viewports.graphics_height + ch - e.y);
     if (!PointInRect(p, rect)) break;
     if (e.button == kButtonPick) break;
   }

@@ -2,7 +2,9 @@
 
 #include "pc/pc.h"
 #include "vexloadi/devices/display.h"
+#include "vexloadi/devices/screen_layout.h"
 #include "vexloadi/drawing/drawing.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/reactions.h"
 #include "vexloadi/shell/file_ops.h"
 #include "vexloadi/shell/paths.h"
@@ -11,8 +13,6 @@
 #include "vexloadi/viewer/layers.h"
 #include "vexloadi/viewer/menu.h"
 #include "vexloadi/viewer/slide.h"
-#include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/zoom.h"
 
 namespace vexloadi {
 
@@ -149,7 +149,7 @@ void RenameViewed() {
           std::strcmp(old_extension, new_extension) != 0) {
         DropFile();
       } else {
-        for (int i = 0; i < Viewer.viewport_count; ++i) {
+        for (int i = 0; i < Viewports.count; ++i) {
           Viewport& v = Viewports.list[i];
           if (std::strcmp(v.file_name, old_name) == 0)
             std::snprintf(v.file_name, sizeof v.file_name, "%s", new_name);
@@ -166,7 +166,7 @@ void DropFile() {
   const int current = Viewports.current_index;
   char name[13];
   std::snprintf(name, sizeof name, "%s", CurrentViewport().file_name);
-  for (int i = 0; i < Viewer.viewport_count; ++i) {
+  for (int i = 0; i < Viewports.count; ++i) {
     if (i != current && std::strcmp(Viewports.list[i].file_name, name) == 0) EmptyViewport(i);
   }
   FileKind kind = CurrentViewport().file_type;

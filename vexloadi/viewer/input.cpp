@@ -9,7 +9,6 @@
 #include "vexloadi/viewer/layout.h"
 #include "vexloadi/viewer/screen_ui.h"
 #include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/zoom.h"
 
 namespace vexloadi {
 
@@ -102,7 +101,7 @@ void MapKey(PointerEvent& e) {
     case 0x4900:
       if (Pointer.list_mode != kListClosed)
         Pointer.list_mode = kListPageUp;
-      else if (Viewer.arrow_step < Viewer.graphics_width)
+      else if (Viewer.arrow_step < Viewports.graphics_width)
         Viewer.arrow_step = int16_t(Viewer.arrow_step * 2);
       e.button = kButtonMoved;
       break;

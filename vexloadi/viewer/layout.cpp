@@ -4,8 +4,10 @@
 #include "vexloadi/devices/cursor.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/devices/pointer.h"
+#include "vexloadi/devices/screen_layout.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/drawing/fit.h"
 #include "vexloadi/geometry/viewports.h"
 #include "vexloadi/viewer/dialog.h"
 #include "vexloadi/viewer/input.h"
@@ -53,11 +55,6 @@ Rect Preview(const Rect& box, int k) {
 
 }  // namespace
 
-int LayoutHeight() {
-  const Kinit& k = Display.kinit;
-  return Viewer.graphics_height + k.pnuybpc + Display.AcadTopRows * k.pnuybpc;
-}
-
 int LayoutViewportCount(int layout) {
   if (layout == 1) return 1;
   if (layout == 2) return 4;
@@ -67,7 +64,7 @@ int LayoutViewportCount(int layout) {
 
 void SetLayout(int layout) {
   if (layout < 1 || layout > 8) return;
-  const int half_w = Viewer.graphics_width / 2, half_h = Viewer.graphics_height / 2;
+  const int half_w = Viewports.graphics_width / 2, half_h = Viewports.graphics_height / 2;
   for (int i = 0; i < kViewportCount; ++i) {
     const uint8_t* r = ViewLayout[layout - 1][i];
     Viewport& v = Viewports.list[i];
@@ -76,26 +73,26 @@ void SetLayout(int layout) {
     v.y0 = int16_t(half_h * r[1] + 2);
     v.y1 = int16_t(half_h * r[3] - 2);
   }
-  if (Viewer.viewport_count == 1) {
+  if (Viewports.count == 1) {
     Viewports.list[0].x0 = 0;
     Viewports.list[0].y0 = 0;
-    Viewports.list[0].x1 = int16_t(Viewer.graphics_width);
-    Viewports.list[0].y1 = int16_t(Viewer.graphics_height);
+    Viewports.list[0].x1 = int16_t(Viewports.graphics_width);
+    Viewports.list[0].y1 = int16_t(Viewports.graphics_height);
   }
 }
 
 void FrameAll() {
   ClearGraphics();
-  if (Viewer.viewport_count <= 1) return;
+  if (Viewports.count <= 1) return;
   const int ht = LayoutHeight();
-  for (int i = 0; i < Viewer.viewport_count; ++i) {
+  for (int i = 0; i < Viewports.count; ++i) {
     const Viewport& v = Viewports.list[i];
     Outline(v.x0 - 1, ht - v.y1 - 1, v.x1 + 1, ht - v.y0 + 1, 7);
   }
 }
 
 void FrameViewport(int16_t colour) {
-  if (Viewer.viewport_count < 2) return;
+  if (Viewports.count < 2) return;
   const int ht = LayoutHeight();
   const Viewport& v = CurrentViewport();
   Outline(v.x0 - 2, ht - v.y1 - 2, v.x1 + 2, ht - v.y0 + 2, colour);
@@ -133,7 +130,7 @@ void SelectLayout(int firstEntry) {
       break;
     }
     Point at;
-    SetPoint(&at, e.x, Viewer.graphics_height + ch - e.y);
+    SetPoint(&at, e.x, Viewports.graphics_height + ch - e.y);
     for (int n = 1; n <= 8; ++n) {
       Rect p = Preview(box, n);
       if (!PointInRect(at, p)) continue;
@@ -148,12 +145,12 @@ void SelectLayout(int firstEntry) {
   HideArrow();
   CloseDialog();
   if (choice != 0) {
-    Viewer.viewport_count = LayoutViewportCount(choice);
+    Viewports.count = LayoutViewportCount(choice);
     SetLayout(choice);
     FrameAll();
     if (!firstEntry) ApplyLayout();
   }
-  if (Viewer.viewport_count < 2 || !firstEntry) ShowArrow();
+  if (Viewports.count < 2 || !firstEntry) ShowArrow();
 }
 
 void ApplyLayout() {

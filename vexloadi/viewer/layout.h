@@ -24,8 +24,4 @@ constexpr int16_t kFrameOn = 7;
 constexpr int16_t kFrameOff = 0;
 void FrameViewport(int16_t colour);
 
-// Height of the screen layout above device y 0: a device y becomes the
-// layout y LayoutHeight() - y.
-int LayoutHeight();
-
 }  // namespace vexloadi

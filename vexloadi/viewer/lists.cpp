@@ -5,8 +5,10 @@
 #include "vexloadi/devices/cursor.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/devices/pointer.h"
+#include "vexloadi/devices/screen_layout.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/drawing/fit.h"
 #include "vexloadi/drawing/frames.h"
 #include "vexloadi/reactions.h"
 #include "vexloadi/shell/file_list.h"
@@ -145,7 +147,7 @@ void ToggleLayer(const Rect& list, int row, int first) {
 }
 
 bool ListDialog(ListKind kind, int mode) {
-  const int H = Viewer.graphics_height, ch = Ch();
+  const int H = Viewports.graphics_height, ch = Ch();
   const Point3 direction = CurrentViewport().view_direction;
   Rect list, pg_up, pg_dn, exit;
   ListDialogFrame(list, pg_up, pg_dn, exit);

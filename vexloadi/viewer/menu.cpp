@@ -4,6 +4,7 @@
 #include "vexloadi/devices/cursor.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/devices/pointer.h"
+#include "vexloadi/devices/screen_layout.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/geometry/viewports.h"
 #include "vexloadi/plot/plot_run.h"
@@ -15,7 +16,6 @@
 #include "vexloadi/viewer/screen_ui.h"
 #include "vexloadi/viewer/viewer.h"
 #include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/zoom.h"
 
 namespace vexloadi {
 
@@ -101,7 +101,7 @@ void OptionsItem(int item, int& redraw, int& code, int mode) {
         PlotRun(mode, block ? Drawing.blocks[position].entity_start : 0);
         Viewer.block_view_position = position;
         ShowStatus(0);
-        if (Viewer.viewport_count < 2) ShowArrow();
+        if (Viewports.count < 2) ShowArrow();
         redraw = 1;
         code = kCodeEndCycle;
       }
@@ -162,21 +162,22 @@ void RedrawMenuBar() {
 
 void ShowMenuBar() {
   const Kinit& k = Display.kinit;
-  Viewer.graphics_width = k.pixdots;
-  Viewer.graphics_height = k.piydots;
-  SetMouseRange(0, 0, Viewer.graphics_width, Viewer.graphics_height + 2);
-  Viewer.pixel_aspect = (k.pixwid > 0 && k.pixhgt > 0) ? double(k.pixwid) / double(k.pixhgt) : 1.0;
-  Viewer.screen_aspect =
-      Viewer.graphics_height > 0
-          ? double(Viewer.graphics_width) / double(Viewer.graphics_height) * Viewer.pixel_aspect
-          : 1.0;
+  Viewports.graphics_width = k.pixdots;
+  Viewports.graphics_height = k.piydots;
+  SetMouseRange(0, 0, Viewports.graphics_width, Viewports.graphics_height + 2);
+  Viewports.pixel_aspect =
+      (k.pixwid > 0 && k.pixhgt > 0) ? double(k.pixwid) / double(k.pixhgt) : 1.0;
+  Viewer.screen_aspect = Viewports.graphics_height > 0
+                             ? double(Viewports.graphics_width) /
+                                   double(Viewports.graphics_height) * Viewports.pixel_aspect
+                             : 1.0;
   Drawing.screen_aspect = Viewer.screen_aspect;
   Viewer.title_columns[0] = 0;
   for (int t = 0; t < 4; ++t)
     Viewer.title_columns[t + 1] = int16_t(Viewer.title_columns[t] + int(std::strlen(kTitles[t])));
   RedrawMenuBar();
-  Viewer.pointer_bounds[2] = int16_t(Viewer.graphics_width - 2);
-  Viewer.pointer_bounds[3] = int16_t(Viewer.graphics_height - 2);
+  Viewer.pointer_bounds[2] = int16_t(Viewports.graphics_width - 2);
+  Viewer.pointer_bounds[3] = int16_t(Viewports.graphics_height - 2);
 }
 
 int PullDown(int first, int last, PointerEvent& e, int count, const char* const* items) {
@@ -250,7 +251,7 @@ void MenuBar(PointerEvent& e, int& redraw, int& code, int mode) {
   DrawTitle(title, true);
   int pending = code;
   int pending_item = 0;
-  while (e.y > Viewer.graphics_height) {
+  while (e.y > Viewports.graphics_height) {
     bool pick = false;
     if (pending >= 101) {
       const int choice = pending % 100;
@@ -262,12 +263,12 @@ void MenuBar(PointerEvent& e, int& redraw, int& code, int mode) {
     } else {
       ReadPointer(e, false, false);
       // Up on the bar goes no higher than the bar.
-      if (e.y > Viewer.graphics_height + 2) e.y = int16_t(Viewer.graphics_height + 2);
+      if (e.y > Viewports.graphics_height + 2) e.y = int16_t(Viewports.graphics_height + 2);
       if (e.cancel != 0) break;
       if (e.code == kCodeEscape) {
         redraw = 0;
         code = kCodeEscape;
-        e.y = int16_t(Viewer.graphics_height);
+        e.y = int16_t(Viewports.graphics_height);
         break;
       }
       if (e.code >= 101) {
@@ -280,7 +281,7 @@ void MenuBar(PointerEvent& e, int& redraw, int& code, int mode) {
         pick = e.button == kButtonPick;
         pending_item = 0;
       }
-      if (e.y <= Viewer.graphics_height) break;
+      if (e.y <= Viewports.graphics_height) break;
     }
     const int under = TitleAt(e.x);
     if (under >= 0 && under != title) {

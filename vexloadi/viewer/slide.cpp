@@ -2,13 +2,14 @@
 
 #include "pc/pc.h"
 #include "vexloadi/devices/display.h"
+#include "vexloadi/devices/screen_layout.h"
 #include "vexloadi/drawing/drawing.h"
+#include "vexloadi/drawing/fit.h"
 #include "vexloadi/drawing/frames.h"
 #include "vexloadi/geometry/vector.h"
 #include "vexloadi/geometry/view.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/reactions.h"
-#include "vexloadi/viewer/viewer_state.h"
-#include "vexloadi/viewer/zoom.h"
 
 namespace vexloadi {
 
@@ -299,8 +300,9 @@ void ReadSlideHeader() {
 void FitSlide() {
   Viewport& v = CurrentViewport();
   double w = v.x1 - v.x0 - 2, h = v.y1 - v.y0 - 2;
-  double a =
-      Viewer.pixel_aspect > 0.0 && std::isfinite(Viewer.pixel_aspect) ? Viewer.pixel_aspect : 1.0;
+  double a = Viewports.pixel_aspect > 0.0 && std::isfinite(Viewports.pixel_aspect)
+                 ? Viewports.pixel_aspect
+                 : 1.0;
   // An unused viewport, or a slide without a pixel grid: the plain fit
   // stays.
   if (!(w > 0.0) || !(h > 0.0) || Slide.high_x <= 0 || Slide.high_y <= 0) return;

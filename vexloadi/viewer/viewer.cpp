@@ -8,6 +8,7 @@
 #include "vexloadi/devices/pointer.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/drawing/fit.h"
 #include "vexloadi/geometry/view.h"
 #include "vexloadi/geometry/viewports.h"
 #include "vexloadi/shell/paths.h"
@@ -91,7 +92,7 @@ void RedrawAll() {
   const int p = Viewports.current_index;
   if (Viewports.list[p].file_type == FileKind::kDrawing) SaveLayers(p);
   CloseCurrentFile();
-  for (int i = 0; i < Viewer.viewport_count; ++i) {
+  for (int i = 0; i < Viewports.count; ++i) {
     if (i == p) continue;
     Viewports.current_index = i;
     ViewportPath(path);
@@ -156,15 +157,16 @@ void ViewFiles(char names[][13], int count) {
   Viewer.file_names = names;
   Viewer.file_count = count;
   Viewports.current_index = 0;
-  Viewer.viewport_count = 1;
+  Viewports.count = 1;
   CurrentView.View3DActive = false;
   Entity.has_extrusion = false;
   GoGraphics();
   ShowMenuBar();
-  Viewer.arrow_step = int16_t(Viewer.graphics_width / 50 > 0 ? Viewer.graphics_width / 50 : 1);
-  SetPointerBounds(Viewer.graphics_width - 2, Viewer.graphics_height - 2, true);
+  Viewer.arrow_step =
+      int16_t(Viewports.graphics_width / 50 > 0 ? Viewports.graphics_width / 50 : 1);
+  SetPointerBounds(Viewports.graphics_width - 2, Viewports.graphics_height - 2, true);
   if (Startup.PointingDeviceKind != PointingDevice::kMouse) {
-    int s = Viewer.graphics_width > 0 ? 32766 / Viewer.graphics_width / 5 : 1;
+    int s = Viewports.graphics_width > 0 ? 32766 / Viewports.graphics_width / 5 : 1;
     if (s < 1) s = 1;
     SetDigitizerStep(s, s);
   }
@@ -173,7 +175,7 @@ void ViewFiles(char names[][13], int count) {
   Pointer.cursor.arrow_shown = 0;
 
   ClearLayerSnapshots();
-  Viewer.viewport_count = 1;
+  Viewports.count = 1;
   for (int i = 0; i < kViewportCount; ++i) {
     Viewports.current_index = i;
     SetViewportFile(names[0]);
@@ -188,12 +190,12 @@ void ViewFiles(char names[][13], int count) {
   }
 
   if (count >= 2) {
-    Viewer.viewport_count = 0;
+    Viewports.count = 0;
     SelectLayout(1);
     // Left without a choice: one viewport over the whole area.
-    if (Viewer.viewport_count == 0) Viewer.viewport_count = 1;
+    if (Viewports.count == 0) Viewports.count = 1;
   }
-  for (int i = 1; i < Viewer.viewport_count; ++i) {
+  for (int i = 1; i < Viewports.count; ++i) {
     LoadViewport(i, names[i % count]);
     CloseCurrentFile();
     FlushKeys();

@@ -1,6 +1,7 @@
-// The viewer's state: how many viewports it uses, the graphics area, the display's
-// aspects, the block view positions, the layer snapshots, and what one run
-// of the viewer keeps: the files, the pointer, list mode, the arrow keys.
+// The viewer's state: the screen aspect, the block view positions, the layer
+// snapshots, and what one run of the viewer keeps: the files, the pointer,
+// list mode, the arrow keys. The viewports, how many are in use and the
+// graphics area they lie on are geometry/viewports.h.
 #pragma once
 
 #include "pc/pc.h"
@@ -11,17 +12,10 @@
 namespace vexloadi {
 
 struct ViewerState {
-  // The number of viewports in use (the viewports are in Viewports).
-  int viewport_count = 1;
   // Whether the first file handed to the viewer opened when it started.
   bool first_file_opened = false;
-  // The graphics area in device dots (pixdots, piydots).
-  int graphics_width = 0;
-  int graphics_height = 0;
-  // The display's pixel aspect (pixwid / pixhgt) and the screen aspect
-  // (graphics width / height times the pixel aspect), set when the menu bar
-  // is shown.
-  double pixel_aspect = 1.0;
+  // The screen aspect (graphics width / height times the pixel aspect), set
+  // when the menu bar is shown.
   double screen_aspect = 4.0 / 3.0;
   // The block shown in block view and the first row of the block list.
   int block_view_position = 0;

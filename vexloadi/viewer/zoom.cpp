@@ -3,6 +3,7 @@
 #include "pc/pc.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/drawing.h"
+#include "vexloadi/drawing/fit.h"
 #include "vexloadi/geometry/view.h"
 #include "vexloadi/reactions.h"
 #include "vexloadi/viewer/layout.h"
@@ -10,55 +11,6 @@
 #include "vexloadi/viewer/viewer_state.h"
 
 namespace vexloadi {
-
-void FitView(double dx, double dy, double dz) {
-  Viewport& v = CurrentViewport();
-  double length = std::sqrt(dx * dx + dy * dy + dz * dz);
-  // A drawing without a stored direction (or a broken one) is seen in plan.
-  if (!(length > 0.0) || !std::isfinite(length)) {
-    dx = 0.0;
-    dy = 0.0;
-    dz = 1.0;
-    length = 1.0;
-  }
-  v.view_direction = {dx / length, dy / length, dz / length};
-  v.is_3d = !(dx == 0.0 && dy == 0.0);
-  SetupView();
-
-  const Point3 saved_min = Drawing.header.extents_min, saved_max = Drawing.header.extents_max;
-  double min_x = 1e20, min_y = 1e20, max_x = -1e20, max_y = -1e20;
-  for (int corner = 0; corner < 8; ++corner) {
-    double x = (corner & 1) ? Drawing.header.extents_max.x : Drawing.header.extents_min.x;
-    double y = (corner & 2) ? Drawing.header.extents_max.y : Drawing.header.extents_min.y;
-    double z = (corner & 4) ? Drawing.header.extents_max.z : Drawing.header.extents_min.z;
-    ProjectPoint(x, y, z);
-    min_x = std::min(min_x, x);
-    min_y = std::min(min_y, y);
-    max_x = std::max(max_x, x);
-    max_y = std::max(max_y, y);
-  }
-  FitExtents(min_x, min_y, max_x, max_y);
-  Drawing.header.extents_min = saved_min;
-  Drawing.header.extents_max = saved_max;
-}
-
-void FitExtents(double min_x, double min_y, double max_x, double max_y) {
-  Viewport& v = CurrentViewport();
-  double w = v.x1 - v.x0 - 2, h = v.y1 - v.y0 - 2;
-  double a = Viewer.pixel_aspect;
-  double p = max_x == min_x ? 1.0 : w / (max_x - min_x) * a;
-  double q = max_y == min_y ? 1.0 : h / (max_y - min_y);
-  if (!std::isfinite(p) || p <= 0.0) p = 1.0;
-  if (!std::isfinite(q) || q <= 0.0) q = 1.0;
-  v.scale_y = std::min(p, q);
-  v.scale_x = v.scale_y / a;
-  v.initial_scale_x = v.scale_x;
-  v.initial_scale_y = v.scale_y;
-  v.offset_x = TruncateToInt32(v.scale_x * min_x - v.x0 - 1.0);
-  v.offset_y = TruncateToInt32(std::trunc(v.scale_y * min_y - v.y0) - 1.0);
-  v.initial_offset_x = v.offset_x;
-  v.initial_offset_y = v.offset_y;
-}
 
 bool ZoomWindow(int32_t xa, int32_t ya, int32_t xb, int32_t yb) {
   Viewport& v = CurrentViewport();
@@ -132,8 +84,8 @@ void ToggleMaximize() {
     SetRect(&Viewer.saved_rect, v.x0, v.y0, v.x1, v.y1);
     v.x0 = 0;
     v.y0 = 0;
-    v.x1 = int16_t(Viewer.graphics_width);
-    v.y1 = int16_t(Viewer.graphics_height);
+    v.x1 = int16_t(Viewports.graphics_width);
+    v.y1 = int16_t(Viewports.graphics_height);
     FitView(d.x, d.y, d.z);
     Viewer.maximized = 1;
     return;
@@ -146,19 +98,6 @@ void ToggleMaximize() {
   FrameAll();
   RedrawAll();
   Viewer.maximized = 0;
-}
-
-void ClearViewport(int index) {
-  if (Viewer.viewport_count <= 1) {
-    ClearGraphics();
-    return;
-  }
-  const Viewport& v = Viewports.list[index];
-  // Screen layout y runs down from the top: the menu bar row and the rows
-  // left to AutoCAD lie above the graphics area.
-  const int ch = Display.kinit.pnuybpc;
-  const int ht = Viewer.graphics_height + ch + Display.AcadTopRows * ch;
-  FillBox(v.x0, ht - v.y1, v.x1, ht - v.y0, 0);
 }
 
 }  // namespace vexloadi

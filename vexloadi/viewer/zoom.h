@@ -1,16 +1,11 @@
-// Fitting a drawing to a viewport, zooming and panning.
+// Zooming and panning the current viewport, and maximizing it. The fit
+// itself is drawing/fit.h (FitView) and geometry/viewports.h (FitExtents).
 #pragma once
 
 #include "pc/pc.h"
 
 namespace vexloadi {
 
-// Sets the current viewport's view direction and fits the drawing's
-// extents into it.
-void FitView(double dx, double dy, double dz);
-// Fits the view-plane box (min x, min y) to (max x, max y) into the current
-// viewport.
-void FitExtents(double min_x, double min_y, double max_x, double max_y);
 // Magnifies the window between two device points to the viewport; false
 // when the window has no area or would magnify too far.
 bool ZoomWindow(int32_t xa, int32_t ya, int32_t xb, int32_t yb);
@@ -25,7 +20,5 @@ void ZoomOut();
 // F5: the current viewport fills the graphics area, or goes back to its
 // place; either way it is fitted afresh.
 void ToggleMaximize();
-// Clears the current viewport's rectangle on the screen.
-void ClearViewport(int index);
 
 }  // namespace vexloadi
