@@ -17,8 +17,9 @@ std::unique_ptr<FrontEnd> MakeAnsweringFrontEnd() {
   return std::make_unique<AnsweringFrontEnd>();
 }
 
-void BootTestMachine(const Settings& settings, const ResidentDrivers& drivers) {
-  BootMachine(settings, drivers, MakeAnsweringFrontEnd());
+void BootTestMachine(const Settings& settings, const ResidentDrivers& drivers,
+                     std::unique_ptr<FrontEnd> front) {
+  BootMachine(settings, drivers, front ? std::move(front) : MakeAnsweringFrontEnd());
 }
 
 }  // namespace pc::testing

@@ -26,8 +26,11 @@ std::unique_ptr<FrontEnd> MakeAnsweringFrontEnd();
 // The drivers of a PC the programs run on.
 constexpr ResidentDrivers kProgramDrivers{.adi_display = true, .dos_mouse = true};
 
-// Boots a fresh machine with that front end and those drivers.
+// Boots a fresh machine with those drivers and the front end given, or
+// without one the answering front end. Tests boot through
+// tests/support/machine.h, which builds on this.
 void BootTestMachine(const Settings& settings = Settings{},
-                     const ResidentDrivers& drivers = kProgramDrivers);
+                     const ResidentDrivers& drivers = kProgramDrivers,
+                     std::unique_ptr<FrontEnd> front = nullptr);
 
 }  // namespace pc::testing

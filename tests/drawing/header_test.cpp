@@ -4,9 +4,9 @@
 
 #include "pc/core/machine.h"
 #include "pc/core/memory.h"
-#include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
 #include "pc/dos/drives.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/dwg_writer.h"
 #include "vexloadi/drawing/drawing.h"
@@ -23,7 +23,7 @@ using vexlo_tools::DwgWriter;
 class Header : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::testing::BootTestMachine();
+    machine_.Boot();
     ResetProgramState();
     Viewports.list[0].x1 = 1000;
     Viewports.list[0].y1 = 700;
@@ -38,6 +38,8 @@ class Header : public ::testing::Test {
     return OpenDrawingFromMemory(bytes_.data(), uint32_t(bytes_.size()), use_stored_view);
   }
   std::string Screen() const { return pc::ScreenText(pc::TheMachine().screen); }
+
+  vexlo_test::TestMachine machine_;
 
   std::vector<uint8_t> bytes_;
 };
@@ -175,7 +177,7 @@ TEST_F(Header, BrokenFilesOpenWithoutReadingPastTheirEnd) {
 TEST_F(Header, TooLittleMemoryForTheTables) {
   pc::Settings settings;
   settings.free_memory = 2000;
-  pc::testing::BootTestMachine(settings);
+  machine_.Boot({.settings = settings});
   DwgWriter w("AC1009");
   for (int i = 0; i < 80; ++i) w.AddLayer("L" + std::to_string(i), 1);
   EXPECT_FALSE(Open(w.Build()));
@@ -205,14 +207,12 @@ TEST_F(Header, FilesThatCannotBeOpened) {
   pc::Settings settings;
   settings.start_dir = c.path();
   settings.program_dir = c.path();
-  pc::testing::BootTestMachine(settings);
-  pc::dos::InitDrives(settings);
+  machine_.Boot({.settings = settings, .map_drives = true});
   for (const char* path : {"C:\\NOPE.DWG", "C:\\SUB", "Q:\\PLAN.DWG"}) {
     pc::TheMachine().screen = pc::TextScreen{};
     EXPECT_FALSE(OpenDrawing(path, 1)) << path;
     EXPECT_NE(Screen().find("Error opening drawing"), std::string::npos) << path;
   }
-  pc::dos::ResetDrives();
 }
 
 }  // namespace

@@ -6,9 +6,8 @@
 #include <filesystem>
 
 #include "pc/core/machine.h"
-#include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
-#include "pc/dos/drives.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/dwg_writer.h"
 #include "vexloadi/devices/display.h"
@@ -39,8 +38,7 @@ TEST(LargeFile, ADrawingAtTheStartOfAFileBeyondDosOpensAndDraws) {
   settings.mouse = "none";
   settings.start_dir = c.path();
   settings.drives = "C=" + c.path();
-  pc::testing::BootTestMachine(settings);
-  pc::dos::InitDrives(settings);
+  vexlo_test::TestMachine machine({.settings = settings, .map_drives = true});
   ResetProgramState();
   Viewports.list[0].x1 = 1000;
   Viewports.list[0].y1 = 700;
@@ -54,8 +52,6 @@ TEST(LargeFile, ADrawingAtTheStartOfAFileBeyondDosOpensAndDraws) {
   CloseDrawing();
   EXPECT_GT(vectors, 1);
   EXPECT_EQ(pc::ScreenText(pc::TheMachine().screen).find("press a key"), std::string::npos);
-  pc::dos::ResetDrives();
-  pc::ShutdownMachine();
 }
 
 }  // namespace

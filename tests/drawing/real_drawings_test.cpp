@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "pc/core/machine.h"
-#include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
+#include "tests/support/machine.h"
 #include "tests/support/manifest.h"
 #include "tests/support/test_support.h"
 #include "vexloadi/drawing/drawing.h"
@@ -31,12 +31,14 @@ class RealDrawings : public ::testing::Test {
  protected:
   void SetUp() override {
     VEXLO_REQUIRE_TESTDATA();
-    pc::testing::BootTestMachine();
+    machine_.Boot();
     ResetProgramState();
     Viewports.list[0].x1 = 1023;
     Viewports.list[0].y1 = 700;
   }
   void TearDown() override { CloseDrawing(); }
+
+  vexlo_test::TestMachine machine_;
 };
 
 TEST_F(RealDrawings, AcceptedVersionsOpenWithTheManifestHeader) {

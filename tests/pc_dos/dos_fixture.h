@@ -9,9 +9,9 @@
 
 #include "pc/core/regs.h"
 #include "pc/core/settings.h"
-#include "pc/core/testing.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 
 namespace dos_test {
@@ -24,7 +24,6 @@ class DosTest : public ::testing::Test {
     drive_c_ = top_.File("c");
     Boot();
   }
-  ~DosTest() override { pc::dos::ResetDrives(); }
 
   // Drive C on `c`, Z on `prog`; `drives` as VEXLO_DRIVES would give it.
   void Boot(const std::string& drives = "") {
@@ -32,8 +31,11 @@ class DosTest : public ::testing::Test {
     settings.start_dir = drive_c_;
     settings.program_dir = top_.File("prog");
     settings.drives = drives;
-    pc::testing::BootTestMachine(settings);
-    pc::dos::InitDrives(settings);
+    Boot(settings);
+  }
+  // A fresh machine with these settings, its drives mapped from them.
+  void Boot(const pc::Settings& settings) {
+    machine_.Boot({.settings = settings, .map_drives = true});
   }
 
   // A host path inside drive C, and one in the folder above it.
@@ -81,6 +83,7 @@ class DosTest : public ::testing::Test {
  private:
   vexlo_test::TempDir top_;
   std::string drive_c_;
+  vexlo_test::TestMachine machine_;
 };
 
 // A critical-error handler on interrupt 0x24 that records its calls and

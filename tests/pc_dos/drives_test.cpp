@@ -166,8 +166,7 @@ TEST_F(DosDrives, TheWorkingFolderInsideADriveIsItsCurrentDirectory) {
   settings.start_dir = Top().File("cad/work/Sheets of 1991");
   settings.program_dir = Top().File("prog");
   settings.drives = "C=" + Top().File("cad") + ";D=" + Top().File("archive");
-  pc::testing::BootTestMachine(settings);
-  InitDrives(settings);
+  Boot(settings);
   EXPECT_EQ(GetCurrentDrive(), 3);
   EXPECT_EQ(CurrentDirectory(), "WORK\\SHEETS~1");
   std::string content;

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "pc/core/machine.h"
-#include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 #include "vexloadi/shell/file_list.h"
 #include "vexloadi/shell/shell.h"
@@ -35,18 +35,16 @@ class Copying : public ::testing::Test {
     settings.start_dir = c_.path();
     settings.program_dir = z_.path();
     settings.drives = "C=" + c_.path() + ";D=" + d_.path();
-    pc::testing::BootTestMachine(settings);
-    pc::dos::InitDrives(settings);
+    machine_.Boot({.settings = settings, .map_drives = true});
     pc::dos::SetCurrentDrive(3);
     ResetProgramState();
   }
-  void TearDown() override {
-    pc::dos::FailHostCallsForTest(0, 0);
-    pc::dos::ResetDrives();
-  }
+  // The disk is sound again before the machine closes its files.
+  void TearDown() override { pc::dos::FailHostCallsForTest(0, 0); }
 
   std::string source_;
   vexlo_test::TempDir c_, d_, z_;
+  vexlo_test::TestMachine machine_;
 };
 
 TEST_F(Copying, ACopyIsTheSourceByteForByteWithItsTimeStamp) {

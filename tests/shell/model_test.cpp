@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
+#include "tests/support/machine.h"
 #include "vexloadi/shell/file_list.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/shell/tree.h"
@@ -23,12 +23,14 @@ namespace {
 class ShellModel : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::testing::BootTestMachine();
+    machine_.Boot();
     ResetProgramState();
     FileList.FileSpec = FileFilter::kBoth;
     NewTreeRoot();
   }
   void TearDown() override { FreeTree(); }
+
+  vexlo_test::TestMachine machine_;
 
   // The tree's lines, trailing blanks cut, as UTF-8.
   static std::vector<std::string> Lines() {

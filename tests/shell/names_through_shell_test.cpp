@@ -19,9 +19,9 @@
 
 #include "pc/core/key_script.h"
 #include "pc/core/machine.h"
-#include "pc/core/testing.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 #include "vexloadi/shell/file_list.h"
 #include "vexloadi/shell/shell.h"
@@ -273,13 +273,11 @@ TEST(NamesThroughTheShell, EveryCommandActsOnTheFileItsLineShows) {
     settings.start_dir = top.File("c");
     settings.program_dir = top.File("z");
     settings.drives = "C=" + top.File("c") + ";D=" + top.File("d");
-    pc::testing::BootTestMachine(settings);
-    pc::dos::InitDrives(settings);
+    vexlo_test::TestMachine machine(
+        {.settings = settings, .front = std::move(user_front), .map_drives = true});
     ResetProgramState();
-    pc::TheMachine().front = std::move(user_front);
     EXPECT_EQ(ShellCycle(nullptr), 0);
     ASSERT_FALSE(user->failed_) << user->failure;
-    pc::dos::ResetDrives();
   }
 }
 

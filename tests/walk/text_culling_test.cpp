@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "tests/support/machine.h"
 #include "tests/walk/walk_fixture.h"
 #include "vexloadi/viewer/viewer.h"
 
@@ -27,15 +28,18 @@ class TextCulling : public ::testing::Test {
     pc::Settings settings;
     settings.mouse = "none";
     settings.adi_log = log_;
-    pc::testing::BootTestMachine(settings);
+    machine_.Boot({.settings = settings});
     ResetProgramState();
     InitDisplay(0x7A, 0x8077);
   }
   void TearDown() override {
     CloseDrawing();
+    machine_.End();  // the driver's log is closed before it goes
     std::error_code ignored;
     std::filesystem::remove(log_, ignored);
   }
+
+  vexlo_test::TestMachine machine_;
 
   // The packets of one drawing of the current viewport, the frame it leaves
   // and the vectors the drawing code made.

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "pc/core/testing.h"
+#include "tests/support/machine.h"
 #include "tools/lib/dwg_writer.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/drawing.h"
@@ -48,10 +48,12 @@ inline std::ostream& operator<<(std::ostream& o, const Vec& v) {
 class Walk : public ::testing::Test {
  protected:
   void SetUp() override {
-    pc::testing::BootTestMachine();
+    machine_.Boot();
     ResetProgramState();
   }
   void TearDown() override { CloseDrawing(); }
+
+  vexlo_test::TestMachine machine_;
 
   // Opens the bytes, maps drawing units to dots by `scale`, draws.
   std::vector<Vec> Draw(const std::vector<uint8_t>& bytes, double scale = 1.0,
