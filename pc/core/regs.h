@@ -3,7 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <new>
 #include <span>
 
 #include "pc/boundary.h"
@@ -56,8 +59,19 @@ struct LastFarBlock {
 // owns; far_memory points at it while the machine runs, and is null
 // before the first boot and after the end.
 struct FarMemory {
-  const void* bases[kDataSegments] = {};
+  // 256 KB of null pointers from calloc: fresh pages, which cost nothing
+  // until a segment in them is mapped (a boot used to clear them all).
+  struct Free {
+    void operator()(const void** p) const { std::free(p); }
+  };
+  std::unique_ptr<const void* [], Free> bases { ZeroedBases() };
   LastFarBlock last;
+
+  static const void** ZeroedBases() {
+    void* block = std::calloc(kDataSegments, sizeof(const void*));
+    if (block == nullptr) throw std::bad_alloc();
+    return static_cast<const void**>(block);
+  }
 };
 extern FarMemory* far_memory;
 FarPtr MapFarAddress(const void* block);
