@@ -79,7 +79,7 @@ class PlotRunTest : public PlotTest {
     before = vexloadi::CurrentViewport();
     line_output = vexloadi::Display.LineOutput;
     try {
-      vexloadi::PlotRun(1, 0);
+      vexloadi::PlotRun(vexloadi::ViewerMode::kDrawing, 0);
     } catch (const pc::ProgramEnd& end) {
       return end.exit_code;
     }

@@ -68,12 +68,12 @@ void RestoreViewer() {
   RedrawAll();
 }
 
-void DrawForPlot(int mode, int32_t block_start) {
+void DrawForPlot(ViewerMode mode, int32_t block_start) {
   FreeInsertFrames();
   ResetInsertFrames();
-  if (mode == 0) {
+  if (mode == ViewerMode::kSlide) {
     DrawSlide();
-  } else if (mode == 1) {
+  } else if (mode == ViewerMode::kDrawing) {
     WalkEntities(Drawing.header.entity_start, WalkMode::kDrawing, 0, 0);
   } else {
     // The frame the block view draws the block with.
@@ -102,7 +102,7 @@ void SwapLandscapePairs(PlotSettings& s) {
 
 }  // namespace
 
-void PlotRun(int mode, int32_t block_start) {
+void PlotRun(ViewerMode mode, int32_t block_start) {
   if (pc::dos::Create("$PF.TMP", 0, &Plot.file) != pc::dos::kOk) {
     ReportError("No more file handles available");
     return;
@@ -121,10 +121,10 @@ void PlotRun(int mode, int32_t block_start) {
       FlushKeys();
       ReportError("Plot Cancelled");
     } else {
-      if (mode != 0) FreeReadBuffers();
+      if (mode != ViewerMode::kSlide) FreeReadBuffers();
       StartPlotProgram("PLOT");
       FlushKeys();
-      if (mode != 0) SetupReadBuffers();
+      if (mode != ViewerMode::kSlide) SetupReadBuffers();
     }
   }
   RestoreViewer();

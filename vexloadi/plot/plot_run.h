@@ -5,6 +5,7 @@
 #pragma once
 
 #include "pc/pc.h"
+#include "vexloadi/viewer/mode.h"
 
 namespace vexloadi {
 
@@ -12,9 +13,9 @@ namespace vexloadi {
 // or it stopped with its own message.
 constexpr int kPlotProgramTerminated = 251;
 
-// mode: 0 a slide, 1 a drawing, 2 the block view (block_start: the file
-// offset of the block's entities).
-void PlotRun(int mode, int32_t block_start);
+// Plots what the viewer shows in mode: a slide, a drawing, or in block view
+// the block whose entities start at file offset block_start.
+void PlotRun(ViewerMode mode, int32_t block_start);
 // Runs VEXLO2.OVL from the program's directory with "INIT" or "PLOT" and
 // the path of the current viewport's file; false when no plot is to be made.
 bool StartPlotProgram(const char* argument);

@@ -72,7 +72,7 @@ struct Cursors {
 
 // Makes viewport i current: the file it shows is opened (without drawing)
 // when it is not the one open now.
-void SwitchViewport(int i, int& mode) {
+void SwitchViewport(int i, ViewerMode& mode) {
   const int old = Viewports.current_index;
   Viewport& from = Viewports.list[old];
   Viewport& to = Viewports.list[i];
@@ -91,13 +91,13 @@ void SwitchViewport(int i, int& mode) {
       pc::dos::Free(path);
     }
   }
-  mode = int(to.file_type);
+  mode = ModeOf(to.file_type);
   ShowStatus(0);
   if (to.file_type == FileKind::kDrawing) RestoreLayers(i);
 }
 
 // F7 and F8: the file before or after the current one in the directory.
-void StepFile(int direction, int& mode, Cursors& cursors) {
+void StepFile(int direction, ViewerMode& mode, Cursors& cursors) {
   Viewport& v = CurrentViewport();
   FreeLayers(Viewports.current_index);
   char name[13];
@@ -111,12 +111,12 @@ void StepFile(int direction, int& mode, Cursors& cursors) {
   } else {
     Beep();
   }
-  mode = v.file_type == FileKind::kDrawing ? kModeDrawing : kModeSlide;
+  mode = v.file_type == FileKind::kDrawing ? ViewerMode::kDrawing : ViewerMode::kSlide;
 }
 
 }  // namespace
 
-int ViewerCommand(int mode) {
+int ViewerCommand(ViewerMode mode) {
   const int cw = Display.kinit.pnuxbpc;
   PointerEvent& e = Viewer.pointer;
   Cursors cursors;
@@ -162,7 +162,7 @@ int ViewerCommand(int mode) {
 
     switch (code) {
       case kCodeMaximize:
-        if (Viewports.count >= 2 && inside && mode != kModeBlockView &&
+        if (Viewports.count >= 2 && inside && mode != ViewerMode::kBlockView &&
             (Viewer.maximized != 0 || v.file_type != FileKind::kNone)) {
           cursors.HideBand();
           cursors.Cross(false);
@@ -178,7 +178,7 @@ int ViewerCommand(int mode) {
       case kCodeNextFile:
         if (v.file_type == FileKind::kNone) {
           Beep();
-        } else if (mode == kModeBlockView) {
+        } else if (mode == ViewerMode::kBlockView) {
           cursors.Cross(false);
           cursors.Arrow(false);
           StepBlock(code == kCodeNextFile ? 1 : 0);
@@ -200,7 +200,7 @@ int ViewerCommand(int mode) {
       case kCodeViewport1 + 2:
       case kCodeViewport1 + 3: {
         const int n = code - kCodeViewport1;
-        if (n < Viewports.count && n != Viewports.current_index && mode != kModeBlockView) {
+        if (n < Viewports.count && n != Viewports.current_index && mode != ViewerMode::kBlockView) {
           Middle(Viewports.list[n], e);
           button = kButtonPick;
         } else {
@@ -271,7 +271,7 @@ int ViewerCommand(int mode) {
         cursors.Cross(true);
       }
     } else if (button == kButtonPick && !inside) {
-      if (window || mode == kModeBlockView) {
+      if (window || mode == ViewerMode::kBlockView) {
         Beep();
       } else {
         cursors.Cross(false);

@@ -146,7 +146,7 @@ void ToggleLayer(const Rect& list, int row, int first) {
   HighlightRow(row, list, kFrameColour);
 }
 
-bool ListDialog(ListKind kind, int mode) {
+bool ListDialog(ListKind kind, ViewerMode mode) {
   const int H = Viewports.graphics_height, ch = Ch();
   const Point3 direction = CurrentViewport().view_direction;
   Rect list, pg_up, pg_dn, exit;
@@ -253,7 +253,7 @@ bool ListDialog(ListKind kind, int mode) {
     ClearViewport(Viewports.current_index);
     FreeInsertFrames();
     ResetInsertFrames();
-    if (mode == kModeBlockView) {
+    if (mode == ViewerMode::kBlockView) {
       WalkCurrentBlock();
     } else if (chosen[0] != '\0') {
       LoadViewport(Viewports.current_index, chosen);
@@ -307,7 +307,7 @@ void ViewBlock(int position) {
   Viewer.block_view_position = BlockIndex(position);
   for (;;) {
     DrawBlock();
-    if (ViewerCommand(kModeBlockView) == 0) break;
+    if (ViewerCommand(ViewerMode::kBlockView) == 0) break;
   }
   PopZoom();
 }

@@ -5,14 +5,15 @@
 
 #include "pc/pc.h"
 #include "vexloadi/devices/rect.h"
+#include "vexloadi/viewer/mode.h"
 
 namespace vexloadi {
 
 enum class ListKind : int { kBlocks = 0, kLayers = 1, kFiles = 2 };
 
-// Runs the dialog; mode is the viewer mode of the caller (2 in block view).
-// True when the viewport's picture or file changed.
-bool ListDialog(ListKind kind, int mode);
+// Runs the dialog; mode is the viewer mode of the caller. True when the
+// viewport's picture or file changed.
+bool ListDialog(ListKind kind, ViewerMode mode);
 // One page from list position first; rows_shown and highlight are kept
 // within the rows written.
 void DrawList(int first, int& rows_shown, const Rect& list, ListKind kind, int& highlight);

@@ -63,7 +63,7 @@ bool HasFile() {
   return CurrentViewport().file_type != FileKind::kNone;
 }
 
-void OptionsItem(int item, int& redraw, int& code, int mode) {
+void OptionsItem(int item, int& redraw, int& code, ViewerMode mode) {
   switch (item) {
     case 1:
       if (!HasFile()) {
@@ -76,7 +76,7 @@ void OptionsItem(int item, int& redraw, int& code, int mode) {
     case 2:
       if (CurrentViewport().file_type != FileKind::kDrawing) {
         Beep();
-      } else if (mode == kModeBlockView) {
+      } else if (mode == ViewerMode::kBlockView) {
         redraw = 0;
         code = kCodeEndCycle;
       } else {
@@ -96,7 +96,7 @@ void OptionsItem(int item, int& redraw, int& code, int mode) {
       } else {
         HideArrow();
         const int position = Viewer.block_view_position;
-        const bool block = mode == kModeBlockView && position >= 0 &&
+        const bool block = mode == ViewerMode::kBlockView && position >= 0 &&
                            position < Drawing.block_table_size && Drawing.blocks != nullptr;
         PlotRun(mode, block ? Drawing.blocks[position].entity_start : 0);
         Viewer.block_view_position = position;
@@ -107,7 +107,7 @@ void OptionsItem(int item, int& redraw, int& code, int mode) {
       }
       break;
     case 5:
-      if (mode == kModeBlockView || Viewer.maximized != 0)
+      if (mode == ViewerMode::kBlockView || Viewer.maximized != 0)
         Beep();
       else
         SelectLayout(0);
@@ -243,7 +243,7 @@ int PullDown(int first, int last, PointerEvent& e, int count, const char* const*
   return chosen;
 }
 
-void MenuBar(PointerEvent& e, int& redraw, int& code, int mode) {
+void MenuBar(PointerEvent& e, int& redraw, int& code, ViewerMode mode) {
   const int cw = Display.kinit.pnuxbpc;
   int title = TitleAt(e.x);
   if (title < 0) return;
@@ -297,10 +297,10 @@ void MenuBar(PointerEvent& e, int& redraw, int& code, int mode) {
         code = kCodeEscape;
         break;
       case kTitleFiles:
-        if (mode == kModeBlockView) {
+        if (mode == ViewerMode::kBlockView) {
           Beep();
         } else if (ListDialog(ListKind::kFiles, mode) &&
-                   CurrentViewport().file_type != FileKind(mode)) {
+                   ModeOf(CurrentViewport().file_type) != mode) {
           // Another kind of file: the next cycle runs in its mode.
           redraw = 1;
           code = kCodeEndCycle;
@@ -314,7 +314,7 @@ void MenuBar(PointerEvent& e, int& redraw, int& code, int mode) {
         break;
       }
       case kTitleUtility: {
-        if (!HasFile() || mode < 0 || mode > 1) {
+        if (!HasFile() || (mode != ViewerMode::kSlide && mode != ViewerMode::kDrawing)) {
           Beep();
           break;
         }

@@ -5,6 +5,7 @@
 
 #include "pc/pc.h"
 #include "vexloadi/viewer/input.h"
+#include "vexloadi/viewer/mode.h"
 
 namespace vexloadi {
 
@@ -14,7 +15,7 @@ constexpr int kCodeEndCycle = -1;
 // Runs the bar while the pointer is on it or a menu command is pending.
 // redraw becomes 1 when the picture must be drawn again; code is left set
 // when the command cycle is to end (1: leave the viewer).
-void MenuBar(PointerEvent& event, int& redraw, int& code, int mode);
+void MenuBar(PointerEvent& event, int& redraw, int& code, ViewerMode mode);
 // A pull-down under the title spanning columns first to last; the chosen
 // item (1-based), or 0.
 int PullDown(int first, int last, PointerEvent& event, int count, const char* const* items);

@@ -127,7 +127,7 @@ void ViewerLoop() {
     ViewportPath(title_path);
     pc::dos::ShowHostTitle(title_path);
     const Viewport& v = CurrentViewport();
-    if (ViewerCommand(int(v.file_type)) == 0) return;
+    if (ViewerCommand(ModeOf(v.file_type)) == 0) return;
     const Viewport& now = CurrentViewport();
     if (now.file_type == FileKind::kSlide) {
       DrawSlideViewport();

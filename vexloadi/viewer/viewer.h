@@ -3,6 +3,7 @@
 
 // The menu bar is part of what the viewer's callers set up (ShowMenuBar).
 #include "vexloadi/viewer/menu.h"
+#include "vexloadi/viewer/mode.h"
 
 namespace vexloadi {
 
@@ -12,18 +13,9 @@ void ViewFiles(char names[][13], int count);
 // Repeats command cycles, redrawing the current viewport after each that
 // asks for it.
 void ViewerLoop();
-// What the current viewport shows, for a command cycle: the file kinds'
-// values (FileKind), and a block of the drawing in block view.
-enum ViewerMode : int {
-  kModeNoFile = -1,
-  kModeSlide = 0,
-  kModeDrawing = 1,
-  kModeBlockView = 2,
-};
-
-// One command cycle in the current viewport in `mode` (a ViewerMode). 1
-// when the picture must be redrawn, 0 to leave.
-int ViewerCommand(int mode);
+// One command cycle in the current viewport in mode. 1 when the picture
+// must be redrawn, 0 to leave.
+int ViewerCommand(ViewerMode mode);
 
 // The current viewport's file: name and type, and its full path (80 bytes).
 void SetViewportFile(const char* name);
