@@ -278,10 +278,14 @@ uint16_t Create(const char* path, uint8_t attributes, uint16_t* handle) {
       break;
     }
   }
-  replacement.hidden = detail::NewHiddenName();
   int fd = -1;
-  uint16_t error = OpenWithRetry(replacement.HiddenPath(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW,
-                                 mode, resolved.drive, true, &fd);
+  uint16_t error = kOk;
+  for (int tries = 1;; ++tries) {
+    replacement.hidden = detail::NewHiddenName();
+    error = OpenWithRetry(replacement.HiddenPath(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, mode,
+                          resolved.drive, true, &fd);
+    if (error == kOk || errno != EEXIST || tries == detail::kHiddenNameTries) break;
+  }
   if (error) return error;
   // A new file gets what the host gives new files; a replaced one keeps the
   // old one's permissions.

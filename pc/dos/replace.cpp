@@ -16,8 +16,10 @@
 namespace pc::dos::detail {
 namespace {
 
-// ".vexlo-new-PID-SERIAL": begins with a period, so that other software
-// takes it for hidden too; the process and a serial keep runs apart.
+// ".vexlo-new-PID-SERIAL-NANOSECONDS": begins with a period, so that other
+// software takes it for hidden too; the process, the machine's serial and
+// the clock keep names apart, and a name taken all the same (by a machine
+// before this one in the process) is passed over when the file is created.
 constexpr std::string_view kHiddenPrefix = ".vexlo-new-";
 
 struct FailedReplacement {
@@ -26,6 +28,10 @@ struct FailedReplacement {
   bool kept = false;  // an old file stayed under it
   dev_t device = 0;
   ino_t inode = 0;
+};
+
+struct HiddenNames {
+  unsigned serial = 0;
 };
 
 FailedReplacement& LastFailed() {
@@ -45,7 +51,7 @@ bool IsHiddenReplacement(std::string_view host_name) {
 }
 
 std::string NewHiddenName() {
-  static unsigned serial = 0;
+  unsigned& serial = pc::TheMachine().Part<HiddenNames>().serial;
   timespec now = {};
   clock_gettime(CLOCK_REALTIME, &now);
   char name[64];

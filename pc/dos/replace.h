@@ -33,8 +33,11 @@ struct Replacement {
 // name.
 bool IsHiddenReplacement(std::string_view host_name);
 
-// A fresh hidden name for a file to take the name `name`.
+// A fresh hidden name for a file to take the name `name`. It may still be
+// taken in its folder (by a run or a machine before): the file is created
+// exclusively, and another name tried.
 std::string NewHiddenName();
+constexpr int kHiddenNameTries = 16;
 
 // Marks the newly created hidden file `fd` as written by this process, so
 // that no other run takes it for a leftover, and gives it `mode`.
