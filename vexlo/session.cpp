@@ -33,7 +33,30 @@ struct FileWatch {
   bool out_of_time = false;
   Clock::time_point start;
 };
-FileWatch watch;
+
+// The bounding box of every vector, in device dots, for the extents.
+struct Box {
+  double min_x = 1e300, min_y = 1e300, max_x = -1e300, max_y = -1e300;
+  bool empty() const { return min_x > max_x; }
+};
+
+// What vexlo keeps while it drives the programs: a part of the machine it
+// booted, so that it goes with that machine.
+struct SessionState {
+  // The machine was booted here, for this framebuffer ("" for vectors
+  // only); false again once a program ended in it.
+  bool booted = false;
+  std::string mode;
+  FileWatch watch;
+  // The line output of Draw, which counts the vectors and hands them on.
+  vexloadi::LineOutputRoutine drawing_to = nullptr;
+  uint64_t vectors_drawn = 0;
+  Box box;
+};
+
+SessionState& Session() {
+  return pc::TheMachine().Part<SessionState>();
+}
 
 // No screen, no keys: a key the programs wait for (after "press a key") is
 // Esc at once, and a file past its time has its walk stopped as if its
@@ -41,6 +64,7 @@ FileWatch watch;
 class QuietFrontEnd : public pc::FrontEnd {
  public:
   void Pump() override {
+    FileWatch& watch = Session().watch;
     if (watch.out_of_time || Clock::now() < watch.deadline) return;
     watch.out_of_time = true;
     vexloadi::Walk.records_left = 0;
@@ -51,17 +75,10 @@ class QuietFrontEnd : public pc::FrontEnd {
     if (pc::TheMachine().blocked_on_input) pc::TheMachine().PushKey(0x011B);
   }
   void StandardOutput(const char* bytes, size_t count) override {
-    watch.output.append(bytes, count);
+    Session().watch.output.append(bytes, count);
   }
   bool RealTime() const override { return false; }
 };
-
-// The machine booted, and for which framebuffer ("" for vectors only).
-struct BootedShape {
-  bool booted = false;
-  std::string mode;
-};
-BootedShape booted;
 
 // The screen mode whose graphics area is the canvas: one character row above
 // it for the menu bar, nothing else beside it.
@@ -85,7 +102,7 @@ const char* const kEntityNames[vexloadi::kLastEntityType + 1] = {
 // key " gives "Error opening drawing".
 void TakeMessages(Report* report) {
   size_t start = 0;
-  const std::string& s = watch.output;
+  const std::string& s = Session().watch.output;
   while (start <= s.size()) {
     size_t end = s.find('\n', start);
     if (end == std::string::npos) end = s.size();
@@ -96,7 +113,7 @@ void TakeMessages(Report* report) {
     if (!line.empty() && line != "press a key") report->messages.push_back(line);
     start = end + 1;
   }
-  watch.output.clear();
+  Session().watch.output.clear();
 }
 
 // Forgets everything of the last file; the machine and the display stay.
@@ -114,24 +131,18 @@ void ForgetFile() {
   Frames.Reset();
   CurrentView.Reset();
   pc::TheMachine().keys.clear();
-  watch = FileWatch{};
+  Session().watch = FileWatch{};
 }
 
 // The line output the programs call during Draw: counts, then hands on.
-vexloadi::LineOutputRoutine drawing_to = nullptr;
-uint64_t vectors_drawn = 0;
 void CountedLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
-  ++vectors_drawn;
-  drawing_to(x1, y1, x2, y2, colour);
+  SessionState& session = Session();
+  ++session.vectors_drawn;
+  session.drawing_to(x1, y1, x2, y2, colour);
 }
 
-// The bounding box of every vector, in device dots, for the extents.
-struct Box {
-  double min_x = 1e300, min_y = 1e300, max_x = -1e300, max_y = -1e300;
-  bool empty() const { return min_x > max_x; }
-};
-Box box;
 void WidenBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t) {
+  Box& box = Session().box;
   box.min_x = std::min({box.min_x, double(x1), double(x2)});
   box.max_x = std::max({box.max_x, double(x1), double(x2)});
   box.min_y = std::min({box.min_y, double(y1), double(y2)});
@@ -142,6 +153,7 @@ void WidenBox(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t) {
 // current viewport.
 Box ViewPlaneBox() {
   using namespace vexloadi;
+  Box& box = Session().box;
   box = Box{};
   Display.LineOutput = WidenBox;
   DrawDrawing();
@@ -213,7 +225,7 @@ const char* KindName(Kind kind) {
 
 void PrepareMachine(const Canvas& canvas) {
   const std::string mode = ModeFor(canvas);
-  if (booted.booted && pc::MachineExists() && (mode.empty() || mode == booted.mode)) return;
+  if (pc::MachineExists() && Session().booted && (mode.empty() || mode == Session().mode)) return;
   if (pc::MachineExists()) pc::ShutdownMachine();
   pc::Settings settings;
   settings.mouse = "none";
@@ -225,8 +237,8 @@ void PrepareMachine(const Canvas& canvas) {
   vexloadi::InitDisplay(0x7A, kFullGraphicsConfig);
   vexloadi::GoGraphics();
   vexloadi::ShowMenuBar();
-  booted = BootedShape{true, mode};
-  watch = FileWatch{};
+  Session().booted = true;
+  Session().mode = mode;
 }
 
 bool Input::Open(const std::string& path, const Canvas& canvas, const Budget& budget,
@@ -235,6 +247,7 @@ bool Input::Open(const std::string& path, const Canvas& canvas, const Budget& bu
   report->path = path;
   PrepareMachine(canvas);
   ForgetFile();
+  FileWatch& watch = Session().watch;
   watch.start = Clock::now();
   watch.deadline = watch.start + std::chrono::duration_cast<Clock::duration>(
                                      std::chrono::duration<double>(budget.seconds));
@@ -272,7 +285,7 @@ bool Input::Open(const std::string& path, const Canvas& canvas, const Budget& bu
   } catch (const pc::ProgramEnd&) {
     // Out of memory ends a program: this file is lost, the next gets a new
     // machine.
-    booted.booted = false;
+    Session().booted = false;
     report->messages.push_back("the programs ran out of memory opening it");
   }
   TakeMessages(report);
@@ -343,8 +356,8 @@ void Input::Draw(vexloadi::LineOutputRoutine line_output, const Budget& budget, 
   using namespace vexloadi;
   if (kind_ == Kind::kNone) return;
   const WalkProgress before = Walk;
-  drawing_to = line_output;
-  vectors_drawn = 0;
+  Session().drawing_to = line_output;
+  Session().vectors_drawn = 0;
   Display.LineOutput = CountedLine;
   SetDrawingBudget(budget.records, budget.vectors);
   bool reached_end = true;
@@ -360,18 +373,18 @@ void Input::Draw(vexloadi::LineOutputRoutine line_output, const Budget& budget, 
       header_whole = HeaderIsWhole(bytes_.size());
     }
   } catch (const pc::ProgramEnd&) {
-    booted.booted = false;
+    Session().booted = false;
     report->messages.push_back("the programs ran out of memory drawing it");
     report->failed = true;
   }
   Display.LineOutput = nullptr;
-  report->vectors += vectors_drawn;
+  report->vectors += Session().vectors_drawn;
   for (int t = 0; t <= kLastEntityType; ++t) {
     const uint64_t n = Walk.entities_by_type[t] - before.entities_by_type[t];
     if (n > 0 && kEntityNames[t][0] != '\0') report->entities[kEntityNames[t]] += n;
   }
   report->skipped += Walk.records_skipped - before.records_skipped;
-  if (watch.out_of_time) {
+  if (Session().watch.out_of_time) {
     report->stopped = true;
     report->messages.push_back("stopped: it took longer than its time");
   } else if (kind_ == Kind::kDrawing && (Walk.records_left == 0 || Walk.vectors_left == 0)) {
@@ -391,7 +404,8 @@ void Input::Draw(vexloadi::LineOutputRoutine line_output, const Budget& budget, 
       report->messages.push_back("the slide ends before its end record");
   }
   TakeMessages(report);
-  report->time_ms = std::chrono::duration<double, std::milli>(Clock::now() - watch.start).count();
+  report->time_ms =
+      std::chrono::duration<double, std::milli>(Clock::now() - Session().watch.start).count();
 }
 
 namespace {
