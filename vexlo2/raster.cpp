@@ -80,6 +80,11 @@ const char* RefusedOutput(const char* name, const char* drawing_path) {
   return nullptr;
 }
 
+// Band rows beyond 16 bits hold no dots: the records cannot reach them.
+int16_t Held(int32_t v) {
+  return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+}
+
 }  // namespace
 
 void PlotMain(const char* drawing_path) {
@@ -262,15 +267,21 @@ bool RasterRecords(const PlotRecord* records, size_t n, int32_t cross_extent) {
   // up: measured from page width - 1 the bottom edge would fall off the
   // paper at column -1.
   const int32_t w = p.page_width;
+  // Most segments of a phase lie wholly above or below its band: they are
+  // passed over here, as the clip would drop them, without going to it.
+  const int32_t top = Held(p.band_top), bottom = Held(p.band_bottom);
+  const bool landscape = s.orientation == kLandscape;
   for (size_t i = 0; i < n; ++i) {
     if (CheckCancel() == 0) return false;
     const PlotRecord r = PlotRecordAt(records + i);
-    if (s.orientation == kLandscape) {
-      // The record's y runs across the paper from the right, its x along
-      // the paper.
-      RasterLine(w - r.y1 - off + s.origin_x_dots, r.x1, w - r.y2 - off + s.origin_x_dots, r.x2);
+    // Landscape: the record's y runs across the paper from the right, its
+    // x along the paper.
+    const int32_t y1 = landscape ? r.x1 : r.y1, y2 = landscape ? r.x2 : r.y2;
+    if ((y1 < top && y2 < top) || (y1 > bottom && y2 > bottom)) continue;
+    if (landscape) {
+      RasterLine(w - r.y1 - off + s.origin_x_dots, y1, w - r.y2 - off + s.origin_x_dots, y2);
     } else {
-      RasterLine(r.x1, r.y1, r.x2, r.y2);
+      RasterLine(r.x1, y1, r.x2, y2);
     }
   }
   return true;
@@ -323,6 +334,66 @@ void TraceSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SetDot set) {
   }
 }
 
+// The dots of a segment that lies wholly in the band, stepped as
+// TraceSegment steps them, with the byte and the bit of each dot carried on
+// from the dot before. In the band's layout one axis moves the bit (the
+// LaserJet's x, the Epson's rows), and every eighth step the byte by
+// `carry`; kForward: towards the low bit. The other axis moves the byte by
+// `stride`. `major` counts the steps of the segment's longer axis, `minor`
+// those of the shorter.
+//
+// Along the bit axis a run of dots falls into one byte: they are gathered
+// and the byte is written once, as one or-ing of each would wait on the
+// one before.
+template <bool kForward>
+void TraceAlongBits(uint8_t* band, int32_t at, unsigned mask, int32_t carry, int32_t stride,
+                    int32_t major, int32_t minor) {
+  constexpr unsigned kFirst = kForward ? 0x80 : 0x01, kLast = kForward ? 0x01 : 0x80;
+  unsigned gathered = 0;
+  int32_t error = 0;
+  for (int32_t i = 0; i <= major; ++i) {
+    error += minor;
+    if (error >= major) {
+      error -= major;
+      band[at] |= uint8_t(gathered);
+      gathered = 0;
+      at += stride;
+    }
+    gathered |= mask;
+    if (mask == kLast) {
+      band[at] |= uint8_t(gathered);
+      gathered = 0;
+      mask = kFirst;
+      at += kForward ? carry : -carry;
+    } else {
+      mask = kForward ? mask >> 1 : mask << 1;
+    }
+  }
+  if (gathered != 0) band[at] |= uint8_t(gathered);
+}
+
+// Along the byte axis every dot has a byte of its own.
+template <bool kForward>
+void TraceAcrossBits(uint8_t* band, int32_t at, unsigned mask, int32_t carry, int32_t stride,
+                     int32_t major, int32_t minor) {
+  constexpr unsigned kFirst = kForward ? 0x80 : 0x01, kLast = kForward ? 0x01 : 0x80;
+  int32_t error = 0;
+  for (int32_t i = 0; i <= major; ++i) {
+    error += minor;
+    if (error >= major) {
+      error -= major;
+      if (mask == kLast) {
+        mask = kFirst;
+        at += kForward ? carry : -carry;
+      } else {
+        mask = kForward ? mask >> 1 : mask << 1;
+      }
+    }
+    band[at] |= uint8_t(mask);
+    at += stride;
+  }
+}
+
 // A segment at exactly 45 degrees steps its row before its first dot and so
 // ends one row beyond its end point, which may lie outside the band: such a
 // dot is not set.
@@ -330,40 +401,52 @@ bool InBand(int32_t x, int32_t r) {
   return x >= 0 && x < Plot.page_width && r >= 0 && r < Plot.band_height + 16;
 }
 
-int16_t Held(int32_t v) {
-  return int16_t(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+int32_t Sign(int32_t v) {
+  return v > 0 ? 1 : v < 0 ? -1 : 0;
 }
 
 }  // namespace
 
 void RasterLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const PlotState& p = Plot;
-  // Band rows beyond 16 bits hold no dots: the records cannot reach them.
   ClipRect = ClipRectangle{0, Held(p.band_top), Held(p.page_width - 1), Held(p.band_bottom)};
   if ((RegionCode(x1, y1) & RegionCode(x2, y2)) != 0) return;
   if (ClipLine(x1, y1, x2, y2) == 0) return;
   // The dots lie between the ends, except that a segment at 45 degrees ends
   // one row beyond its end. When all of that is in the band, the two
-  // printers' dots are set in the loop itself, unchecked: a plot is
-  // millions of them.
-  const int32_t adx = x2 > x1 ? x2 - x1 : x1 - x2, ady = y2 > y1 ? y2 - y1 : y1 - y2;
-  const int32_t beyond = adx == ady ? (y2 > y1 ? 1 : y2 < y1 ? -1 : 0) : 0;
+  // printers' dots are set in the band's own steps, unchecked: a plot is
+  // millions of them. The clip gives the ends from left to right; a single
+  // dot takes the printer's routine.
+  const int32_t adx = std::abs(x2 - x1), ady = std::abs(y2 - y1), sy = Sign(y2 - y1);
+  const int32_t beyond = adx == ady ? sy : 0;
   const int32_t top = p.band_top;
   const int32_t low = std::min(y1, y2 + beyond) - top, high = std::max(y1, y2 + beyond) - top;
-  const bool inside = std::min(x1, x2) >= 0 && std::max(x1, x2) < p.page_width && low >= 0 &&
-                      high < p.band_height + 16;
+  const bool inside = x1 <= x2 && x1 >= 0 && x2 < p.page_width && low >= 0 &&
+                      high < p.band_height + 16 && (adx != 0 || ady != 0);
   uint8_t* const band = p.BandBuffer;
+  const int32_t r = y1 - top;
   if (inside && p.set_dot == SetDotLaser) {
-    const int32_t row_bytes = p.bytes_per_row;
-    TraceSegment(x1, y1, x2, y2, [=](int32_t x, int32_t row) {
-      band[(row - top) * row_bytes + (x >> 3)] |= uint8_t(0x80 >> (x & 7));
-    });
+    const int32_t at = r * p.bytes_per_row + (x1 >> 3), stride = sy * p.bytes_per_row;
+    const unsigned mask = 0x80u >> (x1 & 7);
+    if (adx >= ady) {
+      TraceAlongBits<true>(band, at, mask, 1, stride, adx, ady);
+    } else {
+      TraceAcrossBits<true>(band, at, mask, 1, stride, ady, adx);
+    }
   } else if (inside && p.set_dot == SetDotEpson) {
-    const int32_t width = p.page_width;
-    TraceSegment(x1, y1, x2, y2, [=](int32_t x, int32_t row) {
-      const int32_t r = row - top;
-      band[(r >> 3) * width + x] |= uint8_t(0x80 >> (r & 7));
-    });
+    const int32_t at = (r >> 3) * p.page_width + x1, width = p.page_width;
+    const unsigned mask = 0x80u >> (r & 7);
+    if (adx >= ady) {
+      if (sy >= 0) {
+        TraceAcrossBits<true>(band, at, mask, width, 1, adx, ady);
+      } else {
+        TraceAcrossBits<false>(band, at, mask, width, 1, adx, ady);
+      }
+    } else if (sy > 0) {
+      TraceAlongBits<true>(band, at, mask, width, 1, ady, adx);
+    } else {
+      TraceAlongBits<false>(band, at, mask, width, 1, ady, adx);
+    }
   } else {
     TraceSegment(x1, y1, x2, y2, p.set_dot);
   }
