@@ -42,7 +42,11 @@ struct SearchFolder {
   int fd = -1;
   struct stat info = {};  // of the folder when read
   std::unique_ptr<detail::DosTimes> times;
+  detail::FolderAccess access{-1};  // of `fd`
   uint64_t used = 0;
+  // The folder is an entry of the one above it in the chain, not a link's
+  // target: its ".." is that folder.
+  bool lexical_parent = false;
 };
 
 // Searches a program leaves unfinished keep their folders open; only the
@@ -85,15 +89,21 @@ void EndSearch(Searches& searches, uint32_t number) {
   folder.times.reset();
 }
 
-// Reads the folder of search `number` afresh. False on a host error (errno
-// set).
-bool ReadSearchFolder(Searches& searches, uint32_t number) {
+// Reads the folder of search `number` afresh; `proven`: as
+// HostPath::proven of its path. kFailed on a host error (errno set).
+detail::FolderRead ReadSearchFolder(Searches& searches, uint32_t number, bool proven) {
   EndSearch(searches, number);
   SearchFolder& folder = searches.folders[number - 1];
   detail::OpenFolder read;
-  if (!detail::ReadOpenFolder(folder.chain.back(), &read)) return false;
+  if (proven) {
+    if (!detail::ReadOpenFolder(folder.chain.back(), &read)) return detail::FolderRead::kFailed;
+  } else if (detail::FolderRead outcome = detail::ReadFolderByNames(folder.chain.back(), &read);
+             outcome != detail::FolderRead::kRead) {
+    return outcome;
+  }
   folder.snapshot = std::move(read.listing);
   folder.fd = read.fd;
+  folder.access = detail::FolderAccess(read.fd);
   folder.info = read.info;
   folder.times = std::make_unique<detail::DosTimes>();
   folder.used = ++searches.calls;
@@ -105,7 +115,7 @@ bool ReadSearchFolder(Searches& searches, uint32_t number) {
         });
     CloseFolder(searches, *oldest);
   }
-  return true;
+  return detail::FolderRead::kRead;
 }
 
 uint32_t FolderNumber(int drive, const std::vector<std::string>& chain) {
@@ -120,6 +130,13 @@ uint32_t FolderNumber(int drive, const std::vector<std::string>& chain) {
     SearchFolder& folder = searches.folders.emplace_back();
     folder.drive = drive;
     folder.chain = chain;
+    if (chain.size() > 1) {
+      const std::string& above = chain[chain.size() - 2];
+      const std::string& here = chain.back();
+      folder.lexical_parent =
+          here.size() > above.size() + 1 && here.compare(0, above.size(), above) == 0 &&
+          here[above.size()] == '/' && here.find('/', above.size() + 1) == std::string::npos;
+    }
   }
   return it->second;
 }
@@ -158,7 +175,7 @@ uint16_t Next(FindRecord* record, bool just_read) {
   }
   SearchFolder& folder = searches.folders[number - 1];
   if (!folder.snapshot) {
-    if (!ReadSearchFolder(searches, number)) return kNoMoreFiles;
+    if (ReadSearchFolder(searches, number, true) != detail::FolderRead::kRead) return kNoMoreFiles;
     just_read = true;
   }
   folder.used = ++searches.calls;
@@ -187,6 +204,8 @@ uint16_t Next(FindRecord* record, bool just_read) {
   static const FcbName kDot = detail::ToFcbName(".");
   static const FcbName kDotDot = detail::ToFcbName("..");
   std::string path;
+  // Files being created are few and seldom: most searches meet none.
+  const bool any_pending = !detail::PendingReplacements().empty();
   for (; index < total; ++index) {
     if (index < dots) {
       if (!(mask & kAttrDirectory) || !detail::FcbMatch(pattern, index == 0 ? kDot : kDotDot)) {
@@ -195,6 +214,8 @@ uint16_t Next(FindRecord* record, bool just_read) {
       struct stat info = {};
       if (index == 0 && just_read) {
         info = folder.info;
+      } else if (index == 1 && folder.fd >= 0 && folder.lexical_parent) {
+        if (fstatat(folder.fd, "..", &info, 0) != 0) continue;
       } else if (stat(folder.chain[folder.chain.size() - 1 - index].c_str(), &info) != 0) {
         continue;
       }
@@ -205,11 +226,12 @@ uint16_t Next(FindRecord* record, bool just_read) {
       struct stat link = {};
       // A file being created is seen as it is so far.
       detail::HostEntry pending;
-      bool is_pending = detail::PendingEntry(folder.chain.back(), named.host, &pending);
+      bool is_pending =
+          any_pending && detail::PendingEntry(folder.chain.back(), named.host, &pending);
       if (is_pending) {
         link = pending.info;
       } else if (folder.fd >= 0) {
-        if (fstatat(folder.fd, named.host.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!folder.access.Stat(named.host.c_str(), &link)) continue;
       } else {
         path = folder.chain.back() + "/" + named.host;
         if (lstat(path.c_str(), &link) != 0) continue;
@@ -228,7 +250,7 @@ uint16_t Next(FindRecord* record, bool just_read) {
       } else if (S_ISLNK(link.st_mode)) {
         attributes |= detail::ReadOnlyOf(*info, AT_FDCWD, followed.real.c_str());
       } else if (folder.fd >= 0) {
-        attributes |= detail::ReadOnlyOf(*info, folder.fd, named.host.c_str());
+        attributes |= folder.access.ReadOnly(*info, named.host.c_str());
       } else {
         attributes |= detail::ReadOnlyOf(*info, AT_FDCWD, path.c_str());
       }
@@ -248,17 +270,29 @@ uint16_t FindFirst(const char* pattern, uint8_t attribute_mask, FindRecord* reco
   detail::NoteFileActivity();
   std::memset(record, 0, sizeof *record);
   detail::HostPath resolved;
-  if (uint16_t error = detail::ResolvePath(pattern, true, &resolved)) {
+  // A tree walk searches the folders it has just listed: the way down is
+  // taken from their names, and opening the folder proves it.
+  if (uint16_t error =
+          detail::ResolvePath(pattern, true, &resolved, detail::FolderCheck::kByOpen)) {
     return error == kFileNotFound ? uint16_t(kNoMoreFiles) : error;
   }
   // No volume labels on this PC.
   if (!resolved.has_last || attribute_mask == kAttrVolume) return kNoMoreFiles;
 
   uint32_t number = FolderNumber(resolved.drive, resolved.chain);
-  while (!ReadSearchFolder(TheSearches(), number)) {
+  detail::FolderRead read = ReadSearchFolder(TheSearches(), number, resolved.proven);
+  if (read == detail::FolderRead::kUnproven) {
+    if (uint16_t error = detail::ResolvePath(pattern, true, &resolved)) {
+      return error == kFileNotFound ? uint16_t(kNoMoreFiles) : error;
+    }
+    number = FolderNumber(resolved.drive, resolved.chain);
+    read = ReadSearchFolder(TheSearches(), number, true);
+  }
+  while (read != detail::FolderRead::kRead) {
     detail::HostErrorOutcome outcome =
         detail::OnHostError(errno, resolved.drive, false, false, kPathNotFound);
     if (outcome.action != detail::HostErrorAction::kRetry) return outcome.error;
+    read = ReadSearchFolder(TheSearches(), number, true);
   }
 
   uint8_t* state = record->reserved;

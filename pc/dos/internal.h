@@ -73,17 +73,30 @@ struct HostPath {
   std::string last_spelled;           // the last part as the program spelled it, cut to 8.3
   HostEntry last;                     // the last part when looked up
   bool device = false;                // the last part is a device name ("NUL", "CON")
+  // False when the folders on the way were taken from the names tables
+  // without a look at the host (FolderCheck::kByOpen): the chain holds no
+  // link only if the folder opens without following one.
+  bool proven = true;
 
   const std::string& dir() const { return chain.back(); }
   // The host path to create the last part at, as spelled.
   std::string NewHostPath() const { return dir() + "/" + last_spelled; }
 };
 
+// How ResolvePath learns the folders on the way. kEach looks at each on the
+// host. kByOpen takes them from the folders' names tables when every one is
+// named there (a tree walk has just listed them), as plain folders: the
+// caller then opens the last one by ReadFolderByNames, which proves the way
+// or tells to resolve again with kEach. The outcome is the same either way;
+// a walk saves a host call per folder on the way.
+enum class FolderCheck { kEach, kByOpen };
+
 // Resolves a DOS path ("C:\ACAD\PLAN.DWG", "..\X", "C:/A/*.*"). With
 // `wildcards` the last part may hold * and ? and is not looked up. Returns
 // kPathNotFound for a bad drive or a missing folder, kFileNotFound for a
 // last part DOS would refuse, else 0.
-uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out);
+uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out,
+                     FolderCheck check = FolderCheck::kEach);
 
 // The entries of a host folder with their DOS names. `fresh` reads the
 // folder again; otherwise a listing is reused while the folder is unchanged.
@@ -98,6 +111,12 @@ struct OpenFolder {
   struct stat info = {};  // of the folder
 };
 bool ReadOpenFolder(const std::string& folder, OpenFolder* out);
+// ReadOpenFolder for the folder of a path that is not proven: it is opened
+// only when no part of its path is a link, which is what a resolution with
+// FolderCheck::kEach would have found. kUnproven: nothing was opened or
+// read (a link on the way, a folder gone, an old kernel); resolve again.
+enum class FolderRead { kRead, kFailed, kUnproven };
+FolderRead ReadFolderByNames(const std::string& folder, OpenFolder* out);
 // The names of every host folder met, by its real path, for the whole run
 // (see FolderNames).
 std::unordered_map<std::string, FolderNames>& FolderTables();
@@ -121,6 +140,27 @@ void ForgetAllListings();
 uint8_t AttributesOf(const std::string& name, const struct stat& info, const std::string& real);
 uint8_t HiddenAndDirectoryOf(const std::string& name, const struct stat& info);
 uint8_t ReadOnlyOf(const struct stat& info, int dir_fd, const char* path);
+
+// The entries of one open folder as a search looks at them: their lstat,
+// and their read-only attribute as ReadOnlyOf gives it, asked of the host
+// only when the stat cannot tell (access.cpp).
+class FolderAccess {
+ public:
+  explicit FolderAccess(int dir_fd) : dir_fd_(dir_fd) {}
+  // lstat of the entry `name`.
+  bool Stat(const char* name, struct stat* info);
+  // The read-only attribute of the entry `name` that Stat read last.
+  uint8_t ReadOnly(const struct stat& info, const char* name);
+
+ private:
+  bool OwnerBitDecides();
+
+  int dir_fd_ = -1;
+  bool plain_ = false;  // the entry read last is neither immutable nor a mount
+  int decides_ = -1;    // OwnerBitDecides once known: 0 or 1
+  uid_t user_ = 0;
+  gid_t unmapped_gid_ = 0;
+};
 
 // Packed DOS date and time of a host time, in local time, within DOS's range.
 void PackDosTime(time_t when, uint16_t* date, uint16_t* time);

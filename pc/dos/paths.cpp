@@ -3,7 +3,9 @@
 // inside its drive.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -151,6 +153,18 @@ HostEntry Lookup(int drive, const std::vector<std::string>& chain, const std::st
   return FollowEntry(drive, chain, bound->second, dos);
 }
 
+// The host name that the DOS name `spelled` stands for in `folder` by the
+// folder's names alone; null when the names cannot tell (a folder not
+// listed, a name not given, a name kept for a file that has gone).
+const std::string* NamedHostName(const std::string& folder, const std::string& spelled) {
+  auto& tables = FolderTables();
+  auto known = tables.find(folder);
+  if (known == tables.end() || !known->second.listed) return nullptr;
+  auto bound = known->second.host_of.find(UpperAscii(spelled));
+  if (bound == known->second.host_of.end() || bound->second.empty()) return nullptr;
+  return &bound->second;
+}
+
 }  // namespace
 
 std::unordered_map<std::string, FolderNames>& FolderTables() {
@@ -253,7 +267,7 @@ HostEntry FollowEntry(int drive, const std::vector<std::string>& chain, const st
   return entry;
 }
 
-uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out) {
+uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out, FolderCheck check) {
   *out = HostPath{};
   if (path == nullptr) return kPathNotFound;
   DriveTable& table = Drives();
@@ -301,6 +315,15 @@ uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out) {
   out->chain.push_back(d.root);
   size_t folders = names_folder ? parts.size() : parts.size() - 1;
   for (size_t i = 0; i < folders; ++i) {
+    if (check == FolderCheck::kByOpen) {
+      const std::string* host = NamedHostName(out->chain.back(), parts[i]);
+      // Not named yet: the host decides, and may name the folder's entries.
+      if (host == nullptr) return ResolvePath(path, wildcards, out, FolderCheck::kEach);
+      out->chain.push_back(out->chain.back() + "/" + *host);
+      out->dos_dirs.push_back(UpperAscii(parts[i]));
+      out->proven = false;
+      continue;
+    }
     HostEntry entry = Lookup(drive, out->chain, parts[i]);
     if (entry.state != EntryState::kFound || !S_ISDIR(entry.info.st_mode)) return kPathNotFound;
     out->chain.push_back(std::move(entry.real));
@@ -320,6 +343,10 @@ uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out) {
 
 namespace {
 
+int OpenHostFolder(const std::string& folder) {
+  return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 // Reads the names of the open folder `fd`, "." and ".." left out.
 bool ReadNames(int fd, std::vector<std::string>* names) {
   alignas(dirent64) char buffer[16384];
@@ -337,11 +364,10 @@ bool ReadNames(int fd, std::vector<std::string>* names) {
   }
 }
 
-// Reads `folder` afresh, remembers the listing while the folder does not
-// change, and leaves the folder open in `out`. Only searches take injected
-// errors.
-bool ReadFolder(const std::string& folder, bool injectable, OpenFolder* out) {
-  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Reads `folder` afresh from `fd`, its open (-1 when the open failed, errno
+// set), remembers the listing while the folder does not change, and leaves
+// the folder open in `out`. Only searches take injected errors.
+bool ReadFolder(int fd, const std::string& folder, bool injectable, OpenFolder* out) {
   int failure = 0;
   if (fd < 0) {
     // A folder that is there but cannot be opened fails as a listing that
@@ -410,13 +436,22 @@ std::shared_ptr<const Listing> ListFolder(const std::string& folder, bool fresh)
     }
   }
   OpenFolder read;
-  if (!ReadFolder(folder, fresh, &read)) return nullptr;
+  if (!ReadFolder(OpenHostFolder(folder), folder, fresh, &read)) return nullptr;
   close(read.fd);
   return read.listing;
 }
 
 bool ReadOpenFolder(const std::string& folder, OpenFolder* out) {
-  return ReadFolder(folder, true, out);
+  return ReadFolder(OpenHostFolder(folder), folder, true, out);
+}
+
+FolderRead ReadFolderByNames(const std::string& folder, OpenFolder* out) {
+  open_how how = {};
+  how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  int fd = int(syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how));
+  if (fd < 0) return FolderRead::kUnproven;
+  return ReadFolder(fd, folder, true, out) ? FolderRead::kRead : FolderRead::kFailed;
 }
 
 void ForgetListing(const std::string& folder) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -222,6 +223,73 @@ TEST_F(DosFind, TreeWalksEndWhateverLinksTheFolderHolds) {
   EXPECT_EQ(ChangeDirectory("A\\SELF"), kPathNotFound);
   EXPECT_EQ(ChangeDirectory("X\\TO_Y\\TO_X"), kPathNotFound);
   EXPECT_EQ(ChangeDirectory("A\\ACAD2"), kOk);
+}
+
+// A walk takes the folders on its way from the names it has listed; what
+// became of them on the host since still decides.
+TEST_F(DosFind, AFolderOnTheWayChangedSinceItWasListedIsSeenAsItIsNow) {
+  HostWrite("other/inner.dwg", "");
+  HostWrite("acad/deep/part.dwg", "");
+  ASSERT_EQ(Find("C:/ACAD/DEEP/*.*", 0), Names{"PART.DWG"});
+
+  // The folder is a link now, to another inside the drive: followed.
+  ASSERT_EQ(std::rename(C("acad").c_str(), C("old").c_str()), 0);
+  ASSERT_EQ(symlink(C("other").c_str(), C("acad").c_str()), 0);
+  EXPECT_EQ(Find("C:/ACAD/*.*", 0), Names{"INNER.DWG"});
+  EXPECT_EQ(Find("C:/ACAD/DEEP/*.*", 0), Names{});
+
+  // A link out of the drive is no folder; a folder gone is none either.
+  ASSERT_EQ(unlink(C("acad").c_str()), 0);
+  ASSERT_EQ(symlink(Top().File("prog").c_str(), C("acad").c_str()), 0);
+  FindRecord record = {};
+  EXPECT_EQ(FindFirst("C:/ACAD/*.*", 0, &record), kPathNotFound);
+  ASSERT_EQ(unlink(C("acad").c_str()), 0);
+  EXPECT_EQ(FindFirst("C:/ACAD/*.*", 0, &record), kPathNotFound);
+  ASSERT_EQ(std::rename(C("old").c_str(), C("acad").c_str()), 0);
+  EXPECT_EQ(Find("C:/ACAD/DEEP/*.*", 0), Names{"PART.DWG"});
+}
+
+// Read-only is what the host answers to "may this be written", however the
+// search comes to know it; a file with no write bit is read-only also for a
+// user the host lets write anything.
+TEST_F(DosFind, ReadOnlyIsWhatTheHostSaysOfWriting) {
+  struct Case {
+    const char* name;
+    mode_t mode;
+  };
+  const Case cases[] = {{"own.dwg", 0644}, {"group.dwg", 0464}, {"none.dwg", 0444}};
+  for (const Case& c : cases) {
+    HostWrite(c.name, "");
+    ASSERT_EQ(chmod(C(c.name).c_str(), c.mode), 0);
+  }
+  // A file of another user, and one the host keeps from any change, where
+  // the host lets us do that.
+  HostWrite("theirs.dwg", "");
+  bool theirs = chown(C("theirs.dwg").c_str(), 12345, 12345) == 0;
+  HostWrite("fixed.dwg", "");
+  bool fixed = std::system(("chattr +i '" + C("fixed.dwg") + "' 2>/dev/null").c_str()) == 0;
+
+  std::map<std::string, uint8_t> found;
+  FindRecord record = {};
+  for (uint16_t error = FindFirst("*.DWG", 0, &record); error == kOk; error = FindNext(&record)) {
+    found[record.name] = record.attributes;
+  }
+  auto host_says = [&](const char* name) {
+    struct stat info = {};
+    bool write_bits = stat(C(name).c_str(), &info) == 0 && (info.st_mode & 0222) != 0;
+    return uint8_t(write_bits && access(C(name).c_str(), W_OK) == 0 ? 0 : kAttrReadOnly);
+  };
+  for (const char* name : {"own.dwg", "group.dwg", "none.dwg", "theirs.dwg", "fixed.dwg"}) {
+    std::string dos = name;
+    for (char& ch : dos) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(found[dos], host_says(name)) << name;
+  }
+  EXPECT_EQ(found["NONE.DWG"], kAttrReadOnly);
+  if (fixed) {
+    EXPECT_EQ(found["FIXED.DWG"], kAttrReadOnly);
+    std::system(("chattr -i '" + C("fixed.dwg") + "'").c_str());
+  }
+  if (!theirs) GTEST_LOG_(INFO) << "no file of another user: the host does not let us chown";
 }
 
 }  // namespace
