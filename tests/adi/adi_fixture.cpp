@@ -1,7 +1,5 @@
 #include "tests/adi/adi_fixture.h"
 
-#include "pc/core/testing.h"
-
 namespace adi_test {
 
 Words ArrowShape() {
@@ -30,7 +28,7 @@ void AdiTest::Boot(const std::string& mode, const std::string& answer, const std
   s.adi_log = log;
   s.adi_vector = vector;
   s.mouse = "none";
-  pc::BootMachine(s, pc::testing::kProgramDrivers);
+  machine_.Boot({.settings = s, .headless = true});
 }
 
 pc::Regs AdiTest::Interrupt(uint16_t config) {

@@ -11,6 +11,7 @@
 
 #include "pc/core/machine.h"
 #include "pc/core/regs.h"
+#include "tests/support/machine.h"
 
 namespace adi_test {
 
@@ -29,8 +30,6 @@ Words ArrowShape();
 
 class AdiTest : public testing::Test {
  protected:
-  void TearDown() override { pc::ShutdownMachine(); }
-
   // A machine whose driver has these settings ("" for the defaults).
   void Boot(const std::string& mode = "", const std::string& answer = "",
             const std::string& log = "", const std::string& vector = "0x7A");
@@ -60,6 +59,7 @@ class AdiTest : public testing::Test {
   pc::FarPtr handler_ = 0;
   int pixdots_ = 0, piydots_ = 0, cw_ = 0, ch_ = 0, columns_ = 0, rows_ = 0;
   Words arrow_ = ArrowShape();
+  vexlo_test::TestMachine machine_;
 };
 
 int16_t WordAt(const std::vector<uint8_t>& bytes, size_t offset);

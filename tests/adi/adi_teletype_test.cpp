@@ -9,10 +9,10 @@
 #include "pc/core/bios.h"
 #include "pc/core/console.h"
 #include "pc/core/regs.h"
-#include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
 #include "pc/dos/drives.h"
 #include "tests/adi/adi_fixture.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/dwg_writer.h"
 #include "vexloadi/drawing/drawing.h"
@@ -27,10 +27,10 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 class GraphicsText : public AdiTest {
  protected:
   // A machine whose key reads are answered at once, its driver in graphics
-  // mode (8 x 16 cells).
-  void StartGraphics(pc::Settings settings = {}) {
+  // mode (8 x 16 cells); its drives mapped from the settings when asked.
+  void StartGraphics(pc::Settings settings = {}, bool map_drives = false) {
     settings.mouse = "none";
-    pc::testing::BootTestMachine(settings);
+    machine_.Boot({.settings = settings, .map_drives = map_drives});
     Initialise(0);
     ASSERT_TRUE(pc::TheMachine().graphics_mode);
     ASSERT_EQ(cw_, 8);
@@ -85,8 +85,7 @@ TEST_F(GraphicsText, TheViewersMessagesAreSeenAtTheCursor) {
     settings.free_memory = m.free_memory;
     settings.start_dir = c.path();
     settings.program_dir = c.path();
-    StartGraphics(settings);
-    pc::dos::InitDrives(settings);
+    StartGraphics(settings, /*map_drives=*/true);
     vexloadi::ResetProgramState();
     Fill(0, 0, 1023, 767, 3);  // a drawing on the screen
     EXPECT_FALSE(m.open()) << m.text;
@@ -97,7 +96,6 @@ TEST_F(GraphicsText, TheViewersMessagesAreSeenAtTheCursor) {
     EXPECT_EQ(RowText(2, 13), " press a key") << m.text;
     EXPECT_EQ(Dot(13 * 8, 2 * 16), 3) << "past the cursor";
     vexloadi::CloseDrawing();
-    pc::dos::ResetDrives();
   }
 }
 

@@ -8,8 +8,8 @@
 
 #include "pc/core/machine.h"
 #include "pc/core/settings.h"
-#include "pc/core/testing.h"
 #include "tests/display/machine_fixture.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 // Program headers last: they forbid host calls from here on.
 #include "pc/pc.h"
@@ -28,7 +28,7 @@ class CursorTest : public testing::Test {
     pc::Settings settings;
     settings.adi_answer = answer;
     settings.adi_log = log_dir_.File("adi.log");
-    pc::testing::BootTestMachine(settings);
+    machine_.Boot({.settings = settings});
     ResetProgramState();
     InitDisplay(0x7A, 0x8077);
     GoGraphics();
@@ -48,6 +48,7 @@ class CursorTest : public testing::Test {
   }
 
   vexlo_test::TempDir log_dir_;
+  vexlo_test::TestMachine machine_;
 
   static std::vector<uint8_t> Frame() {
     const pc::GraphicsSurface& g = pc::TheMachine().graphics;

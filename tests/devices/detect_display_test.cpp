@@ -7,7 +7,7 @@
 #include "pc/core/machine.h"
 #include "pc/core/profile.h"
 #include "pc/core/settings.h"
-#include "pc/core/testing.h"
+#include "tests/support/machine.h"
 // Program headers last: they forbid host calls from here on.
 #include "pc/pc.h"
 #include "vexloadi/devices/detect.h"
@@ -18,14 +18,15 @@ using namespace vexloadi;
 
 namespace {
 
-void Boot(const char* profile) {
+void Boot(vexlo_test::TestMachine& machine, const char* profile) {
   pc::Settings settings;
   settings.profile = profile;
-  pc::testing::BootTestMachine(settings);
+  machine.Boot({.settings = settings});
   ResetProgramState();
 }
 
 TEST(DetectDisplay, EveryProfile) {
+  vexlo_test::TestMachine machine;
   struct Row {
     const char* profile;
     uint16_t s, adaptor;
@@ -45,7 +46,7 @@ TEST(DetectDisplay, EveryProfile) {
   };
   std::set<std::string> tested;
   for (const Row& r : rows) {
-    Boot(r.profile);
+    Boot(machine, r.profile);
     EXPECT_EQ(DetectDisplay(), r.s) << r.profile;
     EXPECT_EQ(AdaptorForDetection(r.s), r.adaptor) << r.profile;
     tested.insert(r.profile);
@@ -55,7 +56,8 @@ TEST(DetectDisplay, EveryProfile) {
 }
 
 TEST(DetectDisplay, ProbesPutMemoryBack) {
-  Boot("hercules");
+  vexlo_test::TestMachine machine;
+  Boot(machine, "hercules");
   pc::Out(0x3BF, 3);  // both pages
   pc::PokeWord(pc::MakeFar(0xB000, 0), 0x0741);
   pc::PokeWord(pc::MakeFar(0xB000, 0xC000), 0x1234);
@@ -65,7 +67,8 @@ TEST(DetectDisplay, ProbesPutMemoryBack) {
 }
 
 TEST(RamPresent, MemoryRomAndNothing) {
-  Boot("vga");
+  vexlo_test::TestMachine machine;
+  Boot(machine, "vga");
   pc::PokeWord(pc::MakeFar(0xB800, 0), 0x1F20);
   EXPECT_TRUE(RamPresent(0xB800));
   EXPECT_EQ(pc::PeekWord(pc::MakeFar(0xB800, 0)), 0x1F20) << "the word is put back";

@@ -11,7 +11,7 @@
 
 #include "pc/core/machine.h"
 #include "pc/core/settings.h"
-#include "pc/core/testing.h"
+#include "tests/support/machine.h"
 // Program headers last: they forbid host calls from here on.
 #include "pc/pc.h"
 #include "vexloadi/devices/pointer.h"
@@ -31,7 +31,7 @@ class HostSerial : public testing::Test {
     slave_path_ = ptsname(master_);
   }
   void TearDown() override {
-    pc::ShutdownMachine();
+    machine_.End();  // the port lets the terminal go before it closes
     close(master_);
   }
 
@@ -39,12 +39,13 @@ class HostSerial : public testing::Test {
     pc::Settings settings;
     settings.mouse = "none";
     settings.com1 = com1;
-    pc::testing::BootTestMachine(settings);
+    machine_.Boot({.settings = settings});
     ResetProgramState();
   }
 
   int master_ = -1;
   std::string slave_path_;
+  vexlo_test::TestMachine machine_;
 };
 
 TEST_F(HostSerial, TheProgramsLineSettingsAndBytes) {

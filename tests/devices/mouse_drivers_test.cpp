@@ -11,9 +11,9 @@
 #include "pc/core/machine.h"
 #include "pc/core/pointer.h"
 #include "pc/core/settings.h"
-#include "pc/core/testing.h"
 #include "pc/devices/devices.h"
 #include "pc/devices/serial.h"
+#include "tests/support/machine.h"
 // Program headers last: they forbid host calls from here on.
 #include "pc/pc.h"
 #include "vexloadi/devices/detect.h"
@@ -32,15 +32,16 @@ struct Byte {
 // A report as the reader sees it: counts at the ratio 16 (one unit each).
 using Seen = std::tuple<int, int, int>;
 
-void Boot(pc::Settings settings = {}) {
+void Boot(vexlo_test::TestMachine& machine, pc::Settings settings = {}) {
   settings.mouse = "none";
-  pc::testing::BootTestMachine(settings);
+  machine.Boot({.settings = settings});
   ResetProgramState();
 }
 
 // Reads after every byte, so that each report shows on its own.
 std::vector<Seen> Stream(Mouse code, const std::vector<Byte>& bytes) {
-  Boot();
+  vexlo_test::TestMachine machine;
+  Boot(machine);
   StartMouse(code);
   SetMouseRatio(16, 16);
   pc::devices::SerialPort* port = pc::devices::ComPort(1);
@@ -130,8 +131,9 @@ INSTANTIATE_TEST_SUITE_P(
                                {{2, -3, 0}}}));
 
 TEST(SerialMouse, StartSetsTheLineUpAndStopPutsItBack) {
+  vexlo_test::TestMachine machine;
   for (Mouse code : {Mouse::kMouseSystemsCom1, Mouse::kMicrosoftCom2}) {
-    Boot();
+    Boot(machine);
     const bool com2 = code == Mouse::kMicrosoftCom2;
     const uint8_t vector = com2 ? 0x0B : 0x0C, line_bit = com2 ? 0x08 : 0x10;
     const pc::FarPtr before = pc::GetVector(vector);
@@ -151,7 +153,8 @@ TEST(SerialMouse, StartSetsTheLineUpAndStopPutsItBack) {
 }
 
 TEST(SerialMouse, AnotherCopyOfTheDriversKeepsItsLine) {
-  Boot();
+  vexlo_test::TestMachine machine;
+  Boot(machine);
   const pc::FarPtr other = pc::RegisterRoutine([](pc::Regs&, std::span<const uint16_t>) {});
   pc::SetRoutineMarks(other, 0xFADE, 0xFEED);
   pc::SetVector(0x0C, other);
@@ -177,13 +180,14 @@ struct HostCase {
 class HostMice : public testing::TestWithParam<HostCase> {};
 
 TEST_P(HostMice, FollowThePointer) {
+  vexlo_test::TestMachine machine;
   const HostCase& c = GetParam();
   pc::Settings settings;
   settings.com1 = c.com1;
   settings.com2 = c.com2;
   settings.bus_mouse_line = c.bus_line;
   settings.profile = c.profile;
-  Boot(settings);
+  Boot(machine, settings);
   const pc::FarPtr before = pc::GetVector(c.vector);
   StartMouse(c.code);
   ASSERT_NE(pc::GetVector(c.vector), before) << c.name;
@@ -228,10 +232,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"bus mouse on IRQ 2 of an XT", "", "", 2, "cga", Mouse::kBus, 0x0A}));
 
 TEST(SerialMouse, AMicrosoftMouseWithoutPowerSendsNothing) {
+  vexlo_test::TestMachine machine;
   // The Mouse Systems driver leaves DTR and RTS down.
   pc::Settings settings;
   settings.com1 = "mouse:microsoft";
-  Boot(settings);
+  Boot(machine, settings);
   StartMouse(Mouse::kMouseSystemsCom1);
   int16_t x = 0, y = 0, buttons = 0;
   pc::PointerMove(10, 10);
@@ -242,9 +247,10 @@ TEST(SerialMouse, AMicrosoftMouseWithoutPowerSendsNothing) {
 }
 
 TEST(SerialMouse, AMouseUnpluggedHearsThePointerNoMore) {
+  vexlo_test::TestMachine machine;
   pc::Settings settings;
   settings.com1 = "mouse:mousesystems";
-  Boot(settings);
+  Boot(machine, settings);
   StartMouse(Mouse::kMouseSystemsCom1);
   pc::devices::ComPort(1)->Attach(nullptr);
   pc::PointerMove(10, 10);
@@ -254,9 +260,10 @@ TEST(SerialMouse, AMouseUnpluggedHearsThePointerNoMore) {
 }
 
 TEST(BusMouse, ATimerPulseWithNothingNewReportsNothing) {
+  vexlo_test::TestMachine machine;
   pc::Settings settings;
   settings.bus_mouse_line = 5;
-  Boot(settings);
+  Boot(machine, settings);
   StartMouse(Mouse::kBus);
   int16_t x = 0, y = 0, buttons = 0;
   pc::devices::BusMouseTick();
@@ -282,7 +289,7 @@ TEST(DetectMouse, EachStepReturnsWhatItFinds) {
     pc::Settings settings;
     settings.bus_mouse_line = r.bus_line;
     settings.mouse = r.mouse;
-    pc::testing::BootTestMachine(settings);
+    vexlo_test::TestMachine machine({.settings = settings});
     ResetProgramState();
     EXPECT_EQ(DetectMouse(), r.found) << r.mouse << " " << r.bus_line;
     if (r.found == kDetectedDosDriver)
@@ -291,7 +298,8 @@ TEST(DetectMouse, EachStepReturnsWhatItFinds) {
 }
 
 TEST(BusMouse, WithoutTheCardNothingIsInstalled) {
-  Boot();
+  vexlo_test::TestMachine machine;
+  Boot(machine);
   const pc::FarPtr before = pc::GetVector(0x0D);
   StartMouse(Mouse::kBus);
   EXPECT_EQ(pc::GetVector(0x0D), before);
@@ -304,7 +312,7 @@ TEST(BusMouse, WithoutTheCardNothingIsInstalled) {
 // (function 11h), and only one that did.
 TEST(DosMouseWheel, NotchesReachTheProgramThatAsksAndNoOtherButtonsChange) {
   pc::Settings settings;
-  pc::testing::BootTestMachine(settings);
+  vexlo_test::TestMachine machine({.settings = settings});
   ResetProgramState();
   pc::Regs r;
   r.ax = 0;

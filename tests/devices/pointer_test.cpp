@@ -11,9 +11,9 @@
 
 #include "pc/core/machine.h"
 #include "pc/core/settings.h"
-#include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
 #include "pc/devices/devices.h"
+#include "tests/support/machine.h"
 // Program headers last: they forbid host calls from here on.
 #include "pc/pc.h"
 #include "vexloadi/devices/display.h"
@@ -35,8 +35,8 @@ int ExitCodeOf(void (*call)(int), int argument) {
   return -1;
 }
 
-void BootWith(const pc::Settings& settings) {
-  pc::testing::BootTestMachine(settings);
+void BootWith(vexlo_test::TestMachine& machine, const pc::Settings& settings) {
+  machine.Boot({.settings = settings});
   ResetProgramState();
 }
 
@@ -57,11 +57,12 @@ struct DeviceCase {
 class DeviceArithmetic : public testing::TestWithParam<DeviceCase> {};
 
 TEST_P(DeviceArithmetic, MovesAndButtons) {
+  vexlo_test::TestMachine machine;
   const DeviceCase& c = GetParam();
   pc::Settings settings;
   settings.digitizer = c.kind == 1;
   settings.com1 = c.kind == 2 ? "tablet" : "";
-  BootWith(settings);
+  BootWith(machine, settings);
   // The host pointer at the bottom left: raw (0, 0).
   pc::PointerMoveTo(0, 199);
   if (c.kind == 1) {
@@ -155,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(Tablet, AnAbsentTabletEndsTheStartAndTimesOutEveryReading) {
-  BootWith(pc::Settings{});
+  vexlo_test::TestMachine machine;
+  BootWith(machine, pc::Settings{});
   EXPECT_EQ(ExitCodeOf(StartTablet, 2), 1);
   EXPECT_NE(pc::ScreenText(pc::TheMachine().screen).find("Error initializing tablet.  Check"),
             std::string::npos);
@@ -187,6 +189,7 @@ class ScriptedTablet : public pc::devices::SerialDevice {
 };
 
 TEST(Tablet, ABrokenAnswerCostsAReadingNeverAHang) {
+  vexlo_test::TestMachine machine;
   using B = ScriptedTablet::Byte;
   const uint8_t kFraming = pc::devices::kFramingError;
   const std::vector<B> garbage(500, B{0x01, 0});
@@ -207,7 +210,7 @@ TEST(Tablet, ABrokenAnswerCostsAReadingNeverAHang) {
        -1},  // the first report after the start: the state becomes "no button"
   };
   for (const auto& c : cases) {
-    BootWith(pc::Settings{});
+    BootWith(machine, pc::Settings{});
     pc::devices::ComPort(2)->Attach(std::make_unique<ScriptedTablet>(c.answer));
     Pointer.digitizer.tablet_ports = TabletPorts{0x2F8, 0x2F9, 0x2FB, 0x2FC, 0x2FD};
     Pointer.digitizer.tablet_timeout = 100;
@@ -219,9 +222,10 @@ TEST(Tablet, ABrokenAnswerCostsAReadingNeverAHang) {
 }
 
 TEST(Tablet, TheTimeoutIsHalfATimerTickOfPolls) {
+  vexlo_test::TestMachine machine;
   pc::Settings settings;
   settings.com2 = "tablet";
-  BootWith(settings);
+  BootWith(machine, settings);
   ASSERT_EQ(ExitCodeOf(StartTablet, 2), -1);
   // A scripted machine's tick lasts 1000 polls; the measurement sees 999.
   EXPECT_EQ(Pointer.digitizer.tablet_timeout, 499);
@@ -229,7 +233,8 @@ TEST(Tablet, TheTimeoutIsHalfATimerTickOfPolls) {
 }
 
 TEST(Digitizer, MissingOrRefusingDriverEndsTheProgram) {
-  BootWith(pc::Settings{});
+  vexlo_test::TestMachine machine;
+  BootWith(machine, pc::Settings{});
   EXPECT_EQ(ExitCodeOf([](int) { StartDigitizer(); }, 0), 1);
   EXPECT_NE(pc::ScreenText(pc::TheMachine().screen)
                 .find("ADI digitizer driver not found at interrupt 0x79"),
@@ -237,7 +242,8 @@ TEST(Digitizer, MissingOrRefusingDriverEndsTheProgram) {
 }
 
 TEST(Pointer, ClampKeepsTheGraphicsAreaAndTheMenuRow) {
-  BootWith(pc::Settings{});
+  vexlo_test::TestMachine machine;
+  BootWith(machine, pc::Settings{});
   Display.kinit.pixdots = 639;
   Display.kinit.piydots = 449;
   struct {
@@ -269,7 +275,7 @@ MouseRun RunMouse(const std::string& script, int ratio_x, int ratio_y, int x1 = 
   settings.host = "headless";
   settings.keys = script + "q";
   settings.keys_given = true;
-  pc::BootMachine(settings, pc::testing::kProgramDrivers);
+  vexlo_test::TestMachine machine({.settings = settings, .headless = true});
   ResetProgramState();
   StartMouse(Mouse::kDosDriver);
   SetMouseRatio(ratio_x, ratio_y);
@@ -313,7 +319,7 @@ TEST(Mouse, ALoopOverTheMouseAloneGetsTheScript) {
   settings.host = "headless";
   settings.keys = "{mouse 3,0}{click left}";
   settings.keys_given = true;
-  pc::BootMachine(settings, pc::testing::kProgramDrivers);
+  vexlo_test::TestMachine machine({.settings = settings, .headless = true});
   ResetProgramState();
   StartMouse(Mouse::kDosDriver);
   int16_t x = 0, y = 0, code = -1;
@@ -322,7 +328,8 @@ TEST(Mouse, ALoopOverTheMouseAloneGetsTheScript) {
 }
 
 TEST(Mouse, AReportWaitsWhileInterruptsAreDisabled) {
-  pc::testing::BootTestMachine();
+  vexlo_test::TestMachine machine;
+  machine.Boot();
   ResetProgramState();
   StartMouse(Mouse::kDosDriver);
   SetMouseRatio(16, 16);
@@ -340,7 +347,8 @@ TEST(Mouse, AReportWaitsWhileInterruptsAreDisabled) {
 }
 
 TEST(Mouse, NoDriverNoReadings) {
-  pc::testing::BootTestMachine();
+  vexlo_test::TestMachine machine;
+  machine.Boot();
   ResetProgramState();
   StartMouse(Mouse::kMicrosoftCom1);  // a serial mouse: its driver is not there
   pc::PointerMove(5, 5);

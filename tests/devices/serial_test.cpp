@@ -10,7 +10,7 @@
 
 #include "pc/core/machine.h"
 #include "pc/core/regs.h"
-#include "pc/core/testing.h"
+#include "tests/support/machine.h"
 
 namespace {
 
@@ -28,13 +28,11 @@ class Recorder : public pc::devices::SerialDevice {
 class SerialTest : public testing::Test {
  protected:
   void SetUp() override {
-    pc::testing::BootTestMachine();
+    machine_.Boot();
     auto device = std::make_unique<Recorder>(&sent_);
     recorder_ = device.get();
     pc::devices::ComPort(1)->Attach(std::move(device));
   }
-  void TearDown() override { pc::ShutdownMachine(); }
-
   // A handler on IRQ 4 that takes one byte; with eoi clear it leaves the
   // end of interrupt to the test.
   void InstallHandler(bool eoi) {
@@ -53,6 +51,7 @@ class SerialTest : public testing::Test {
 
   std::vector<uint8_t> sent_, got_;
   Recorder* recorder_ = nullptr;
+  vexlo_test::TestMachine machine_;
 };
 
 TEST_F(SerialTest, BytesArriveInOrderWithoutOverrun) {

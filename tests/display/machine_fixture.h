@@ -15,9 +15,8 @@
 
 #include "pc/core/machine.h"
 #include "pc/core/settings.h"
-#include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
-#include "pc/dos/drives.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 
 namespace display_test {
@@ -95,7 +94,6 @@ inline MachineOptions WithFreeMemory(uint32_t free_memory) {
 class MachineTest : public testing::Test {
  protected:
   void SetUp() override { Boot(MachineOptions{}); }
-  void TearDown() override { pc::ShutdownMachine(); }
 
   // Boots a fresh machine; the program drive Z: is program_dir_.
   void Boot(const MachineOptions& options) {
@@ -111,9 +109,10 @@ class MachineTest : public testing::Test {
     settings.free_memory = options.free_memory;
     log_path_ = settings.adi_log;
     seen_ = 0;
-    pc::BootMachine(settings, pc::testing::kProgramDrivers);
-    pc::dos::InitDrives(settings);
-    pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", "");
+    machine_.Boot({.settings = settings,
+                   .headless = true,
+                   .map_drives = true,
+                   .program = "Z:\\VEXLOADI.EXE"});
   }
 
   // The packets logged since the last call.
@@ -146,6 +145,7 @@ class MachineTest : public testing::Test {
 
   vexlo_test::TempDir program_dir_;
   vexlo_test::TempDir log_dir_;
+  vexlo_test::TestMachine machine_;
   std::string log_path_;
   size_t seen_ = 0;
   int boots_ = 0;

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "pc/core/machine.h"
-#include "pc/core/testing.h"
 #include "tests/support/front_end.h"
+#include "tests/support/machine.h"
 #include "vexloadi/startup/program_state.h"
 #include "vexloadi/viewer/viewer_state.h"
 
@@ -31,10 +31,9 @@ std::unique_ptr<vexlo_test::FakeFrontEnd> CaptureFrontEnd(std::string* out) {
 class ViewTest : public testing::Test {
  protected:
   void SetUp() override {
-    pc::BootMachine(pc::Settings{}, pc::testing::kProgramDrivers, CaptureFrontEnd(&output_));
+    machine_.Boot({.front = CaptureFrontEnd(&output_)});
     ResetProgramState();
   }
-  void TearDown() override { pc::ShutdownMachine(); }
 
   // Builds the view of direction d through the current viewport.
   static void Look(const Point3& d, bool is_3d = true) {
@@ -49,6 +48,7 @@ class ViewTest : public testing::Test {
   }
 
   std::string output_;
+  vexlo_test::TestMachine machine_;
 };
 
 double Dot(const Point3& a, const Point3& b) {

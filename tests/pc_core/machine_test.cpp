@@ -20,6 +20,8 @@
 
 namespace {
 
+// These tests are of the machine itself, its boot, its end and its headless
+// front end: they boot it with pc::BootMachine, as a program's run does.
 pc::Machine& Boot(const std::string& keys, const std::string& screen_dir = "", int idle_exit = 20) {
   pc::Settings s;
   s.keys = keys;

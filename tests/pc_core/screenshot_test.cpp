@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "pc/core/testing.h"
+#include "tests/support/machine.h"
 #include "tests/support/picture.h"
 #include "tests/support/test_support.h"
 
@@ -75,7 +75,7 @@ TEST(Screenshot, IndexedPngDecodesToTheColoursShown) {
 TEST(Screenshot, TheDriversScreenIsCapturedAsShown) {
   pc::Settings settings;
   settings.mouse = "none";
-  pc::testing::BootTestMachine(settings);
+  vexlo_test::TestMachine machine({.settings = settings});
   pc::Machine& m = pc::TheMachine();
   vexlo_test::TempDir dir;
   // Text mode: the screen as text.
@@ -92,7 +92,6 @@ TEST(Screenshot, TheDriversScreenIsCapturedAsShown) {
   ASSERT_TRUE(d.ok);
   EXPECT_TRUE(d.indexed);
   EXPECT_EQ(FirstDifference(d, m.graphics), -1);
-  pc::ShutdownMachine();
 }
 
 TEST(Screenshot, AFileThatCannotBeWrittenIsSaid) {

@@ -236,6 +236,7 @@ TEST(DosReplaceAtTheEnd, FilesTakeTheirNamesAtTheProgramsEndNotAtASwitchOff) {
     std::filesystem::remove(c.File("B.DWG"));
     std::string program = "test";
     char* argv[] = {program.data(), nullptr};
+    // The whole run, boot to end, as a program has it: its end is what is tested.
     pc::RunProgram(1, argv, "TEST.EXE", k.main, {});
     EXPECT_EQ(vexlo_test::ReadFile(c.File("A.DWG")), k.named ? "new" : "old") << k.what;
     EXPECT_EQ(vexlo_test::FileExists(c.File("B.DWG")), k.named) << k.what;

@@ -10,7 +10,6 @@
 
 #include "pc/core/machine.h"
 #include "pc/core/screenshot.h"
-#include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
 #include "tests/support/picture.h"
 #include "vexloadi/devices/display.h"
@@ -51,22 +50,11 @@ void HashAndDraw(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour)
   DrawLine(x1, y1, x2, y2, colour);
 }
 
-void Boot() {
-  static bool booted = false;
-  if (booted) return;
-  booted = true;
-  pc::Settings settings;
-  settings.mouse = "none";  // no pointer drawn into the pictures
-  pc::testing::BootTestMachine(settings);
-  ResetProgramState();
-}
-
 // The screen the viewer shows before it loads a file into its one viewport,
 // as at the start of a run: the driver's initialisation clears the whole
 // screen and puts its text cursor home, so that no message of an earlier
 // file stays in the rows below the graphics area.
 void StartScreen() {
-  Boot();
   pc::TheMachine().keys.clear();
   pc::TheMachine().screen = pc::TextScreen{};
   InitDisplay(0x7A, 0x8077);
@@ -85,6 +73,13 @@ void StartScreen() {
 }
 
 }  // namespace
+
+void BootPictureMachine(vexlo_test::TestMachine& machine) {
+  pc::Settings settings;
+  settings.mouse = "none";  // no pointer drawn into the pictures
+  machine.Boot({.settings = settings});
+  ResetProgramState();
+}
 
 FilePicture DrawFile(const std::vector<uint8_t>& bytes, FileKind kind) {
   StartScreen();

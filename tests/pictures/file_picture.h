@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/machine.h"
+
 namespace pictures_test {
 
 enum class FileKind { kDrawing, kSlide };
@@ -19,9 +21,12 @@ struct FilePicture {
   uint64_t picture_hash = 0;  // over the framebuffer's pixels
 };
 
-// Draws the file's bytes into the framebuffer of a machine booted once for
-// all files (every file starts from a cleared screen and a fresh text
-// cursor, so that no file's picture depends on the one before).
+// Boots the machine the files are drawn on, one for many files.
+void BootPictureMachine(vexlo_test::TestMachine& machine);
+
+// Draws the file's bytes into the framebuffer of that machine (every file
+// starts from a cleared screen and a fresh text cursor, so that no file's
+// picture depends on the one before).
 FilePicture DrawFile(const std::vector<uint8_t>& bytes, FileKind kind);
 
 // Writes the framebuffer as it is now (the last file drawn) as a PNG, with

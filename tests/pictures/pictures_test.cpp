@@ -135,6 +135,8 @@ TEST_P(Pictures, EachFileDrawsWhatItsManifestSays) {
 
   std::vector<std::string> rows, changed, unpinned;
   std::set<std::string> seen;
+  vexlo_test::TestMachine machine;
+  pictures_test::BootPictureMachine(machine);
   for (const std::string& path : files) {
     const std::string text = vexlo_test::ReadFile(vexlo_test::TestDataDir() + "/" + path);
     const std::vector<uint8_t> bytes(text.begin(), text.end());

@@ -13,10 +13,10 @@
 #include "pc/core/keymap.h"
 #include "pc/core/machine.h"
 #include "pc/core/settings.h"
-#include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
 #include "pc/dos/drives.h"
 #include "pc/printer/lpt.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 #include "vexlo2/vexlo2.h"
 
@@ -79,8 +79,7 @@ class PlotTest : public testing::Test {
   PlotTest() { Boot(""); }
   ~PlotTest() override {
     vexlo2::ResetPlotState();
-    pc::ShutdownMachine();
-    pc::dos::ResetDrives();
+    machine_.End();
   }
 
   // A fresh machine that will type `script`.
@@ -94,9 +93,10 @@ class PlotTest : public testing::Test {
     out_.clear();
     auto front = std::make_unique<ScriptFrontEnd>(Keys(script), &out_);
     front_ = front.get();
-    pc::BootMachine(settings, pc::testing::kProgramDrivers, std::move(front));
-    pc::dos::InitDrives(settings);
-    pc::testing::SetProgramStart("Z:\\VEXLO2.OVL", "");
+    machine_.Boot({.settings = settings,
+                   .front = std::move(front),
+                   .map_drives = true,
+                   .program = "Z:\\VEXLO2.OVL"});
   }
 
   // Runs the plot program with these arguments after argv[0].
@@ -165,6 +165,7 @@ class PlotTest : public testing::Test {
   std::string out_;
   ScriptFrontEnd* front_ = nullptr;
   std::function<void()> before_run;
+  vexlo_test::TestMachine machine_;
 };
 
 }  // namespace plot_test

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "pc/core/machine.h"
-#include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 #include "vexloadi/plot/plot_run.h"
 #include "vexloadi/plot/plot_writer.h"
@@ -29,16 +29,14 @@ class Writer : public testing::Test {
   void TearDown() override {
     vexloadi::FreePlotBuffer();
     vexloadi::ResetProgramState();
-    pc::ShutdownMachine();
-    pc::dos::ResetDrives();
+    machine_.End();
   }
   void Boot(uint32_t free_memory) {
     pc::Settings settings;
     settings.start_dir = drive_.path();
     settings.program_dir = drive_.path();
     settings.free_memory = free_memory;
-    pc::testing::BootTestMachine(settings);
-    pc::dos::InitDrives(settings);
+    machine_.Boot({.settings = settings, .map_drives = true});
     vexloadi::ResetProgramState();
     vexloadi::Viewport& v = vexloadi::CurrentViewport();
     v.x0 = 100;
@@ -62,6 +60,7 @@ class Writer : public testing::Test {
     return records;
   }
   vexlo_test::TempDir drive_;
+  vexlo_test::TestMachine machine_;
 };
 
 TEST_F(Writer, VectorsBecomePrinterDotsFromTheTopLeft) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "pc/core/machine.h"
-#include "pc/core/testing.h"
+#include "tests/support/machine.h"
 #include "tools/lib/sld_writer.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/geometry/view.h"
@@ -68,7 +68,7 @@ class SlideTest : public ::testing::Test {
     pc::Settings settings;
     settings.mouse = "none";
     settings.adi_mode = mode;
-    pc::testing::BootTestMachine(settings);
+    machine_.Boot({.settings = settings});
     ResetProgramState();
     InitDisplay(0x7A, 0x8074);
     GoGraphics();
@@ -76,7 +76,11 @@ class SlideTest : public ::testing::Test {
     UseViewport(0, 0, int16_t(Viewports.graphics_width), int16_t(Viewports.graphics_height));
   }
   void SetUp() override { Boot(); }
-  void TearDown() override { CloseSlide(); }
+  // The machine ends here, before a derived fixture's folders go.
+  void TearDown() override {
+    CloseSlide();
+    machine_.End();
+  }
 
   void UseViewport(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
     Viewports.count = 1;
@@ -127,6 +131,7 @@ class SlideTest : public ::testing::Test {
   }
 
   std::vector<uint8_t> bytes_;
+  vexlo_test::TestMachine machine_;
 };
 
 }  // namespace slide_test

@@ -3,10 +3,9 @@
 // files, and the slide read from a DOS file.
 #include <cmath>
 
-#include "pc/core/testing.h"
-#include "pc/dos/drives.h"
 #include "tests/slides/slide_fixture.h"
 #include "tests/support/front_end.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 
 namespace slide_test {
@@ -29,8 +28,7 @@ class Slides : public SlideTest {
     pc::Settings settings;
     settings.mouse = "none";
     settings.start_dir = folder_.path();
-    pc::BootMachine(settings, pc::testing::kProgramDrivers, Recorder(&out_));
-    pc::dos::InitDrives(settings);
+    machine_.Boot({.settings = settings, .front = Recorder(&out_), .map_drives = true});
     ResetProgramState();
     InitDisplay(0x7A, 0x8074);
     GoGraphics();
@@ -38,11 +36,6 @@ class Slides : public SlideTest {
     // 500 x 500 inside: a square slide of that grid is drawn one to one,
     // each slide pixel one dot up and right of the viewport's corner.
     UseViewport(0, 0, 502, 502);
-  }
-
-  void TearDown() override {
-    SlideTest::TearDown();
-    pc::dos::ResetDrives();
   }
 
   static SldHeader Square() { return {.high_x = 500, .high_y = 500, .aspect = 1.0}; }

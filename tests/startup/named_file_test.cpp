@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "pc/core/machine.h"
-#include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
 #include "tests/support/front_end.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 #include "vexloadi/shell/shell.h"
 #include "vexloadi/shell/tree.h"
@@ -36,13 +36,12 @@ class Arguments : public ::testing::Test {
     settings.start_dir = c_.path();
     settings.program_dir = z_.path();
     settings.drives = "A=" + a_.path() + ";C=" + c_.path();
-    pc::BootMachine(settings, pc::testing::kProgramDrivers, vexlo_test::EscapingFrontEnd());
-    pc::dos::InitDrives(settings);
+    machine_.Boot(
+        {.settings = settings, .front = vexlo_test::EscapingFrontEnd(), .map_drives = true});
     pc::dos::SetCurrentDrive(3);
     ResetProgramState();
     std::strcpy(Shell.CurrentPath, "?");
   }
-  void TearDown() override { pc::dos::ResetDrives(); }
 
   int View(std::vector<std::string> args) {
     args.insert(args.begin(), "Z:\\VEXLOADI.EXE");
@@ -55,6 +54,7 @@ class Arguments : public ::testing::Test {
   std::string Screen() const { return pc::ScreenText(pc::TheMachine().screen); }
 
   vexlo_test::TempDir c_, a_, z_;
+  vexlo_test::TestMachine machine_;
   std::vector<std::string> storage_;
   std::vector<char*> argv_;
 };

@@ -10,8 +10,7 @@
 
 #include "pc/core/machine.h"
 #include "pc/core/settings.h"
-#include "pc/core/testing.h"
-#include "pc/dos/drives.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 #include "vexloadi/startup/program_state.h"
 #include "vexloadi/startup/startup.h"
@@ -42,11 +41,13 @@ std::map<std::string, std::string> RunSession(const Session& session,
                                                       VEXLO_BIN_DIR, &problems);
   EXPECT_TRUE(problems.empty());
   settings.start_dir = drive_c.path();
-  pc::BootMachine(settings, pc::testing::kProgramDrivers);
-  pc::dos::InitDrives(settings);
   std::string tail;
   for (const std::string& arg : session.args) tail += " " + arg;
-  pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", tail);
+  vexlo_test::TestMachine machine({.settings = settings,
+                                   .headless = true,
+                                   .map_drives = true,
+                                   .program = "Z:\\VEXLOADI.EXE",
+                                   .tail = tail});
   vexloadi::ResetProgramState();
   std::vector<std::string> storage = {"Z:\\VEXLOADI.EXE"};
   storage.insert(storage.end(), session.args.begin(), session.args.end());
@@ -57,7 +58,7 @@ std::map<std::string, std::string> RunSession(const Session& session,
     vexloadi::VexloadiMain(int(storage.size()), argv.data());
   } catch (const pc::ProgramEnd&) {
   }
-  pc::ShutdownMachine();
+  machine.End();  // the last screen is written as the machine ends
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::directory_iterator(out.path())) {
     files[entry.path().filename().string()] = vexlo_test::ReadFile(entry.path().string());

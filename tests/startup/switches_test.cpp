@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "pc/core/machine.h"
-#include "pc/core/testing.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 #include "vexloadi/startup/device_switches.h"
 #include "vexloadi/startup/program_state.h"
@@ -26,10 +26,10 @@ class Switches : public ::testing::TestWithParam<SwitchCase> {};
 
 TEST_P(Switches, ReadDeviceSwitches) {
   const SwitchCase& c = GetParam();
-  pc::BootMachine(pc::Settings{}, pc::testing::kProgramDrivers);
   std::map<std::string, std::string> env;
   if (c.metaparm != nullptr) env["METAPARM"] = c.metaparm;
-  pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", c.tail, env);
+  vexlo_test::TestMachine machine(
+      {.program = "Z:\\VEXLOADI.EXE", .tail = c.tail, .environment = env});
   ReadDeviceSwitches();
   EXPECT_EQ(Startup.AdaptorCode, c.adaptor);
   EXPECT_EQ(int(Startup.MouseCode), c.mouse);
@@ -66,8 +66,8 @@ TEST_P(Choose, ChooseDevices) {
   const ChooseCase& c = GetParam();
   pc::Settings settings;
   settings.mouse = c.mouse_setting;
-  pc::BootMachine(settings, pc::testing::kProgramDrivers);
-  pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", c.tail);
+  vexlo_test::TestMachine machine(
+      {.settings = settings, .program = "Z:\\VEXLOADI.EXE", .tail = c.tail});
   ResetProgramState();
   ReadDeviceSwitches();
   ChooseDevices();
@@ -109,8 +109,8 @@ TEST(Detection, MachineProfiles) {
   for (const Row& r : {Row{"vga", 0x232}, Row{"mcga", 0x233}, Row{"mono", 0}}) {
     pc::Settings settings;
     settings.profile = r.profile;
-    pc::BootMachine(settings, pc::testing::kProgramDrivers);
-    pc::testing::SetProgramStart("Z:\\VEXLOADI.EXE", " /M:0");
+    vexlo_test::TestMachine machine(
+        {.settings = settings, .program = "Z:\\VEXLOADI.EXE", .tail = " /M:0"});
     ReadDeviceSwitches();
     ChooseDevices();
     EXPECT_EQ(Startup.AdaptorCode, r.adaptor) << r.profile;

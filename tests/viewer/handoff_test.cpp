@@ -7,8 +7,8 @@
 #include <string>
 
 #include "pc/core/machine.h"
-#include "pc/core/testing.h"
 #include "pc/dos/drives.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/dwg_writer.h"
 #include "vexloadi/devices/display.h"
@@ -43,8 +43,7 @@ class ViewedFile : public ::testing::Test {
     settings.start_dir = c_.path();
     settings.program_dir = z_.path();
     settings.drives = "C=" + c_.path();
-    pc::testing::BootTestMachine(settings);
-    pc::dos::InitDrives(settings);
+    machine_.Boot({.settings = settings, .map_drives = true});
     pc::dos::SetCurrentDrive(3);
     ResetProgramState();
     Startup.CurrentDrive = 3;
@@ -65,7 +64,6 @@ class ViewedFile : public ::testing::Test {
   void TearDown() override {
     CloseDrawing();
     FreeTree();
-    pc::dos::ResetDrives();
   }
 
   // Typed ahead: each character a key.
@@ -77,6 +75,7 @@ class ViewedFile : public ::testing::Test {
 
   std::vector<uint8_t> drawing_;
   vexlo_test::TempDir c_, z_;
+  vexlo_test::TestMachine machine_;
 };
 
 TEST_F(ViewedFile, DeletingAFileShownInThreeViewportsEmptiesAllThree) {

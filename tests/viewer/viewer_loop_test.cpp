@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "pc/core/machine.h"
-#include "pc/core/testing.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"
 #include "tests/support/front_end.h"
+#include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 #include "tools/lib/dwg_writer.h"
 #include "vexloadi/devices/display.h"
@@ -39,15 +39,14 @@ std::unique_ptr<vexlo_test::FakeFrontEnd> EscAfterPolls(int at) {
 }
 
 // A machine with drive C on the folder, the display driver started.
-void Boot(const vexlo_test::TempDir& c, const vexlo_test::TempDir& z,
-          std::unique_ptr<pc::FrontEnd> front) {
+void Boot(vexlo_test::TestMachine& machine, const vexlo_test::TempDir& c,
+          const vexlo_test::TempDir& z, std::unique_ptr<pc::FrontEnd> front) {
   pc::Settings settings;
   settings.mouse = "none";
   settings.start_dir = c.path();
   settings.program_dir = z.path();
   settings.drives = "C=" + c.path();
-  pc::BootMachine(settings, pc::testing::kProgramDrivers, std::move(front));
-  pc::dos::InitDrives(settings);
+  machine.Boot({.settings = settings, .front = std::move(front), .map_drives = true});
   pc::dos::SetCurrentDrive(3);
   ResetProgramState();
   Startup.CurrentDrive = 3;
@@ -64,7 +63,8 @@ TEST(ViewerLoop, SeveralFilesStartWithTheLayoutDialog) {
     c.Write(name, w.Build());
   }
   // 3: the left and the right half.
-  Boot(c, z, Typing({0x0433}));
+  vexlo_test::TestMachine machine;
+  Boot(machine, c, z, Typing({0x0433}));
   std::strcpy(Shell.ViewNames[0], "A.DWG");
   std::strcpy(Shell.ViewNames[1], "B.DWG");
   ViewFiles(Shell.ViewNames, 2);
@@ -73,7 +73,6 @@ TEST(ViewerLoop, SeveralFilesStartWithTheLayoutDialog) {
   EXPECT_STREQ(Viewports.list[1].file_name, "B.DWG");
   EXPECT_EQ(Viewports.list[1].x0, 479 + 2);
   EXPECT_FALSE(Display.GraphicsActive);
-  pc::dos::ResetDrives();
 }
 
 TEST(ViewerLoop, LeavingTheFirstLayoutDialogGivesOneViewport) {
@@ -81,13 +80,13 @@ TEST(ViewerLoop, LeavingTheFirstLayoutDialogGivesOneViewport) {
   vexlo_tools::DwgWriter w("AC1009");
   w.Line({0, 0}, {10, 10});
   c.Write("A.DWG", w.Build());
-  Boot(c, z, Typing({}));
+  vexlo_test::TestMachine machine;
+  Boot(machine, c, z, Typing({}));
   std::strcpy(Shell.ViewNames[0], "A.DWG");
   std::strcpy(Shell.ViewNames[1], "A.DWG");
   ViewFiles(Shell.ViewNames, 2);
   EXPECT_EQ(Viewports.count, 1);
   EXPECT_EQ(Viewports.list[0].x1, 959);
-  pc::dos::ResetDrives();
 }
 
 TEST(ViewerLoop, EscTypedDuringALongDrawingStopsItAndLeaves) {
@@ -98,7 +97,8 @@ TEST(ViewerLoop, EscTypedDuringALongDrawingStopsItAndLeaves) {
   w.SetView(100, 100, 200, 1.0);
   vexlo_test::TempDir c, z;
   c.Write("BIG.DWG", w.Build());
-  Boot(c, z, EscAfterPolls(2000));
+  vexlo_test::TestMachine machine;
+  Boot(machine, c, z, EscAfterPolls(2000));
   std::strcpy(Shell.ViewNames[0], "BIG.DWG");
   const uint64_t before = Walk.records_walked;
   ViewFiles(Shell.ViewNames, 1);
@@ -107,7 +107,6 @@ TEST(ViewerLoop, EscTypedDuringALongDrawingStopsItAndLeaves) {
   EXPECT_GT(Walk.records_walked - before, 100u);
   EXPECT_LT(Walk.records_walked - before, uint64_t(kLines / 4));
   EXPECT_FALSE(Display.GraphicsActive);
-  pc::dos::ResetDrives();
 }
 
 }  // namespace
