@@ -1,7 +1,5 @@
 #include "common/clip.h"
 
-ClipRectangle ClipRect;
-
 namespace {
 
 // The point on the line where one coordinate reaches a bound:
@@ -21,11 +19,11 @@ int32_t Interpolate(int64_t along, int64_t delta, int64_t span, int32_t base) {
 
 }  // namespace
 
-int ClipLine(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) {
-  const int32_t xmin = ClipRect.xmin;
-  const int32_t ymin = ClipRect.ymin;
-  const int32_t xmax = ClipRect.xmax;
-  const int32_t ymax = ClipRect.ymax;
+int ClipLine(const ClipRectangle& clip, int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) {
+  const int32_t xmin = clip.xmin;
+  const int32_t ymin = clip.ymin;
+  const int32_t xmax = clip.xmax;
+  const int32_t ymax = clip.ymax;
   // An unused viewport has an inverted rectangle. Nothing is inside it, and
   // cutting at both of its edges would divide by zero.
   if (xmin > xmax || ymin > ymax) return 0;

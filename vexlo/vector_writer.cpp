@@ -65,9 +65,8 @@ bool BeginVectors(Format format, const std::string& path, const Canvas& canvas, 
 
 void VectorLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
   if (writer.surface == nullptr) return;
-  ClipRect = writer.clip;
-  if ((RegionCode(x1, y1) & RegionCode(x2, y2)) != 0) return;
-  if (!ClipLine(x1, y1, x2, y2)) return;
+  if ((RegionCode(writer.clip, x1, y1) & RegionCode(writer.clip, x2, y2)) != 0) return;
+  if (!ClipLine(writer.clip, x1, y1, x2, y2)) return;
   ++writer.shown;
   writer.surface->line(x1, y1, x2, y2, colour);
 }

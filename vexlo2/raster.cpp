@@ -409,9 +409,9 @@ int32_t Sign(int32_t v) {
 
 void RasterLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   const PlotState& p = Plot;
-  ClipRect = ClipRectangle{0, Held(p.band_top), Held(p.page_width - 1), Held(p.band_bottom)};
-  if ((RegionCode(x1, y1) & RegionCode(x2, y2)) != 0) return;
-  if (ClipLine(x1, y1, x2, y2) == 0) return;
+  const ClipRectangle rows{0, Held(p.band_top), Held(p.page_width - 1), Held(p.band_bottom)};
+  if ((RegionCode(rows, x1, y1) & RegionCode(rows, x2, y2)) != 0) return;
+  if (ClipLine(rows, x1, y1, x2, y2) == 0) return;
   // The dots lie between the ends, except that a segment at 45 degrees ends
   // one row beyond its end. When all of that is in the band, the two
   // printers' dots are set in the band's own steps, unchecked: a plot is

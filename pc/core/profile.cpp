@@ -12,7 +12,7 @@ namespace pc {
 namespace {
 
 constexpr uint32_t kModelByte = 0xFFFFE;  // F000:FFFE
-const std::string kAt = "\xFC", kXt = "\xFE";
+constexpr char kAt[] = "\xFC", kXt[] = "\xFE";
 
 // A colour card's text pages at B800 (32 KB), a mono card's at B000.
 const RamArea kColourText{0xB8000, 0x8000, 0x8000};

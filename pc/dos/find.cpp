@@ -201,8 +201,9 @@ uint16_t Next(FindRecord* record, bool just_read) {
   }
 
   constexpr uint8_t kSpecial = kAttrHidden | kAttrSystem | kAttrDirectory;
-  static const FcbName kDot = detail::ToFcbName(".");
-  static const FcbName kDotDot = detail::ToFcbName("..");
+  // "." and ".." as their entries name them: the name, padded with spaces.
+  constexpr FcbName kDot = {'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  constexpr FcbName kDotDot = {'.', '.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
   std::string path;
   // Files being created are few and seldom: most searches meet none.
   const bool any_pending = !detail::PendingReplacements().empty();

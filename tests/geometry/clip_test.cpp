@@ -18,7 +18,7 @@ struct ClipCase {
 
 class ClipTest : public testing::Test {
  protected:
-  void SetUp() override { ClipRect = ClipRectangle{0, 0, 639, 349}; }
+  ClipRectangle clip{0, 0, 639, 349};
 };
 
 TEST_F(ClipTest, CutsLinesToTheRectangle) {
@@ -39,10 +39,10 @@ TEST_F(ClipTest, CutsLinesToTheRectangle) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(RegionCode(c.in[0], c.in[1]), c.codes[0]);
-    EXPECT_EQ(RegionCode(c.in[2], c.in[3]), c.codes[1]);
+    EXPECT_EQ(RegionCode(clip, c.in[0], c.in[1]), c.codes[0]);
+    EXPECT_EQ(RegionCode(clip, c.in[2], c.in[3]), c.codes[1]);
     int32_t x1 = c.in[0], y1 = c.in[1], x2 = c.in[2], y2 = c.in[3];
-    ASSERT_EQ(ClipLine(x1, y1, x2, y2), c.result);
+    ASSERT_EQ(ClipLine(clip, x1, y1, x2, y2), c.result);
     if (c.result == 1) {
       EXPECT_EQ(x1, c.out[0]);
       EXPECT_EQ(y1, c.out[1]);
@@ -53,26 +53,26 @@ TEST_F(ClipTest, CutsLinesToTheRectangle) {
 }
 
 TEST_F(ClipTest, RegionCodeBits) {
-  ClipRect = ClipRectangle{-10, -20, 10, 20};
-  EXPECT_EQ(RegionCode(0, 0), 0);
-  EXPECT_EQ(RegionCode(-10, 20), 0);
-  EXPECT_EQ(RegionCode(-11, 0), kClipLeft);
-  EXPECT_EQ(RegionCode(11, 0), kClipRight);
-  EXPECT_EQ(RegionCode(0, -21), kClipBelow);
-  EXPECT_EQ(RegionCode(0, 21), kClipAbove);
-  EXPECT_EQ(RegionCode(INT32_MIN, INT32_MAX), kClipLeft | kClipAbove);
-  EXPECT_EQ(RegionCode(INT32_MAX, INT32_MIN), kClipRight | kClipBelow);
+  clip = ClipRectangle{-10, -20, 10, 20};
+  EXPECT_EQ(RegionCode(clip, 0, 0), 0);
+  EXPECT_EQ(RegionCode(clip, -10, 20), 0);
+  EXPECT_EQ(RegionCode(clip, -11, 0), kClipLeft);
+  EXPECT_EQ(RegionCode(clip, 11, 0), kClipRight);
+  EXPECT_EQ(RegionCode(clip, 0, -21), kClipBelow);
+  EXPECT_EQ(RegionCode(clip, 0, 21), kClipAbove);
+  EXPECT_EQ(RegionCode(clip, INT32_MIN, INT32_MAX), kClipLeft | kClipAbove);
+  EXPECT_EQ(RegionCode(clip, INT32_MAX, INT32_MIN), kClipRight | kClipBelow);
 }
 
 // An unused viewport's rectangle runs backwards (x0 = 2, x1 = -2); nothing
 // is inside it, and a line across it must not divide by zero.
 TEST_F(ClipTest, InvertedRectangleHoldsNothing) {
-  ClipRect = ClipRectangle{2, 2, -2, -2};
+  clip = ClipRectangle{2, 2, -2, -2};
   int32_t x1 = -5, y1 = 0, x2 = 2, y2 = 0;
-  EXPECT_EQ(RegionCode(x1, y1) & RegionCode(x2, y2) & (kClipLeft | kClipRight), 0);
-  EXPECT_EQ(ClipLine(x1, y1, x2, y2), 0);
+  EXPECT_EQ(RegionCode(clip, x1, y1) & RegionCode(clip, x2, y2) & (kClipLeft | kClipRight), 0);
+  EXPECT_EQ(ClipLine(clip, x1, y1, x2, y2), 0);
   x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-  EXPECT_EQ(ClipLine(x1, y1, x2, y2), 0);
+  EXPECT_EQ(ClipLine(clip, x1, y1, x2, y2), 0);
 }
 
 // Ends anywhere in the 32-bit range: no overflow, and what is left lies in
@@ -80,14 +80,14 @@ TEST_F(ClipTest, InvertedRectangleHoldsNothing) {
 TEST_F(ClipTest, FarEndsStayExactAndInside) {
   // y = x across the whole range: the differences alone overflow 32 bits.
   int32_t x1 = INT32_MIN, y1 = INT32_MIN, x2 = INT32_MAX, y2 = INT32_MAX;
-  ASSERT_EQ(ClipLine(x1, y1, x2, y2), 1);
+  ASSERT_EQ(ClipLine(clip, x1, y1, x2, y2), 1);
   EXPECT_EQ(x1, 0);
   EXPECT_EQ(y1, 0);
   EXPECT_EQ(x2, 349);
   EXPECT_EQ(y2, 349);
   // y = -x - 1 passes just below the lower left corner.
   x1 = INT32_MIN, y1 = INT32_MAX, x2 = INT32_MAX, y2 = INT32_MIN;
-  EXPECT_EQ(ClipLine(x1, y1, x2, y2), 0);
+  EXPECT_EQ(ClipLine(clip, x1, y1, x2, y2), 0);
 
   std::mt19937 random(1234);
   std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
@@ -96,12 +96,12 @@ TEST_F(ClipTest, FarEndsStayExactAndInside) {
   for (int i = 0; i < 20000; ++i) {
     auto pick = [&] { return far(random) ? any(random) : near(random); };
     int32_t ax = pick(), ay = pick(), bx = pick(), by = pick();
-    if (RegionCode(ax, ay) & RegionCode(bx, by)) continue;
+    if (RegionCode(clip, ax, ay) & RegionCode(clip, bx, by)) continue;
     int32_t cx1 = ax, cy1 = ay, cx2 = bx, cy2 = by;
-    if (ClipLine(cx1, cy1, cx2, cy2) == 0) continue;
+    if (ClipLine(clip, cx1, cy1, cx2, cy2) == 0) continue;
     SCOPED_TRACE(testing::Message() << ax << ", " << ay << " - " << bx << ", " << by);
-    EXPECT_EQ(RegionCode(cx1, cy1), 0);
-    EXPECT_EQ(RegionCode(cx2, cy2), 0);
+    EXPECT_EQ(RegionCode(clip, cx1, cy1), 0);
+    EXPECT_EQ(RegionCode(clip, cx2, cy2), 0);
     EXPECT_LE(cx1, cx2);
   }
 }

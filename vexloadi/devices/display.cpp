@@ -212,9 +212,9 @@ void SendVector(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) 
 
 // A line that crosses an edge of the viewport: cut to it, or dropped. Kept
 // apart from the lines wholly inside, which are the most.
-[[gnu::noinline]] void ClipAndSendVector(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                                         int16_t colour) {
-  if (ClipLine(x1, y1, x2, y2) == 0) return;
+[[gnu::noinline]] void ClipAndSendVector(const ClipRectangle& clip, int32_t x1, int32_t y1,
+                                         int32_t x2, int32_t y2, int16_t colour) {
+  if (ClipLine(clip, x1, y1, x2, y2) == 0) return;
   SendVector(x1, y1, x2, y2, colour);
 }
 
@@ -223,11 +223,11 @@ void SendVector(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) 
 void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
   // The viewer may have made another viewport current since the last line.
   const Viewport& viewport = CurrentViewport();
-  ClipRect = ClipRectangle{viewport.x0, viewport.y0, viewport.x1, viewport.y1};
-  const uint16_t code1 = RegionCode(x1, y1), code2 = RegionCode(x2, y2);
+  const ClipRectangle clip{viewport.x0, viewport.y0, viewport.x1, viewport.y1};
+  const uint16_t code1 = RegionCode(clip, x1, y1), code2 = RegionCode(clip, x2, y2);
   if ((code1 & code2) != 0) return;
   if ((code1 | code2) != 0) {
-    ClipAndSendVector(x1, y1, x2, y2, colour);
+    ClipAndSendVector(clip, x1, y1, x2, y2, colour);
     return;
   }
   // Wholly inside: nothing to cut, only the ends ordered as the clipper

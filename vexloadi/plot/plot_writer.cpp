@@ -30,9 +30,9 @@ void FreePlotBuffer() {
 
 void PlotWriter(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t /*colour*/) {
   const Viewport& v = CurrentViewport();
-  ClipRect = ClipRectangle{v.x0, v.y0, v.x1, v.y1};
-  if ((RegionCode(x1, y1) & RegionCode(x2, y2)) != 0) return;
-  if (ClipLine(x1, y1, x2, y2) == 0) return;
+  const ClipRectangle clip{v.x0, v.y0, v.x1, v.y1};
+  if ((RegionCode(clip, x1, y1) & RegionCode(clip, x2, y2)) != 0) return;
+  if (ClipLine(clip, x1, y1, x2, y2) == 0) return;
   if (Plot.buffer_count >= Plot.buffer_capacity) FlushPlotBuffer();
   if (Plot.buffer_capacity == 0) return;
   const PlotSettings& s = Plot.settings;
