@@ -87,6 +87,7 @@ void PopInsertFrame() {
 void SetInsertExtrusion(const Point3& direction) {
   if (Frames.current == nullptr) return;
   Frames.current->extrusion = direction;
+  BuildEntityMatrix(Frames.current->extrusion_matrix, direction);
   Frames.current->has_extrusion = true;
   Frames.current->needs_transform = true;
 }
@@ -98,36 +99,10 @@ void SetBlockBase(double bx, double by, double bz) {
   Frames.current->offset[2] -= bz;
 }
 
-void BlockToWorld(double* x, double* y, double* z) {
-  const InsertFrame* f = Frames.current;
-  if (f == nullptr) return;
-  *x += f->offset[0];
-  *y += f->offset[1];
-  *z += f->offset[2];
-  for (; f->parent != nullptr; f = f->parent) {
-    if (!f->needs_transform) continue;
-    double px = *x - f->origin[0], py = *y - f->origin[1], pz = *z - f->origin[2];
-    if (f->scaled) {
-      px *= f->scale_x;
-      py *= f->scale_y;
-      pz *= f->scale_z;
-    }
-    if (f->rotated) {
-      double rx = px * f->cos - py * f->sin;
-      py = px * f->sin + py * f->cos;
-      px = rx;
-    }
-    if (f->has_extrusion) {
-      Point3 p{px, py, pz};
-      EntityToWorld(p, p, f->extrusion);
-      px = p.x;
-      py = p.y;
-      pz = p.z;
-    }
-    *x = px + f->origin[0];
-    *y = py + f->origin[1];
-    *z = pz + f->origin[2];
-  }
+Point3 ExtrudeInFrame(const InsertFrame& f, const Point3& p) {
+  Point3 out;
+  TransformPoint(out, f.extrusion_matrix, p);
+  return out;
 }
 
 int InsertDepth() {

@@ -14,6 +14,7 @@ struct InsertFrame {
   double origin[3] = {0.0, 0.0, 0.0};
   Point3 extrusion{0.0, 0.0, 1.0};
   bool has_extrusion = false;
+  Matrix4 extrusion_matrix;  // built from extrusion, with has_extrusion
   bool rotated = false;
   double cos = 1.0, sin = 0.0;
   bool needs_transform = false;
@@ -40,7 +41,51 @@ void PushInsertFrame(double x, double y, double z, double sx, double sy, double 
 void PopInsertFrame();
 void SetInsertExtrusion(const Point3& direction);
 void SetBlockBase(double bx, double by, double bz);
-void BlockToWorld(double* x, double* y, double* z);
+
+// One frame's own transform of a point in its parent's coordinates: about
+// its origin, scale, then rotation, then extrusion.
+Point3 ExtrudeInFrame(const InsertFrame& f, const Point3& p);
+[[gnu::always_inline]] inline void TransformInFrame(const InsertFrame& f, double& x, double& y,
+                                                    double& z) {
+  double px = x - f.origin[0], py = y - f.origin[1], pz = z - f.origin[2];
+  if (f.scaled) {
+    px *= f.scale_x;
+    py *= f.scale_y;
+    pz *= f.scale_z;
+  }
+  if (f.rotated) {
+    const double rx = px * f.cos - py * f.sin;
+    py = px * f.sin + py * f.cos;
+    px = rx;
+  }
+  if (f.has_extrusion) {
+    // Out of line and by value, so that the point stays in registers on the
+    // way that does not take it.
+    const Point3 p = ExtrudeInFrame(f, Point3{px, py, pz});
+    px = p.x;
+    py = p.y;
+    pz = p.z;
+  }
+  x = px + f.origin[0];
+  y = py + f.origin[1];
+  z = pz + f.origin[2];
+}
+
+// Carries a block point through the current frame and every frame above it
+// up to the root, which is never transformed. Every point of a block, a text
+// or a dimension passes here, so it works on locals: the frames are not read
+// again after each store.
+inline void BlockToWorld(double* x, double* y, double* z) {
+  const InsertFrame* f = Frames.current;
+  if (f == nullptr) return;
+  double px = *x + f->offset[0], py = *y + f->offset[1], pz = *z + f->offset[2];
+  for (; f->parent != nullptr; f = f->parent) {
+    if (f->needs_transform) TransformInFrame(*f, px, py, pz);
+  }
+  *x = px;
+  *y = py;
+  *z = pz;
+}
 // The frames above the root: the nesting of inserts, dimensions and texts.
 int InsertDepth();
 

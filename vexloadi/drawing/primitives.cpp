@@ -34,29 +34,42 @@ DevicePoint Add(const DevicePoint& a, const DevicePoint& b, const DevicePoint& m
 
 }  // namespace
 
-DevicePoint MapViewPoint(double x, double y) {
-  const Viewport& v = CurrentViewport();
-  return {v.scale_x * x - v.offset_x, v.scale_y * y - v.offset_y};
-}
-
-DevicePoint ChainPoint(double x, double y, double z, WalkMode mode, bool entity_coords) {
+PointChain::PointChain(WalkMode mode, bool entity_coords) {
   if (entity_coords && Entity.has_extrusion) {
-    Point3 p{x, y, z};
-    EntityToWorld(p, p, Entity.extrusion);
-    x = p.x;
-    y = p.y;
-    z = p.z;
+    extruded_ = true;
+    BuildEntityMatrix(entity_matrix_, Entity.extrusion);
   }
-  if (mode != WalkMode::kDrawing) BlockToWorld(&x, &y, &z);
-  if (CurrentView.View3DActive) ProjectPoint(x, y, z);
-  return MapViewPoint(x, y);
+  const InsertFrame* f = Frames.current;
+  if (mode != WalkMode::kDrawing && f != nullptr) {
+    blocks_ = true;
+    for (int i = 0; i < 3; ++i) offset_[i] = f->offset[i];
+    for (; f->parent != nullptr && !deep_; f = f->parent) {
+      if (!f->needs_transform) continue;
+      if (frame_count_ == kMaxFrames) {
+        deep_ = true;
+      } else {
+        frames_[frame_count_++] = f;
+      }
+    }
+  }
+  view_3d_ = CurrentView.View3DActive;
+  const Viewport& v = CurrentViewport();
+  scale_x_ = v.scale_x;
+  scale_y_ = v.scale_y;
+  offset_x_ = v.offset_x;
+  offset_y_ = v.offset_y;
 }
 
-void EmitVector(const DevicePoint& a, const DevicePoint& b, int16_t c) {
-  if (Display.LineOutput == nullptr || Walk.vectors_left == 0) return;
-  --Walk.vectors_left;
-  Display.LineOutput(TruncateToInt32(a.x), TruncateToInt32(a.y), TruncateToInt32(b.x),
-                     TruncateToInt32(b.y), c);
+Point3 PointChain::EntityPointToWorld(const Point3& p) const {
+  Point3 out;
+  TransformPoint(out, entity_matrix_, p);
+  return out;
+}
+
+Point3 PointChain::BlocksToWorld(const Point3& p) const {
+  Point3 out = p;
+  BlockToWorld(&out.x, &out.y, &out.z);
+  return out;
 }
 
 void DrawSegment(int16_t c, double x1, double y1, double x2, double y2, WalkMode mode) {
@@ -121,15 +134,15 @@ namespace {
 // Whether every chord of an arc would be refused by the screen's clipper:
 // the arc lies inside the hull of the mapped corners of its square (at the
 // elevation and, with a thickness, at the top).
-bool ArcBeyondViewport(double cx, double cy, double r, double z, bool thick, WalkMode mode) {
+bool ArcBeyondViewport(const PointChain& chain, double cx, double cy, double r, double z,
+                       bool thick) {
   if (Display.LineOutput != &DrawLine) return false;
   DevicePoint corners[8];
   int n = 0;
   for (int level = 0; level < (thick ? 2 : 1); ++level) {
     const double zz = level == 0 ? z : z + Entity.thickness;
     for (int corner = 0; corner < 4; ++corner)
-      corners[n++] =
-          ChainPoint(cx + ((corner & 1) ? r : -r), cy + ((corner & 2) ? r : -r), zz, mode, true);
+      corners[n++] = chain(cx + ((corner & 1) ? r : -r), cy + ((corner & 2) ? r : -r), zz);
   }
   return HullBeyondViewport(corners, n);
 }
@@ -165,18 +178,19 @@ void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, Walk
   const int i1 = int(std::trunc(((s + w) / step) * k));
   const double z = Entity.elevation;
   const bool thick = Entity.has_thickness;
+  const PointChain chain(mode, true);
   // An arc of many chords wholly off the viewport (a zoomed-in view) costs
   // its square's corners instead of its chords.
-  if ((i1 - i0) / k > 8 && ArcBeyondViewport(cx, cy, r, z, thick, mode)) return;
+  if ((i1 - i0) / k > 8 && ArcBeyondViewport(chain, cx, cy, r, z, thick)) return;
 
-  DevicePoint p = ChainPoint(cx + r * std::cos(s), cy + r * std::sin(s), z, mode, true);
+  const double start_x = cx + r * std::cos(s), start_y = cy + r * std::sin(s);
+  DevicePoint p = chain(start_x, start_y, z);
   DevicePoint t;
-  if (thick)
-    t = ChainPoint(cx + r * std::cos(s), cy + r * std::sin(s), z + Entity.thickness, mode, true);
+  if (thick) t = chain(start_x, start_y, z + Entity.thickness);
+  // The table index of grid point i, i mod 80 in 0 to 79 (i may be negative).
+  int index = ((i0 % 80) + 80) % 80;
   for (int i = i0; i <= i1; i += k) {
-    int index = ((i % 80) + 80) % 80;
-    DevicePoint q =
-        ChainPoint(cx + r * kArcTable.cos[index], cy + r * kArcTable.sin[index], z, mode, true);
+    DevicePoint q = chain(cx + r * kArcTable.cos[index], cy + r * kArcTable.sin[index], z);
     EmitVector(p, q, c);
     if (thick) {
       EmitVector(p, t, c);
@@ -185,8 +199,10 @@ void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, Walk
       t = t2;
     }
     p = q;
+    index += k;
+    if (index >= 80) index -= 80;
   }
-  DevicePoint e = ChainPoint(cx + r * std::cos(s + w), cy + r * std::sin(s + w), z, mode, true);
+  DevicePoint e = chain(cx + r * std::cos(s + w), cy + r * std::sin(s + w), z);
   EmitVector(p, e, c);
   if (thick) {
     EmitVector(p, t, c);
@@ -199,16 +215,17 @@ void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, Walk
 void DrawQuad(int16_t c, double x1, double y1, double x2, double y2, double x3, double y3,
               double x4, double y4, WalkMode mode) {
   const double z = Entity.elevation;
-  DevicePoint p1 = ChainPoint(x1, y1, z, mode, true);
-  DevicePoint p2 = ChainPoint(x2, y2, z, mode, true);
-  DevicePoint p3 = ChainPoint(x3, y3, z, mode, true);
-  DevicePoint p4 = ChainPoint(x4, y4, z, mode, true);
+  const PointChain chain(mode, true);
+  DevicePoint p1 = chain(x1, y1, z);
+  DevicePoint p2 = chain(x2, y2, z);
+  DevicePoint p3 = chain(x3, y3, z);
+  DevicePoint p4 = chain(x4, y4, z);
   EmitVector(p1, p2, c);
   EmitVector(p2, p4, c);
   EmitVector(p4, p3, c);
   EmitVector(p3, p1, c);
   if (Entity.has_thickness) {
-    DevicePoint t1 = ChainPoint(x1, y1, z + Entity.thickness, mode, true);
+    DevicePoint t1 = chain(x1, y1, z + Entity.thickness);
     EmitVector(p1, t1, c);
     DevicePoint t2 = Add(p2, t1, p1);
     EmitVector(t1, t2, c);

@@ -4,7 +4,13 @@
 #pragma once
 
 #include "pc/pc.h"
+#include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/entity_codes.h"
+#include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/drawing/frames.h"
+#include "vexloadi/geometry/vector.h"
+#include "vexloadi/geometry/view.h"
+#include "vexloadi/geometry/viewports.h"
 
 namespace vexloadi {
 
@@ -22,11 +28,73 @@ struct DevicePoint {
   double y = 0.0;
 };
 
-// The point chain. entity_coords: the point is in the entity's own system
-// (its extrusion applies).
-DevicePoint ChainPoint(double x, double y, double z, WalkMode mode, bool entity_coords);
-// Steps 2 to 4 only: a world or block point.
-DevicePoint MapViewPoint(double x, double y);
+// The point chain for a run of points that share it (the chords of an arc,
+// the strokes of a string): the extrusion matrix, the frames, the view and
+// the viewport's mapping are found once, and each point then goes through
+// the same operations in the same order as ever, so that it lands on the
+// same bits. It must not outlive a change of any of them.
+class PointChain {
+ public:
+  // entity_coords: the points are in the entity's own system (its extrusion
+  // applies); mode: the walk mode (blocks apply unless it is the drawing's).
+  PointChain(WalkMode mode, bool entity_coords);
+
+  // Inlined by force into the loops that call it: out of line, its call
+  // cost as much as its arithmetic.
+  [[gnu::always_inline]] DevicePoint operator()(double x, double y, double z) const {
+    // The steps taken rarely are out of line, by value, so that the point
+    // stays in registers on the way that does not take them.
+    if (extruded_) {
+      const Point3 p = EntityPointToWorld(Point3{x, y, z});
+      x = p.x;
+      y = p.y;
+      z = p.z;
+    }
+    if (deep_) {
+      const Point3 p = BlocksToWorld(Point3{x, y, z});
+      x = p.x;
+      y = p.y;
+      z = p.z;
+    } else if (blocks_) {
+      x += offset_[0];
+      y += offset_[1];
+      z += offset_[2];
+      for (int i = 0; i < frame_count_; ++i) TransformInFrame(*frames_[i], x, y, z);
+    }
+    if (view_3d_) ProjectPoint(x, y, z);
+    return {scale_x_ * x - offset_x_, scale_y_ * y - offset_y_};
+  }
+
+ private:
+  Point3 EntityPointToWorld(const Point3& p) const;
+  Point3 BlocksToWorld(const Point3& p) const;
+
+  // Transforming frames held for the run; drawings rarely nest deeper.
+  static constexpr int kMaxFrames = 6;
+
+  bool extruded_ = false;
+  Matrix4 entity_matrix_;
+  bool blocks_ = false;
+  double offset_[3] = {0.0, 0.0, 0.0};  // the current frame's
+  // The frames that transform, from the current one up; a chain with more
+  // of them than this holds is walked for every point.
+  const InsertFrame* frames_[kMaxFrames] = {};
+  int frame_count_ = 0;
+  bool deep_ = false;
+  bool view_3d_ = false;
+  double scale_x_ = 1.0, scale_y_ = 1.0;
+  double offset_x_ = 0.0, offset_y_ = 0.0;
+};
+
+// A single point through the chain.
+inline DevicePoint ChainPoint(double x, double y, double z, WalkMode mode, bool entity_coords) {
+  return PointChain(mode, entity_coords)(x, y, z);
+}
+// Step 4 only: a view-plane point to device dots.
+inline DevicePoint MapViewPoint(double x, double y) {
+  const Viewport& v = CurrentViewport();
+  return {v.scale_x * x - v.offset_x, v.scale_y * y - v.offset_y};
+}
 // Whether every vector between these points would be refused by the
 // screen's clipper: the map to device dots is affine, so a shape inside the
 // hull of mapped points is drawn there, and a hull beyond one edge of the
@@ -34,6 +102,11 @@ DevicePoint MapViewPoint(double x, double y);
 // outputs clip in their own way (or not at all), so for them it is false.
 bool HullBeyondViewport(const DevicePoint* points, int count);
 // Hands a vector to the line output hook, each coordinate truncated.
-void EmitVector(const DevicePoint& a, const DevicePoint& b, int16_t c);
+inline void EmitVector(const DevicePoint& a, const DevicePoint& b, int16_t c) {
+  if (Display.LineOutput == nullptr || Walk.vectors_left == 0) return;
+  --Walk.vectors_left;
+  Display.LineOutput(TruncateToInt32(a.x), TruncateToInt32(a.y), TruncateToInt32(b.x),
+                     TruncateToInt32(b.y), c);
+}
 
 }  // namespace vexloadi

@@ -27,6 +27,18 @@ bool InBuffer(const ReadBuffer& b, int64_t o) {
   return b.data != nullptr && b.start <= o && o <= b.end;
 }
 
+// The buffer that reads from the current offset take, for the short way.
+void AimReads() {
+  Buffers.reading = nullptr;
+  if (!Buffers.allocated) return;
+  ReadBuffer& b =
+      Buffers.offset < Drawing.header.block_start ? Buffers.entity : BlockBufferUsedLast();
+  if (b.data == nullptr) return;
+  Buffers.reading = &b;
+  Buffers.reading_until =
+      Buffers.offset < Drawing.header.block_start ? Drawing.header.block_start : INT64_MAX;
+}
+
 }  // namespace
 
 void SetupReadBuffers() {
@@ -53,6 +65,7 @@ void SetupReadBuffers() {
   Fill(Buffers.block_b, Buffers.block_a.end);
   Buffers.offset = Buffers.block_a.end;
   Buffers.a_used_last = true;
+  AimReads();
 }
 
 void FreeReadBuffers() {
@@ -82,9 +95,10 @@ void SeekEntity(int32_t o) {
     Fill(BlockBufferUsedLast(), o);
   }
   Buffers.offset = o;
+  AimReads();
 }
 
-void ReadEntityBytes(void* destination, uint32_t count) {
+void ReadEntityBytesRefilling(void* destination, uint32_t count) {
   auto* out = static_cast<uint8_t*>(destination);
   if (!Buffers.allocated) {
     std::memset(out, 0, count);
@@ -98,12 +112,14 @@ void ReadEntityBytes(void* destination, uint32_t count) {
     ReadDrawingAt(Buffers.offset, out, count);
     Buffers.offset += count;
     if (b.data != nullptr) Fill(b, Buffers.offset);
+    AimReads();
     return;
   }
   if (uint64_t(b.position) + count > b.size) Fill(b, b.start + b.position);
   std::memcpy(out, b.data + b.position, count);
   b.position += count;
   Buffers.offset += count;
+  AimReads();
 }
 
 }  // namespace vexloadi

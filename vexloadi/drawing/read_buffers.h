@@ -21,6 +21,11 @@ struct ReadBuffers {
   bool a_used_last = true;
   int64_t offset = 0;  // the current file offset of the walk
   bool allocated = false;
+  // The buffer that reads take while the offset stays below reading_until
+  // (the entity buffer up to the block section, a block buffer for good);
+  // null when there is none to take.
+  ReadBuffer* reading = nullptr;
+  int64_t reading_until = 0;
 
   // Forgets the buffers without freeing them (tests, after a new boot).
   void Reset() { *this = ReadBuffers{}; }
@@ -31,7 +36,21 @@ extern ReadBuffers Buffers;
 void SetupReadBuffers();
 void FreeReadBuffers();
 void SeekEntity(int32_t offset);
-void ReadEntityBytes(void* destination, uint32_t count);
+// Every field of every record comes through here: a read that its buffer
+// holds is a copy, and every other read (a refill, no buffers, a field
+// longer than a buffer) takes the long way.
+void ReadEntityBytesRefilling(void* destination, uint32_t count);
+inline void ReadEntityBytes(void* destination, uint32_t count) {
+  ReadBuffer* b = Buffers.reading;
+  if (b != nullptr && Buffers.offset < Buffers.reading_until &&
+      uint64_t(b->position) + count <= b->size) {
+    std::memcpy(destination, b->data + b->position, count);
+    b->position += count;
+    Buffers.offset += count;
+    return;
+  }
+  ReadEntityBytesRefilling(destination, count);
+}
 inline int64_t EntityOffset() {
   return Buffers.offset;
 }

@@ -14,6 +14,7 @@ namespace vexloadi {
 namespace {
 
 struct GlyphPen {
+  const PointChain* chain = nullptr;  // through the text's own frame
   int16_t colour = 0;
   double u0 = 0.0;
   bool mirror_x = false;
@@ -24,11 +25,12 @@ struct GlyphPen {
 
 // A glyph point in local text coordinates, through the frames (the text's
 // own frame included), the view and the device mapping.
-DevicePoint GlyphPoint(const GlyphPen& pen, int gx, int gy, bool top) {
+[[gnu::always_inline]] inline DevicePoint GlyphPoint(const GlyphPen& pen, int gx, int gy,
+                                                     bool top) {
   double u = pen.mirror_x ? pen.u0 - gx : pen.u0 + gx;
   // Upside-down text is mirrored about the baseline.
   double v = pen.mirror_y ? -(gy - kBaseline) : gy - kBaseline;
-  return ChainPoint(u, v, top ? pen.thickness : 0.0, WalkMode::kInsertedBlock, false);
+  return (*pen.chain)(u, v, top ? pen.thickness : 0.0);
 }
 
 // Walks one glyph's records; returns its advance byte.
@@ -145,9 +147,7 @@ const GlyphExtents kGlyphExtents;
 // is affine, so its corners hold every stroke.
 bool TextBeyondViewport(const GlyphPen& pen, const char* string, size_t length) {
   if (Display.LineOutput != &DrawLine) return false;
-  const auto at = [](double u, double v, double w) {
-    return ChainPoint(u, v, w, WalkMode::kInsertedBlock, false);
-  };
+  const auto at = [&pen](double u, double v, double w) { return (*pen.chain)(u, v, w); };
   // A string that starts on the viewport is drawn without finding its box:
   // most strings of a drawing seen whole do.
   const DevicePoint start = at(0.0, 0.0, 0.0);
@@ -210,6 +210,8 @@ void DrawStrokeText(int16_t c, double x, double y, double z, double height, cons
   }
   PushInsertFrame(x, y, z, g * width_factor, g, 1.0, rotation);
   if (Entity.has_extrusion) SetInsertExtrusion(Entity.extrusion);
+  const PointChain chain(WalkMode::kInsertedBlock, false);
+  pen.chain = &chain;
 
   const size_t length = std::strlen(string);
   if (!TextBeyondViewport(pen, string, length)) {

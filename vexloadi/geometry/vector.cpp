@@ -93,12 +93,7 @@ void BuildEntityMatrix(Matrix4& m, const Point3& n) {
 void EntityToWorld(Point3& out, const Point3& p, const Point3& n) {
   Matrix4 m;
   BuildEntityMatrix(m, n);
-  const double t0 = m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3];
-  const double t1 = m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3];
-  const double t2 = m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3];
-  out.x = t0;
-  out.y = t1;
-  out.z = t2;
+  TransformPoint(out, m, p);
 }
 
 }  // namespace vexloadi

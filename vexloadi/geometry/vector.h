@@ -56,11 +56,23 @@ void BuildEntityMatrix(Matrix4& m, const Point3& n);
 // out = p carried from the entity coordinate system of extrusion n into world
 // coordinates; out may be p or n.
 void EntityToWorld(Point3& out, const Point3& p, const Point3& n);
+// out = m p, the product EntityToWorld takes with the matrix it builds; out
+// may be p. Points of one extrusion can share one BuildEntityMatrix.
+inline void TransformPoint(Point3& out, const Matrix4& m, const Point3& p) {
+  const double t0 = m.m[0][0] * p.x + m.m[0][1] * p.y + m.m[0][2] * p.z + m.m[0][3];
+  const double t1 = m.m[1][0] * p.x + m.m[1][1] * p.y + m.m[1][2] * p.z + m.m[1][3];
+  const double t2 = m.m[2][0] * p.x + m.m[2][1] * p.y + m.m[2][2] * p.z + m.m[2][3];
+  out.x = t0;
+  out.y = t1;
+  out.z = t2;
+}
 
 // A double as a 32-bit integer, truncated toward zero. Doubles out of a
 // broken drawing can be anything: values beyond the range are held at its
 // ends, and NaN becomes 0.
 inline int32_t TruncateToInt32(double v) {
+  // Most values are well inside: one test for them.
+  if (std::fabs(v) < 2147483647.0) return int32_t(v);
   if (v != v) return 0;
   if (!(v > -2147483648.0)) return INT32_MIN;
   if (!(v < 2147483647.0)) return INT32_MAX;
