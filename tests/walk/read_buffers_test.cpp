@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "pc/core/testing.h"
+#include "tests/support/machine.h"
 #include "tools/lib/dwg_writer.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/startup/program_state.h"
@@ -40,7 +40,7 @@ std::vector<uint8_t> FileBytes(const std::vector<uint8_t>& file, int64_t offset,
 }
 
 TEST(ReadBuffers, EveryReadGivesTheFileBytesAtItsOffset) {
-  pc::testing::BootTestMachine();
+  vexlo_test::TestMachine machine{vexlo_test::BootOptions{}};
   ResetProgramState();
   const std::vector<uint8_t> file = LargeDrawing();
   ASSERT_TRUE(OpenDrawingFromMemory(file.data(), uint32_t(file.size()), 0));
@@ -89,7 +89,7 @@ TEST(ReadBuffers, EveryReadGivesTheFileBytesAtItsOffset) {
 // run into the block section without a seek carries on in the block buffer
 // used last, from where that one stands.
 TEST(ReadBuffers, ARunIntoTheBlockSectionCarriesOnInTheBlockBufferUsedLast) {
-  pc::testing::BootTestMachine();
+  vexlo_test::TestMachine machine{vexlo_test::BootOptions{}};
   ResetProgramState();
   const std::vector<uint8_t> file = LargeDrawing();
   ASSERT_TRUE(OpenDrawingFromMemory(file.data(), uint32_t(file.size()), 0));
@@ -108,7 +108,7 @@ TEST(ReadBuffers, ARunIntoTheBlockSectionCarriesOnInTheBlockBufferUsedLast) {
 }
 
 TEST(ReadBuffers, WithoutBuffersReadsGiveZeros) {
-  pc::testing::BootTestMachine();
+  vexlo_test::TestMachine machine{vexlo_test::BootOptions{}};
   ResetProgramState();
   uint8_t got[8] = {1, 2, 3, 4, 5, 6, 7, 8};
   ReadEntityBytes(got, 8);
