@@ -334,63 +334,56 @@ void TraceSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, SetDot set) {
   }
 }
 
-// The dots of a segment that lies wholly in the band, stepped as
-// TraceSegment steps them, with the byte and the bit of each dot carried on
-// from the dot before. In the band's layout one axis moves the bit (the
-// LaserJet's x, the Epson's rows), and every eighth step the byte by
-// `carry`; kForward: towards the low bit. The other axis moves the byte by
-// `stride`. `major` counts the steps of the segment's longer axis, `minor`
-// those of the shorter.
-//
-// Along the bit axis a run of dots falls into one byte: they are gathered
-// and the byte is written once, as one or-ing of each would wait on the
-// one before.
-template <bool kForward>
-void TraceAlongBits(uint8_t* band, int32_t at, unsigned mask, int32_t carry, int32_t stride,
-                    int32_t major, int32_t minor) {
-  constexpr unsigned kFirst = kForward ? 0x80 : 0x01, kLast = kForward ? 0x01 : 0x80;
-  unsigned gathered = 0;
-  int32_t error = 0;
-  for (int32_t i = 0; i <= major; ++i) {
-    error += minor;
-    if (error >= major) {
-      error -= major;
-      band[at] |= uint8_t(gathered);
-      gathered = 0;
-      at += stride;
-    }
-    gathered |= mask;
-    if (mask == kLast) {
-      band[at] |= uint8_t(gathered);
-      gathered = 0;
-      mask = kFirst;
-      at += kForward ? carry : -carry;
-    } else {
-      mask = kForward ? mask >> 1 : mask << 1;
-    }
-  }
-  if (gathered != 0) band[at] |= uint8_t(gathered);
+// Dot i of a segment (i = 0 ... major) lies i steps along its longer axis
+// and floor((i + 1) * minor / major) steps along its shorter: the times the
+// error term has reached major by then. The loops below read that count off
+// a 32.32 fixed-point sum of minor / major rounded up, which is exact for
+// every dot while major * (major + 1) <= 2^32; no dot then waits on the
+// decision of the one before.
+constexpr int32_t kLongestExact = 65535;
+
+uint64_t MinorStep(int32_t major, int32_t minor) {
+  return major == 0 ? 0 : ((uint64_t(minor) << 32) + uint64_t(major) - 1) / uint64_t(major);
 }
 
-// Along the byte axis every dot has a byte of its own.
-template <bool kForward>
-void TraceAcrossBits(uint8_t* band, int32_t at, unsigned mask, int32_t carry, int32_t stride,
-                     int32_t major, int32_t minor) {
-  constexpr unsigned kFirst = kForward ? 0x80 : 0x01, kLast = kForward ? 0x01 : 0x80;
-  int32_t error = 0;
-  for (int32_t i = 0; i <= major; ++i) {
-    error += minor;
-    if (error >= major) {
-      error -= major;
-      if (mask == kLast) {
-        mask = kFirst;
-        at += kForward ? carry : -carry;
-      } else {
-        mask = kForward ? mask >> 1 : mask << 1;
-      }
+// The dots of a segment that lies wholly in the band. In the band's layout
+// one axis moves the bit of a byte, and every eighth step the byte by
+// `carry` (the LaserJet's x: 1; the Epson's rows: a row group); the other
+// axis moves the byte by its stride. b1 and sb are the bit axis's first
+// coordinate and its step (+1 or -1).
+//
+// The longer axis is the bit axis: dots one after another would fall into
+// one byte, each or-ing of it waiting on the one before, so the dots are
+// set in eight passes of every eighth dot, where each dot has a byte of its
+// own. `base` is the byte of the shorter axis's start, `minor_stride` its
+// step.
+void TraceAlongBits(uint8_t* band, int32_t b1, int32_t sb, int32_t carry, int32_t base,
+                    int32_t minor_stride, int32_t major, int32_t minor) {
+  const uint64_t step = MinorStep(major, minor);
+  for (int32_t j = 0; j < 8 && j <= major; ++j) {
+    const int32_t b = b1 + sb * j;
+    const uint8_t mask = uint8_t(0x80u >> (b & 7));
+    int32_t at = base + (b >> 3) * carry;
+    uint64_t sum = step * uint64_t(j + 1);
+    for (int32_t i = j; i <= major; i += 8) {
+      band[at + int32_t(sum >> 32) * minor_stride] |= mask;
+      sum += 8 * step;
+      at += sb * carry;
     }
-    band[at] |= uint8_t(mask);
-    at += stride;
+  }
+}
+
+// The longer axis moves the byte by `major_stride` from `at`: every dot has
+// a byte of its own.
+void TraceAcrossBits(uint8_t* band, int32_t b1, int32_t sb, int32_t carry, int32_t at,
+                     int32_t major_stride, int32_t major, int32_t minor) {
+  const uint64_t step = MinorStep(major, minor);
+  uint64_t sum = 0;
+  for (int32_t i = 0; i <= major; ++i) {
+    sum += step;
+    const int32_t b = b1 + sb * int32_t(sum >> 32);
+    band[at + (b >> 3) * carry] |= uint8_t(0x80u >> (b & 7));
+    at += major_stride;
   }
 }
 
@@ -415,37 +408,28 @@ void RasterLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   // The dots lie between the ends, except that a segment at 45 degrees ends
   // one row beyond its end. When all of that is in the band, the two
   // printers' dots are set in the band's own steps, unchecked: a plot is
-  // millions of them. The clip gives the ends from left to right; a single
-  // dot takes the printer's routine.
+  // millions of them. The clip gives the ends from left to right.
   const int32_t adx = std::abs(x2 - x1), ady = std::abs(y2 - y1), sy = Sign(y2 - y1);
   const int32_t beyond = adx == ady ? sy : 0;
   const int32_t top = p.band_top;
   const int32_t low = std::min(y1, y2 + beyond) - top, high = std::max(y1, y2 + beyond) - top;
   const bool inside = x1 <= x2 && x1 >= 0 && x2 < p.page_width && low >= 0 &&
-                      high < p.band_height + 16 && (adx != 0 || ady != 0);
+                      high < p.band_height + 16 && std::max(adx, ady) <= kLongestExact;
   uint8_t* const band = p.BandBuffer;
   const int32_t r = y1 - top;
   if (inside && p.set_dot == SetDotLaser) {
-    const int32_t at = r * p.bytes_per_row + (x1 >> 3), stride = sy * p.bytes_per_row;
-    const unsigned mask = 0x80u >> (x1 & 7);
+    const int32_t row_bytes = p.bytes_per_row;
     if (adx >= ady) {
-      TraceAlongBits<true>(band, at, mask, 1, stride, adx, ady);
+      TraceAlongBits(band, x1, 1, 1, r * row_bytes, sy * row_bytes, adx, ady);
     } else {
-      TraceAcrossBits<true>(band, at, mask, 1, stride, ady, adx);
+      TraceAcrossBits(band, x1, 1, 1, r * row_bytes, sy * row_bytes, ady, adx);
     }
   } else if (inside && p.set_dot == SetDotEpson) {
-    const int32_t at = (r >> 3) * p.page_width + x1, width = p.page_width;
-    const unsigned mask = 0x80u >> (r & 7);
+    const int32_t width = p.page_width;
     if (adx >= ady) {
-      if (sy >= 0) {
-        TraceAcrossBits<true>(band, at, mask, width, 1, adx, ady);
-      } else {
-        TraceAcrossBits<false>(band, at, mask, width, 1, adx, ady);
-      }
-    } else if (sy > 0) {
-      TraceAlongBits<true>(band, at, mask, width, 1, ady, adx);
+      TraceAcrossBits(band, r, sy, width, x1, 1, adx, ady);
     } else {
-      TraceAlongBits<false>(band, at, mask, width, 1, ady, adx);
+      TraceAlongBits(band, r, sy, width, x1, 1, ady, adx);
     }
   } else {
     TraceSegment(x1, y1, x2, y2, p.set_dot);

@@ -275,6 +275,40 @@ TEST_F(Raster, TheDotsOfASegmentAreTheRoutinesDots) {
   }
 }
 
+TEST_F(Raster, TheDotsOfLongSegmentsAreTheRoutinesDots) {
+  // Segments as long as a page of 16-bit records allows and longer, at
+  // shallow slopes whose error term reaches its bound seldom, upward and
+  // downward, on a page wider than 16 bits.
+  const struct {
+    int32_t x1, y1, x2, y2;
+  } cases[] = {
+      {0, 0, 65535, 47},    {0, 47, 65535, 0}, {3, 10, 65000, 11}, {65535, 2, 0, 45},
+      {100, 0, 65635, 1},   {0, 5, 65999, 40}, {7, 0, 54, 47},     {20000, -8, 20047, 56},
+      {0, 0, 65535, 65535}, {1, 2, 65534, 3},  {65998, 40, 0, 41}, {0, 30, 65535, 30},
+  };
+  for (bool laser : {true, false}) {
+    vexlo2::ResetPlotState();
+    auto& p = Plot;
+    p.page_width = 66000;
+    p.bytes_per_row = 8250;
+    p.band_height = 48;
+    p.band_top = -8;
+    p.band_bottom = p.band_height + 7;
+    std::vector<uint8_t> fast(64 * 8250), checked(64 * 8250);
+    for (const auto& c : cases) {
+      p.BandBuffer = fast.data();
+      p.set_dot = laser ? vexlo2::SetDotLaser : vexlo2::SetDotEpson;
+      vexlo2::RasterLine(c.x1, c.y1, c.x2, c.y2);
+      p.BandBuffer = checked.data();
+      p.set_dot = laser ? LaserThroughTheRoutine : EpsonThroughTheRoutine;
+      vexlo2::RasterLine(c.x1, c.y1, c.x2, c.y2);
+      ASSERT_TRUE(fast == checked) << (laser ? "LaserJet" : "Epson") << ", " << c.x1 << "," << c.y1
+                                   << " to " << c.x2 << "," << c.y2;
+    }
+    p.BandBuffer = nullptr;
+  }
+}
+
 TEST_F(Raster, LandscapeRunsTheDrawingsXAxisDownThePage) {
   PlotSettings s = MakeSettings(kPlotLaserJet, 1.2, 1.5, kLandscape);
   s.resolution_x = s.resolution_y = 75;
