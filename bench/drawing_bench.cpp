@@ -1,8 +1,11 @@
 // How fast a drawing is walked and drawn: into a counting line output (the
-// reader and the point chain alone) and into the display driver's
-// framebuffer, for the largest real drawing and a generated one of 142,500
-// entities with nested blocks and text (also zoomed in, where the clipper
-// rejects most vectors); and a capture of the frame.
+// reader and the point chain alone), into the display driver's framebuffer,
+// and for the generated drawing also through the same display path (the
+// viewport's clipper, the packets, the far call) to a driver that only counts
+// the vectors it receives, which leaves the driver's own drawing as the
+// difference to the framebuffer. The drawings are the largest real one and a
+// generated one of 142,500 entities with nested blocks and text (also zoomed
+// in, where the clipper rejects most vectors); and a capture of the frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -35,6 +38,27 @@ void CountAndDraw(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t c) {
   DrawLine(x1, y1, x2, y2, c);
 }
 
+// Where the vectors go: counted as the walk hands them over, sent through
+// the display path to a driver that counts the vector packets it receives,
+// or sent to the display driver, which draws them into its framebuffer.
+enum class Output { kCounter, kCountingDriver, kFramebuffer };
+
+// A packet handler that reads each packet's opcode where it lies, as the
+// display driver's does, and counts the vectors.
+uint64_t driver_vectors = 0;
+pc::FarPtr CountingDriver() {
+  static const pc::FarPtr handler =
+      pc::RegisterRoutine([](pc::Regs&, std::span<const uint16_t> stack) {
+        if (stack.size() < 3) return;
+        const auto* packet =
+            static_cast<const uint8_t*>(pc::HostAddress(pc::MakeFar(stack[1], stack[0])));
+        if (packet != nullptr && stack[2] >= 2 && (packet[0] | packet[1] << 8) == kAdiVector) {
+          ++driver_vectors;
+        }
+      });
+  return handler;
+}
+
 std::vector<uint8_t> LargestRealDrawing() {
   std::string path =
       std::string(VEXLO_SHARED_DIR) + "/testdata/dwg/AC1009/cnc-autolisp__COVRPAGE.DWG";
@@ -51,10 +75,10 @@ std::vector<uint8_t> GeneratedDrawing() {
   return vexlo_tools::BuildGeneratedDrawing(142500);
 }
 
-// One viewport on a 1024 x 768 driver; drawn either into the counter or
-// through the driver.
-void Prepare(bool framebuffer) {
+// One viewport on a 1024 x 768 driver, the vectors going to `output`.
+void Prepare(Output output) {
   static bool booted = false;
+  static pc::FarPtr display_driver = 0;
   if (!booted) {
     pc::Settings settings;
     settings.mouse = "none";
@@ -62,14 +86,16 @@ void Prepare(bool framebuffer) {
     ResetProgramState();
     InitDisplay(0x7A, 0x8077);
     ShowMenuBar();
+    display_driver = Display.handler;
     booted = true;
   }
+  Display.handler = output == Output::kCountingDriver ? CountingDriver() : display_driver;
   Viewports.count = 1;
   Viewports.current_index = 0;
   Viewports.list[0] = Viewport{};
   Viewports.list[0].x1 = int16_t(Viewports.graphics_width);
   Viewports.list[0].y1 = int16_t(Viewports.graphics_height);
-  Display.LineOutput = framebuffer ? CountAndDraw : CountVector;
+  Display.LineOutput = output == Output::kCounter ? CountVector : CountAndDraw;
 }
 
 // How the drawing is shown: its stored view, or a small window at the
@@ -77,13 +103,13 @@ void Prepare(bool framebuffer) {
 // vectors.
 enum class Shown { kStoredView, kZoomedIn };
 
-void Draw(benchmark::State& state, const std::vector<uint8_t>& bytes, bool framebuffer,
+void Draw(benchmark::State& state, const std::vector<uint8_t>& bytes, Output output,
           Shown shown = Shown::kStoredView) {
   if (bytes.empty()) {
     state.SkipWithError("the drawing is not there");
     return;
   }
-  Prepare(framebuffer);
+  Prepare(output);
   if (!OpenDrawingFromMemory(bytes.data(), uint32_t(bytes.size()), 1)) {
     state.SkipWithError("the drawing does not open");
     return;
@@ -101,38 +127,49 @@ void Draw(benchmark::State& state, const std::vector<uint8_t>& bytes, bool frame
   }
   uint64_t records_before = Walk.records_walked;
   vectors = 0;
+  driver_vectors = 0;
   for (auto _ : state) DrawDrawing();
   double records = double(Walk.records_walked - records_before);
   state.counters["entities/s"] = benchmark::Counter(records, benchmark::Counter::kIsRate);
+  // The walk's vectors, and for the counting driver those the viewport let
+  // through to it.
   state.counters["vectors/s"] = benchmark::Counter(double(vectors), benchmark::Counter::kIsRate);
+  if (output == Output::kCountingDriver) {
+    state.counters["driver vectors/s"] =
+        benchmark::Counter(double(driver_vectors), benchmark::Counter::kIsRate);
+  }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
   CloseDrawing();
 }
 
 void BM_RealDrawingToCounter(benchmark::State& state) {
   static const auto bytes = LargestRealDrawing();
-  Draw(state, bytes, false);
+  Draw(state, bytes, Output::kCounter);
 }
 void BM_RealDrawingToFramebuffer(benchmark::State& state) {
   static const auto bytes = LargestRealDrawing();
-  Draw(state, bytes, true);
+  Draw(state, bytes, Output::kFramebuffer);
 }
 void BM_GeneratedDrawingToCounter(benchmark::State& state) {
   static const auto bytes = GeneratedDrawing();
-  Draw(state, bytes, false);
+  Draw(state, bytes, Output::kCounter);
+}
+void BM_GeneratedDrawingToCountingDriver(benchmark::State& state) {
+  static const auto bytes = GeneratedDrawing();
+  Draw(state, bytes, Output::kCountingDriver);
 }
 void BM_GeneratedDrawingToFramebuffer(benchmark::State& state) {
   static const auto bytes = GeneratedDrawing();
-  Draw(state, bytes, true);
+  Draw(state, bytes, Output::kFramebuffer);
 }
 
 void BM_GeneratedDrawingZoomedInToCounter(benchmark::State& state) {
   static const auto bytes = GeneratedDrawing();
-  Draw(state, bytes, false, Shown::kZoomedIn);
+  Draw(state, bytes, Output::kCounter, Shown::kZoomedIn);
 }
 void BM_GeneratedDrawingZoomedInToFramebuffer(benchmark::State& state) {
   static const auto bytes = GeneratedDrawing();
-  Draw(state, bytes, true, Shown::kZoomedIn);
+  Draw(state, bytes, Output::kFramebuffer, Shown::kZoomedIn);
 }
 
 // A screen capture of a 1024 x 768 frame as the viewer shows a drawing.
@@ -141,7 +178,7 @@ void Capture(benchmark::State& state, const std::vector<uint8_t>& bytes) {
     state.SkipWithError("the drawing is not there");
     return;
   }
-  Prepare(true);
+  Prepare(Output::kFramebuffer);
   if (!OpenDrawingFromMemory(bytes.data(), uint32_t(bytes.size()), 1)) {
     state.SkipWithError("the drawing does not open");
     return;
@@ -174,6 +211,7 @@ void BM_CaptureGeneratedFrame(benchmark::State& state) {
 BENCHMARK(BM_RealDrawingToCounter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RealDrawingToFramebuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneratedDrawingToCounter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GeneratedDrawingToCountingDriver)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneratedDrawingToFramebuffer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneratedDrawingZoomedInToCounter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GeneratedDrawingZoomedInToFramebuffer)->Unit(benchmark::kMillisecond);

@@ -17,7 +17,7 @@ if [ ! -x "$bench" ]; then
   exit 2
 fi
 rows='Process/(RealDrawing|PlotLaserJet)|BM_ViewerRedraw/drawing:1/zoom:(1|100)$'
-rows+='|BM_GeneratedDrawingTo(Framebuffer|Counter)$|ScanTree/|FindTree/'
+rows+='|BM_GeneratedDrawingTo(Framebuffer|Counter|CountingDriver)$|ScanTree/|FindTree/'
 "$bench" --benchmark_filter="$rows" --benchmark_repetitions="$repetitions" \
   --benchmark_report_aggregates_only=true --benchmark_color=false 2>/dev/null |
   awk -v before="${VEXLO_BENCH_BEFORE:-}" '
@@ -43,6 +43,8 @@ rows+='|BM_GeneratedDrawingTo(Framebuffer|Counter)$|ScanTree/|FindTree/'
       show("generated 100k-entity drawing, one redraw, fitted view", time("BM_ViewerRedraw/drawing:1/zoom:1"))
       show("the same zoomed 100 times / fitted", ratio("BM_ViewerRedraw/drawing:1/zoom:100", "BM_ViewerRedraw/drawing:1/zoom:1"))
       show("framebuffer / counting viewport, generated drawing", ratio("BM_GeneratedDrawingToFramebuffer", "BM_GeneratedDrawingToCounter"))
+      show("  of it the display path, to a driver that counts", ratio("BM_GeneratedDrawingToCountingDriver", "BM_GeneratedDrawingToCounter"))
+      show("  and the driver drawing into its framebuffer", ratio("BM_GeneratedDrawingToFramebuffer", "BM_GeneratedDrawingToCountingDriver"))
       show("tree scan / find, 1,111 folders", ratio("ScanTree/1", "FindTree/1"))
       show("tree scan / find, 11,101 folders", ratio("ScanTree/10", "FindTree/10"))
       show("100k-vector LaserJet plot, whole process", time("Process/PlotLaserJet") \
