@@ -3,6 +3,7 @@
 // handler the programs call. Only pc/adi/ includes this.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -161,12 +162,23 @@ class Screen {
   }
   // Bresenham, ends included, clipped to the screen.
   void Line(int x1, int y1, int x2, int y2, Ink ink) {
-    // A drawing seen whole is mostly vectors of a single dot.
-    if (x1 == x2 && y1 == y2) {
-      Plot(x1, y1, ink);
-    } else {
-      LineOfDots(x1, y1, x2, y2, ink);
+    // A drawing seen whole is mostly vectors of a single dot or of two dots
+    // side by side: such a line is its two ends, the same dot twice for a
+    // single one (which only an inverting ink would notice). Compared
+    // unsigned, an end left of or above the screen is as far off as one
+    // beyond its right or bottom edge, and the ends are more than a dot
+    // apart as readily one way as the other.
+    if (!ink.invert && std::max(unsigned(x2 - x1 + 1), unsigned(y2 - y1 + 1)) <= 2u &&
+        std::max(unsigned(x1), unsigned(x2)) < unsigned(width_) &&
+        std::max(unsigned(y1), unsigned(y2)) < unsigned(height_)) {
+      blank_ = false;
+      uint8_t* const dots = pixels_.get();
+      const size_t width = size_t(width_);
+      dots[size_t(y1) * width + size_t(x1)] = ink.index;
+      dots[size_t(y2) * width + size_t(x2)] = ink.index;
+      return;
     }
+    LineOfDots(x1, y1, x2, y2, ink);
   }
   void Fill(const Rect& r, Ink ink);
   // One character cell with its top-left corner at (x, y).

@@ -117,21 +117,23 @@ void Terminate(Driver& d, Packet&) {
   SetGraphicsMode(d, false);
 }
 
-[[gnu::noinline]] void LineAroundPointer(Driver& d, int x1, int y1, int x2, int y2, Ink ink) {
+// A line in a colour of the interface or inverting, or one with the pointer
+// shown, which the line must not draw over.
+[[gnu::noinline]] void OtherLine(Driver& d, int x1, int y1, int x2, int y2, int16_t colour) {
+  if (colour == -1) d.sighting.InvertedLine(x1, y1, x2, y2);
   PointerAside aside(d.pointer, d.screen, Normalised(x1, y1, x2, y2));
-  d.screen.Line(x1, y1, x2, y2, ink);
+  d.screen.Line(x1, y1, x2, y2, InkFor(colour));
 }
 
 [[gnu::always_inline]] inline void DrawLine(Driver& d, int x1, int y1, int x2, int y2,
                                             int16_t colour) {
   Changed(d);
-  if (colour == -1) d.sighting.InvertedLine(x1, y1, x2, y2);
-  // Vectors come by the million, mostly with the pointer hidden: the area
-  // the line touches is worked out only when there is a pointer to keep off.
-  if (d.pointer.shown()) {
-    LineAroundPointer(d, x1, y1, x2, y2, InkFor(colour));
+  // Vectors come by the million, in the drawing's colours with the pointer
+  // hidden: nothing else is asked of those.
+  if (uint16_t(colour) <= 255 && !d.pointer.shown()) {
+    d.screen.Line(x1, y1, x2, y2, Ink{uint8_t(colour), false});
   } else {
-    d.screen.Line(x1, y1, x2, y2, InkFor(colour));
+    OtherLine(d, x1, y1, x2, y2, colour);
   }
 }
 

@@ -106,6 +106,37 @@ TEST_F(AdiDrawing, LinesSetExactlyTheBresenhamDotsInEveryDirection) {
   }
 }
 
+TEST_F(AdiDrawing, LinesOfOneAndTwoDotsOnTheEdgesAndJustBeyond) {
+  // A drawing seen whole is mostly such lines: every neighbour of a dot on
+  // each corner and edge, and of one just off the screen, in a colour and
+  // inverting (each dot inverted once, a single dot too).
+  const int xs[] = {-1, 0, 1, 160, 318, 319, 320};
+  const int ys[] = {-1, 0, 1, 100, 198, 199, 200};
+  for (int x1 : xs) {
+    for (int y1 : ys) {
+      for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+          const int x2 = x1 + dx, y2 = y1 + dy;
+          SCOPED_TRACE(testing::Message() << x1 << "," << y1 << " to " << x2 << "," << y2);
+          Fill(0, 0, 319, 199, 200);
+          Send({32, int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), 5, 2, 0});
+          std::vector<uint8_t> set(320 * 200, 200);
+          std::vector<uint8_t> inverted(320 * 200, 200);
+          for (auto [x, y] : BresenhamDots(x1, y1, x2, y2)) {
+            if (x < 0 || x >= 320 || y < 0 || y >= 200) continue;
+            set[size_t(y * 320 + x)] = 5;
+            inverted[size_t(y * 320 + x)] = 200 ^ 0xFF;
+          }
+          ASSERT_EQ(Dots(), set);
+          Fill(0, 0, 319, 199, 200);
+          Send({32, int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), -1, 2, 0});
+          ASSERT_EQ(Dots(), inverted);
+        }
+      }
+    }
+  }
+}
+
 TEST_F(AdiDrawing, LinesAreClippedToTheScreen) {
   Vector(-30000, 60, 30000, 60, 1);
   for (int x = 0; x < 320; ++x) ASSERT_EQ(Dot(x, ScreenY(60)), 1) << x;
