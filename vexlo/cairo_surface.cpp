@@ -5,14 +5,16 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "vexlo/vector_surface.h"
 
 namespace vexlo {
-namespace {
 
-struct Writer {
+// One file being written: what begin makes, the other calls are handed, and
+// end frees.
+struct SurfaceFile {
   cairo_surface_t* surface = nullptr;
   cairo_t* cr = nullptr;
   Format format = Format::kSvg;
@@ -28,19 +30,20 @@ struct Writer {
   double end_x = 0.0, end_y = 0.0;
   int segments = 0;
 };
-Writer writer;
+
+namespace {
 
 // Paths longer than this are stroked at once: cairo's cost grows with them.
 constexpr int kSegmentsPerStroke = 4096;
 
-void Stroke() {
+void Stroke(SurfaceFile& writer) {
   if (writer.segments > 0) cairo_stroke(writer.cr);
   writer.segments = 0;
   writer.has_end = false;
 }
 
-void SetColour(int16_t colour) {
-  Stroke();
+void SetColour(SurfaceFile& writer, int16_t colour) {
+  Stroke(writer);
   writer.colour = colour;
   if (writer.look.mono) {
     cairo_set_source_rgb(writer.cr, 0.0, 0.0, 0.0);
@@ -53,7 +56,7 @@ void SetColour(int16_t colour) {
                        (rgb & 0xFF) / 255.0);
 }
 
-void PaintBackground() {
+void PaintBackground(SurfaceFile& writer) {
   cairo_save(writer.cr);
   if (writer.look.mono)
     cairo_set_source_rgb(writer.cr, 1.0, 1.0, 1.0);
@@ -103,9 +106,11 @@ cairo_status_t WriteImagePng(cairo_surface_t* surface, const std::string& path) 
   return std::fclose(file) == 0 ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
-bool Begin(Format format, const std::string& path, int canvas_width, int canvas_height,
-           const Page& page, const Look& look, const uint32_t* palette, std::string* error) {
-  writer = Writer{};
+SurfaceFile* Begin(Format format, const std::string& path, int canvas_width, int canvas_height,
+                   const Page& page, const Look& look, const uint32_t* palette,
+                   std::string* error) {
+  auto file = std::make_unique<SurfaceFile>();
+  SurfaceFile& writer = *file;
   writer.format = format;
   writer.path = path;
   writer.page = page;
@@ -131,28 +136,27 @@ bool Begin(Format format, const std::string& path, int canvas_width, int canvas_
     *error = std::string("cannot write ") + path + ": " +
              cairo_status_to_string(cairo_surface_status(writer.surface));
     cairo_surface_destroy(writer.surface);
-    writer.surface = nullptr;
-    return false;
+    return nullptr;
   }
   writer.cr = cairo_create(writer.surface);
   cairo_set_line_width(writer.cr, page.line_width);
   // Round ends, so that a point (a line of no length) shows as a dot.
   cairo_set_line_cap(writer.cr, CAIRO_LINE_CAP_ROUND);
   cairo_set_line_join(writer.cr, CAIRO_LINE_JOIN_ROUND);
-  PaintBackground();
-  return true;
+  PaintBackground(writer);
+  return file.release();
 }
 
-void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
-  if (writer.cr == nullptr) return;
-  if (colour != writer.colour) SetColour(colour);
+void Line(SurfaceFile* file, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
+  SurfaceFile& writer = *file;
+  if (colour != writer.colour) SetColour(writer, colour);
   // Dots are the centres of the canvas's cells; y runs down on the page.
   const double px1 = writer.page.left + (x1 + 0.5) * writer.dot_x;
   const double py1 = writer.page.top + (writer.canvas_height - 0.5 - y1) * writer.dot_y;
   const double px2 = writer.page.left + (x2 + 0.5) * writer.dot_x;
   const double py2 = writer.page.top + (writer.canvas_height - 0.5 - y2) * writer.dot_y;
   if (!writer.has_end || writer.end_x != px1 || writer.end_y != py1) {
-    if (writer.segments >= kSegmentsPerStroke) Stroke();
+    if (writer.segments >= kSegmentsPerStroke) Stroke(writer);
     cairo_move_to(writer.cr, px1, py1);
   }
   cairo_line_to(writer.cr, px2, py2);
@@ -162,17 +166,18 @@ void Line(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
   ++writer.segments;
 }
 
-void Clear() {
-  if (writer.cr == nullptr) return;
-  Stroke();
+void Clear(SurfaceFile* file) {
+  SurfaceFile& writer = *file;
+  Stroke(writer);
   cairo_new_path(writer.cr);
-  PaintBackground();
+  PaintBackground(writer);
   writer.colour = -1;
 }
 
-bool End(bool keep, std::string* error) {
-  if (writer.cr == nullptr) return false;
-  Stroke();
+bool End(SurfaceFile* file, bool keep, std::string* error) {
+  const std::unique_ptr<SurfaceFile> owned(file);
+  SurfaceFile& writer = *file;
+  Stroke(writer);
   cairo_status_t status = cairo_status(writer.cr);
   cairo_destroy(writer.cr);
   writer.cr = nullptr;

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/core/machine.h"
 #include "pc/core/text_screen.h"
 #include "vexlo/catalogue.h"
 #include "vexlo/commands.h"
@@ -160,10 +161,15 @@ struct Collecting {
   std::string block;  // the definition being walked ("" for the drawing's own entities)
   bool dimension_block = false;
 };
-Collecting collecting;
+
+// A part of the machine whose walk it collects from.
+Collecting& Collected() {
+  return pc::TheMachine().Part<Collecting>();
+}
 
 void TakeRecord(const vexloadi::SeenRecord& r) {
   using vexloadi::EntityType;
+  const Collecting& collecting = Collected();
   if (collecting.entry == nullptr || vexloadi::Walk.nesting != 1) return;
   CatalogueEntry& e = *collecting.entry;
   if (r.type == EntityType::kInsert) {
@@ -220,6 +226,7 @@ void WalkBlockDefinitions(const Budget& budget, uint64_t records_at_start, Repor
   using namespace vexloadi;
   const LineOutputRoutine saved = Display.LineOutput;
   Display.LineOutput = NoVector;
+  Collecting& collecting = Collected();
   const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                            std::chrono::duration<double>(budget.seconds));
   for (int i = 0; i < Drawing.block_table_size && Drawing.blocks != nullptr; ++i) {
@@ -256,14 +263,14 @@ CatalogueEntry ReadEntry(const std::string& path, FileStamp stamp) {
   const Budget budget;
   const uint64_t records_at_start = vexloadi::Walk.records_walked;
   if (input.Open(path, canvas, budget, &report)) {
-    collecting = Collecting{&e};
+    Collected() = Collecting{&e, {}, false};
     vexloadi::Walk.RecordSeen = TakeRecord;
     if (input.kind() == Kind::kDrawing) TakeDrawingTables(&e);
     input.Draw(NoVector, budget, &report);
     if (input.kind() == Kind::kDrawing && !report.stopped)
       WalkBlockDefinitions(budget, records_at_start, &report);
     vexloadi::Walk.RecordSeen = nullptr;
-    collecting = Collecting{};
+    Collected() = Collecting{};
     e.entities = report.entities;
   }
   e.kind = report.kind == Kind::kNone ? "unknown" : KindName(report.kind);

@@ -11,14 +11,19 @@
 
 namespace vexlo {
 
+// One file the module writes; only the module knows what it holds.
+struct SurfaceFile;
+
 // What the module gives the writer. The writer clips; the surface gets the
-// canvas's dots already inside it.
+// canvas's dots already inside it. begin makes the file (null, with the
+// reason, when it cannot), end finishes and frees it.
 struct VectorSurface {
-  bool (*begin)(Format format, const std::string& path, int canvas_width, int canvas_height,
-                const Page& page, const Look& look, const uint32_t* palette, std::string* error);
-  void (*line)(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour);
-  void (*clear)();
-  bool (*end)(bool keep, std::string* error);
+  SurfaceFile* (*begin)(Format format, const std::string& path, int canvas_width, int canvas_height,
+                        const Page& page, const Look& look, const uint32_t* palette,
+                        std::string* error);
+  void (*line)(SurfaceFile* file, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour);
+  void (*clear)(SurfaceFile* file);
+  bool (*end)(SurfaceFile* file, bool keep, std::string* error);
 };
 
 using VectorSurfaceFunction = const VectorSurface* (*)();

@@ -12,12 +12,17 @@
 namespace vexlo {
 namespace {
 
+// The file being written, a part of the machine whose drawing goes into it.
 struct Writer {
   const VectorSurface* surface = nullptr;  // while a file is open
+  SurfaceFile* file = nullptr;
   ClipRectangle clip;
   uint64_t shown = 0;
 };
-Writer writer;
+
+Writer& TheWriter() {
+  return pc::TheMachine().Part<Writer>();
+}
 
 // The module beside the program (the program's own folder, as the front-end
 // modules are found); it stays loaded to the end of the process.
@@ -50,6 +55,7 @@ const VectorSurface* LoadSurface(std::string* error) {
 
 bool BeginVectors(Format format, const std::string& path, const Canvas& canvas, const Page& page,
                   const Look& look, std::string* error) {
+  Writer& writer = TheWriter();
   writer = Writer{};
   const VectorSurface* surface = LoadSurface(error);
   if (surface == nullptr) return false;
@@ -57,35 +63,40 @@ bool BeginVectors(Format format, const std::string& path, const Canvas& canvas, 
   uint32_t palette[256];
   const uint32_t* machine = pc::MachineExists() ? pc::TheMachine().graphics.palette : nullptr;
   for (int i = 0; i < 256; ++i) palette[i] = machine ? machine[i] : 0xFFFFFF;
-  if (!surface->begin(format, path, canvas.width, canvas.height, page, look, palette, error))
-    return false;
+  writer.file =
+      surface->begin(format, path, canvas.width, canvas.height, page, look, palette, error);
+  if (writer.file == nullptr) return false;
   writer.surface = surface;
   return true;
 }
 
 void VectorLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
+  Writer& writer = TheWriter();
   if (writer.surface == nullptr) return;
   if ((RegionCode(writer.clip, x1, y1) & RegionCode(writer.clip, x2, y2)) != 0) return;
   if (!ClipLine(writer.clip, x1, y1, x2, y2)) return;
   ++writer.shown;
-  writer.surface->line(x1, y1, x2, y2, colour);
+  writer.surface->line(writer.file, x1, y1, x2, y2, colour);
 }
 
 uint64_t VectorsShown() {
-  return writer.shown;
+  return TheWriter().shown;
 }
 
 void ClearVectors() {
+  Writer& writer = TheWriter();
   if (writer.surface == nullptr) return;
-  writer.surface->clear();
+  writer.surface->clear(writer.file);
   writer.shown = 0;
 }
 
 bool EndVectors(bool keep, std::string* error) {
+  Writer& writer = TheWriter();
   if (writer.surface == nullptr) return false;
   const VectorSurface* surface = writer.surface;
-  writer.surface = nullptr;
-  return surface->end(keep, error);
+  SurfaceFile* file = writer.file;
+  writer = Writer{};
+  return surface->end(file, keep, error);
 }
 
 }  // namespace vexlo
