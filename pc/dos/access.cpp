@@ -43,6 +43,8 @@ struct HostAccessRules {
   // can; AppArmor checks opens, not access.
   bool no_file_policy = false;
   gid_t unmapped_gid = 65534;  // how a group outside this user namespace shows
+  // access() answers for the real user, which the machine never changes.
+  uid_t user = 0;
 };
 
 // The start of a small host file; false with errno set when it cannot be
@@ -66,6 +68,7 @@ const HostAccessRules& Rules() {
   HostAccessRules& rules = pc::TheMachine().Part<HostAccessRules>();
   if (rules.known) return rules;
   rules.known = true;
+  rules.user = getuid();
   // SELinux and Smack always give the process a context here; without a
   // module that gives one the file is there and its read fails. AppArmor's
   // context is also in a file of its own.
@@ -136,10 +139,9 @@ bool FolderAccess::OwnerBitDecides() {
   const HostAccessRules& rules = Rules();
   if (!rules.no_file_policy || fstatfs(dir_fd_, &fs) != 0) return false;
   unmapped_gid_ = rules.unmapped_gid;
+  user_ = rules.user;
   bool mode_bits = fs.f_type == kExt4Magic || fs.f_type == kXfsMagic || fs.f_type == kTmpfsMagic;
   bool writable = (fs.f_flags & kFlagsValid) != 0 && (fs.f_flags & ST_RDONLY) == 0;
-  // access() answers for the real user.
-  user_ = getuid();
   decides_ = mode_bits && writable ? 1 : 0;
   return decides_ != 0;
 }

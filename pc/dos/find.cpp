@@ -55,7 +55,9 @@ constexpr size_t kOpenFolders = 16;
 
 struct Searches {
   std::vector<SearchFolder> folders;  // numbered from 1
-  std::unordered_map<std::string, uint32_t> numbers;
+  // By the real folder searched: the numbers of the ways to it (links can
+  // lead to one folder by several).
+  std::unordered_map<std::string, std::vector<uint32_t>> numbers;
   std::vector<uint32_t> open;  // the folders with an open descriptor
   uint64_t calls = 0;
 
@@ -119,26 +121,25 @@ detail::FolderRead ReadSearchFolder(Searches& searches, uint32_t number, bool pr
 }
 
 uint32_t FolderNumber(int drive, const std::vector<std::string>& chain) {
-  std::string key = std::to_string(drive);
-  for (const std::string& folder : chain) {
-    key += '\n';
-    key += folder;
-  }
   Searches& searches = TheSearches();
-  auto [it, inserted] = searches.numbers.try_emplace(key, uint32_t(searches.folders.size() + 1));
-  if (inserted) {
-    SearchFolder& folder = searches.folders.emplace_back();
-    folder.drive = drive;
-    folder.chain = chain;
-    if (chain.size() > 1) {
-      const std::string& above = chain[chain.size() - 2];
-      const std::string& here = chain.back();
-      folder.lexical_parent =
-          here.size() > above.size() + 1 && here.compare(0, above.size(), above) == 0 &&
-          here[above.size()] == '/' && here.find('/', above.size() + 1) == std::string::npos;
-    }
+  std::vector<uint32_t>& ways = searches.numbers[chain.back()];
+  for (uint32_t number : ways) {
+    const SearchFolder& known = searches.folders[number - 1];
+    if (known.drive == drive && known.chain == chain) return number;
   }
-  return it->second;
+  uint32_t number = uint32_t(searches.folders.size() + 1);
+  ways.push_back(number);
+  SearchFolder& folder = searches.folders.emplace_back();
+  folder.drive = drive;
+  folder.chain = chain;
+  if (chain.size() > 1) {
+    const std::string& above = chain[chain.size() - 2];
+    const std::string& here = chain.back();
+    folder.lexical_parent =
+        here.size() > above.size() + 1 && here.compare(0, above.size(), above) == 0 &&
+        here[above.size()] == '/' && here.find('/', above.size() + 1) == std::string::npos;
+  }
+  return number;
 }
 
 uint32_t GetLong(const uint8_t* bytes) {
