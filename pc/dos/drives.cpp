@@ -450,6 +450,7 @@ bool RestoreDriveState(const std::string& state) {
   }
   if (!current_given || !table.drives[table.current].mapped) return false;
   Drives() = std::move(table);
+  detail::ForgetAllListings();
   detail::FolderTables() = std::move(names_given);
   return true;
 }

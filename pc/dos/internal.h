@@ -99,12 +99,14 @@ uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out,
                      FolderCheck check = FolderCheck::kEach);
 
 // The entries of a host folder with their DOS names. `fresh` reads the
-// folder again; otherwise a listing is reused while the folder is unchanged.
-// Null on a host error (errno set).
+// folder again; otherwise a listing is reused while the folder is unchanged:
+// the same folder with the same time stamps, settled when it was read, and
+// no name given in it since. Null on a host error (errno set).
 using Listing = std::vector<NamedEntry>;
 std::shared_ptr<const Listing> ListFolder(const std::string& folder, bool fresh);
-// A folder read afresh as by ListFolder(folder, true), and kept open so that
-// its entries can be looked at without walking the whole path again.
+// A folder's listing as ListFolder(folder, false) gives it (a failure to
+// read it may be injected), and the folder kept open so that its entries
+// can be looked at without walking the whole path again.
 struct OpenFolder {
   std::shared_ptr<const Listing> listing;
   int fd = -1;            // the folder; the caller closes it

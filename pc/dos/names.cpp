@@ -169,6 +169,7 @@ bool IsBound(const FolderNames& names, const std::string& dos) {
 }
 
 void Bind(FolderNames* names, const std::string& dos, const std::string& host) {
+  ++names->given;
   names->dos_of[host] = dos;
   names->host_of[dos] = host;
   if (dos != host || names->listed) names->inherited_needed = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -68,6 +69,9 @@ struct FolderNames {
   // given after the first listing, a named file went, or an alias exists.
   bool inherited_needed = false;
   bool listed = false;  // named from a whole listing at least once
+  // Counts the names given, so that a listing named before is known to be
+  // out of date.
+  uint64_t given = 0;
 };
 
 // Names the entries of a folder listing (host names as read, "." and ".."

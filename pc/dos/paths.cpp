@@ -33,22 +33,28 @@ constexpr int kCriticalAbortExitCode = 2;
 // long before it was read: host time stamps are coarse, and a change in the
 // same tick as the read would leave the same time stamp behind.
 constexpr time_t kSettledSeconds = 2;
-constexpr size_t kCachedListings = 16;
+// Listings kept at most; more forget them all (a folder read again costs
+// what it did the first time).
+constexpr size_t kCachedListings = 1 << 16;
 
+// The listing of a folder, kept while the folder is unchanged: the same
+// folder (device and inode), the same time stamps of its last change, and
+// no name given in it since. Then its entries are the same and a fresh
+// reading would name them the same.
 struct CachedListing {
-  std::string folder;
   dev_t device = 0;
   ino_t inode = 0;
   timespec modified = {};
   timespec changed = {};
+  uint64_t names_given = 0;  // FolderNames::given when it was named
   std::shared_ptr<const Listing> listing;
 };
 
 struct ListingCacheRecord {
-  std::vector<CachedListing> listings;
+  std::unordered_map<std::string, CachedListing> listings;  // by real folder
 };
 
-std::vector<CachedListing>& ListingCache() {
+std::unordered_map<std::string, CachedListing>& ListingCache() {
   return pc::TheMachine().Part<ListingCacheRecord>().listings;
 }
 
@@ -83,6 +89,22 @@ struct CriticalErrorState {
 
 bool SameTime(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The kept listing of `folder` when it still holds, `info` being the
+// folder's stat now; else null.
+std::shared_ptr<const Listing> KeptListing(const std::string& folder, const struct stat& info) {
+  auto& cache = ListingCache();
+  auto cached = cache.find(folder);
+  if (cached == cache.end()) return nullptr;
+  const CachedListing& c = cached->second;
+  if (c.device != info.st_dev || c.inode != info.st_ino || !SameTime(c.modified, info.st_mtim) ||
+      !SameTime(c.changed, info.st_ctim)) {
+    return nullptr;
+  }
+  auto names = FolderTables().find(folder);
+  if (names == FolderTables().end() || names->second.given != c.names_given) return nullptr;
+  return c.listing;
 }
 
 bool IsSeparator(char c) {
@@ -211,6 +233,8 @@ void FolderMoved(const std::string& from, const std::string& to) {
 }
 
 void ForgetAllNames() {
+  // A new table counts its names from nought again.
+  ForgetAllListings();
   FolderTables().clear();
   Pending() = PendingCopy{};
 }
@@ -376,12 +400,20 @@ bool ReadFolder(int fd, const std::string& folder, bool injectable, OpenFolder* 
     struct stat info = {};
     if (stat(folder.c_str(), &info) != 0) return false;
   }
-  std::vector<CachedListing>& cache = ListingCache();
-  std::erase_if(cache, [&](const CachedListing& c) { return c.folder == folder; });
+  auto& cache = ListingCache();
   int injected = 0;
   if (injectable && TakeInjectedError(&injected)) failure = injected;
   struct stat info = {};
   if (failure == 0 && fstat(fd, &info) != 0) failure = errno;
+  if (failure == 0) {
+    if (std::shared_ptr<const Listing> kept = KeptListing(folder, info)) {
+      out->listing = std::move(kept);
+      out->fd = fd;
+      out->info = info;
+      return true;
+    }
+  }
+  cache.erase(folder);
   timespec read_at = {};
   clock_gettime(CLOCK_REALTIME, &read_at);
   std::vector<std::string> names;
@@ -391,10 +423,16 @@ bool ReadFolder(int fd, const std::string& folder, bool injectable, OpenFolder* 
     errno = failure;
     return false;
   }
+  // Leftovers of killed runs are removed at a reading; a folder that holds
+  // a hidden file (one being written, or one that could not be removed) is
+  // read again every time, so that none is left once its run has ended.
+  bool tidy = std::none_of(names.begin(), names.end(),
+                           [](const std::string& name) { return IsHiddenReplacement(name); });
   TidyFolderNames(fd, folder, &names);
   // Searches return the entries in the order of their DOS names, so that
   // every run of a program sees a folder the same way.
-  Listing named = NameEntries(&FolderTables()[folder], std::move(names));
+  FolderNames& folder_names = FolderTables()[folder];
+  Listing named = NameEntries(&folder_names, std::move(names));
   auto by_dos_name = [](const NamedEntry& a, const NamedEntry& b) { return a.dos < b.dos; };
   // Folders of 8.3 names in upper case are in that order already.
   if (!std::is_sorted(named.begin(), named.end(), by_dos_name)) {
@@ -404,16 +442,15 @@ bool ReadFolder(int fd, const std::string& folder, bool injectable, OpenFolder* 
 
   bool settled = read_at.tv_sec - info.st_mtim.tv_sec >= kSettledSeconds &&
                  read_at.tv_sec - info.st_ctim.tv_sec >= kSettledSeconds;
-  if (settled) {
-    CachedListing entry;
-    entry.folder = folder;
+  if (settled && tidy) {
+    if (cache.size() >= kCachedListings) cache.clear();
+    CachedListing& entry = cache[folder];
     entry.device = info.st_dev;
     entry.inode = info.st_ino;
     entry.modified = info.st_mtim;
     entry.changed = info.st_ctim;
+    entry.names_given = folder_names.given;
     entry.listing = listing;
-    cache.insert(cache.begin(), std::move(entry));
-    if (cache.size() > kCachedListings) cache.pop_back();
   }
   out->listing = std::move(listing);
   out->fd = fd;
@@ -425,15 +462,11 @@ bool ReadFolder(int fd, const std::string& folder, bool injectable, OpenFolder* 
 
 std::shared_ptr<const Listing> ListFolder(const std::string& folder, bool fresh) {
   if (!fresh) {
-    std::vector<CachedListing>& cache = ListingCache();
     struct stat info = {};
     if (stat(folder.c_str(), &info) != 0) return nullptr;
-    auto cached = std::find_if(cache.begin(), cache.end(),
-                               [&](const CachedListing& c) { return c.folder == folder; });
-    if (cached != cache.end() && cached->device == info.st_dev && cached->inode == info.st_ino &&
-        SameTime(cached->modified, info.st_mtim) && SameTime(cached->changed, info.st_ctim)) {
-      return cached->listing;
-    }
+    if (std::shared_ptr<const Listing> kept = KeptListing(folder, info)) return kept;
+  } else {
+    ForgetListing(folder);
   }
   OpenFolder read;
   if (!ReadFolder(OpenHostFolder(folder), folder, fresh, &read)) return nullptr;
@@ -455,8 +488,7 @@ FolderRead ReadFolderByNames(const std::string& folder, OpenFolder* out) {
 }
 
 void ForgetListing(const std::string& folder) {
-  std::vector<CachedListing>& cache = ListingCache();
-  std::erase_if(cache, [&](const CachedListing& c) { return c.folder == folder; });
+  ListingCache().erase(folder);
 }
 
 void ForgetAllListings() {

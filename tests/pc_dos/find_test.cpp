@@ -1,6 +1,7 @@
 // Directory searches: patterns, attribute masks, "." and "..", and tree
 // walks that must end whatever links the host folder holds.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -290,6 +291,43 @@ TEST_F(DosFind, ReadOnlyIsWhatTheHostSaysOfWriting) {
     std::system(("chattr -i '" + C("fixed.dwg") + "'").c_str());
   }
   if (!theirs) GTEST_LOG_(INFO) << "no file of another user: the host does not let us chown";
+}
+
+// A folder that has not changed for a while is read once, and the next
+// searches take its entries as read; whatever changes it, from the program
+// or from outside, is seen by the next search, and so is every change of an
+// entry. A hidden file that a run held is removed once the run lets go.
+TEST_F(DosFind, AnUnchangedFolderIsReadOnceAndEveryChangeIsSeen) {
+  for (const char* folder : {"added", "removed", "renamed", "grown", "held"}) {
+    HostWrite(std::string(folder) + "/a.dwg", "1");
+  }
+  const std::string hidden = C("held/.vexlo-new-1-1");
+  int holder = open(hidden.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0644);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  // Past the time stamps' grain: the folders count as unchanged.
+  usleep(2'200'000);
+  for (const char* folder : {"ADDED", "REMOVED", "RENAMED", "GROWN", "HELD"}) {
+    std::string pattern = std::string("C:/") + folder + "/*.*";
+    ASSERT_EQ(Find(pattern.c_str(), 0), Names{"A.DWG"}) << folder;
+    ASSERT_EQ(Find(pattern.c_str(), 0), Names{"A.DWG"}) << folder;
+  }
+
+  HostWrite("added/b.dwg", "");
+  EXPECT_EQ(Find("C:/ADDED/*.*", 0), (Names{"A.DWG", "B.DWG"}));
+  ASSERT_EQ(unlink(C("removed/a.dwg").c_str()), 0);
+  EXPECT_EQ(Find("C:/REMOVED/*.*", 0), Names{});
+  ASSERT_EQ(Rename("C:\\RENAMED\\A.DWG", "C:\\RENAMED\\C.DWG"), kOk);
+  EXPECT_EQ(Find("C:/RENAMED/*.*", 0), Names{"C.DWG"});
+  HostWrite("grown/a.dwg", "12345");
+  FindRecord record = {};
+  ASSERT_EQ(FindFirst("C:/GROWN/*.*", 0, &record), kOk);
+  EXPECT_EQ(uint32_t{record.size}, 5u);
+
+  EXPECT_EQ(access(hidden.c_str(), F_OK), 0);
+  close(holder);
+  EXPECT_EQ(Find("C:/HELD/*.*", 0), Names{"A.DWG"});
+  EXPECT_NE(access(hidden.c_str(), F_OK), 0);
 }
 
 }  // namespace
