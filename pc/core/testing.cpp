@@ -3,6 +3,7 @@
 namespace pc::testing {
 namespace {
 
+// A blocked key read is answered with Esc at once; nothing else happens.
 class AnsweringFrontEnd : public FrontEnd {
  public:
   void Idle() override {
@@ -13,13 +14,9 @@ class AnsweringFrontEnd : public FrontEnd {
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> MakeAnsweringFrontEnd() {
-  return std::make_unique<AnsweringFrontEnd>();
-}
-
 void BootTestMachine(const Settings& settings, const ResidentDrivers& drivers,
                      std::unique_ptr<FrontEnd> front) {
-  BootMachine(settings, drivers, front ? std::move(front) : MakeAnsweringFrontEnd());
+  BootMachine(settings, drivers, front ? std::move(front) : std::make_unique<AnsweringFrontEnd>());
 }
 
 }  // namespace pc::testing

@@ -19,15 +19,12 @@ void SetProgramStart(const std::string& path, const std::string& tail,
 
 namespace pc::testing {
 
-// A front end for in-process tests: a blocked key read is answered with
-// Esc at once, polling never finds a key, nothing is written anywhere.
-std::unique_ptr<FrontEnd> MakeAnsweringFrontEnd();
-
 // The drivers of a PC the programs run on.
 constexpr ResidentDrivers kProgramDrivers{.adi_display = true, .dos_mouse = true};
 
-// Boots a fresh machine with those drivers and the front end given, or
-// without one the answering front end. Tests boot through
+// Boots a fresh machine with those drivers and the front end given. Without
+// one, a blocked key read is answered with Esc at once, polling never finds
+// a key, and nothing is written anywhere. Tests boot through
 // tests/support/machine.h, which builds on this.
 void BootTestMachine(const Settings& settings = Settings{},
                      const ResidentDrivers& drivers = kProgramDrivers,
