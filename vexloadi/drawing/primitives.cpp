@@ -53,6 +53,10 @@ PointChain::PointChain(WalkMode mode, bool entity_coords) {
     }
   }
   view_3d_ = CurrentView.View3DActive;
+  separable_ = !extruded_ && !deep_ && !view_3d_;
+  for (int i = 0; i < frame_count_; ++i) {
+    if (frames_[i]->rotated || frames_[i]->has_extrusion) separable_ = false;
+  }
   const Viewport& v = CurrentViewport();
   scale_x_ = v.scale_x;
   scale_y_ = v.scale_y;

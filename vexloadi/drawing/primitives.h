@@ -65,7 +65,30 @@ class PointChain {
     return {scale_x_ * x - offset_x_, scale_y_ * y - offset_y_};
   }
 
+  // Whether the device x of a point depends on its x alone and its device y
+  // on its y alone: no extrusion, rotation or 3D view on the way. Then MapX
+  // and MapY give the two coordinates operator() gives, each through the
+  // same operations, and a run of points on a grid can find each column and
+  // each row once.
+  bool Separable() const { return separable_; }
+  double MapX(double x) const { return MapAxis<0>(x); }
+  double MapY(double y) const { return MapAxis<1>(y); }
+
  private:
+  template <int kAxis>
+  double MapAxis(double a) const {
+    if (blocks_) {
+      a += offset_[kAxis];
+      for (int i = 0; i < frame_count_; ++i) {
+        const InsertFrame& f = *frames_[i];
+        double p = a - f.origin[kAxis];
+        if (f.scaled) p *= kAxis == 0 ? f.scale_x : f.scale_y;
+        a = p + f.origin[kAxis];
+      }
+    }
+    return kAxis == 0 ? scale_x_ * a - offset_x_ : scale_y_ * a - offset_y_;
+  }
+
   Point3 EntityPointToWorld(const Point3& p) const;
   Point3 BlocksToWorld(const Point3& p) const;
 
@@ -84,6 +107,7 @@ class PointChain {
   bool view_3d_ = false;
   double scale_x_ = 1.0, scale_y_ = 1.0;
   double offset_x_ = 0.0, offset_y_ = 0.0;
+  bool separable_ = false;
 };
 
 // A single point through the chain.
@@ -101,12 +125,16 @@ inline DevicePoint MapViewPoint(double x, double y) {
 // current viewport draws nothing. Only the screen is asked: other line
 // outputs clip in their own way (or not at all), so for them it is false.
 bool HullBeyondViewport(const DevicePoint* points, int count);
-// Hands a vector to the line output hook, each coordinate truncated.
-inline void EmitVector(const DevicePoint& a, const DevicePoint& b, int16_t c) {
+// Hands a vector in device dots to the line output hook.
+inline void EmitDots(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t c) {
   if (Display.LineOutput == nullptr || Walk.vectors_left == 0) return;
   --Walk.vectors_left;
-  Display.LineOutput(TruncateToInt32(a.x), TruncateToInt32(a.y), TruncateToInt32(b.x),
-                     TruncateToInt32(b.y), c);
+  Display.LineOutput(x1, y1, x2, y2, c);
+}
+// Hands a vector to the line output hook, each coordinate truncated.
+inline void EmitVector(const DevicePoint& a, const DevicePoint& b, int16_t c) {
+  EmitDots(TruncateToInt32(a.x), TruncateToInt32(a.y), TruncateToInt32(b.x), TruncateToInt32(b.y),
+           c);
 }
 
 }  // namespace vexloadi

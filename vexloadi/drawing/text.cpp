@@ -113,6 +113,8 @@ struct GlyphExtent {
 
 struct GlyphExtents {
   GlyphExtent glyph[kStrokeGlyphCount];
+  // The rows that the points of all glyphs span.
+  int min_y = 0, max_y = 0;
   GlyphExtents() {
     for (int i = 0; i < kStrokeGlyphCount; ++i) {
       GlyphExtent& e = glyph[i];
@@ -136,6 +138,13 @@ struct GlyphExtents {
           g += 5;
         }
       }
+    }
+    bool any = false;
+    for (const GlyphExtent& e : glyph) {
+      if (e.empty) continue;
+      if (!any) min_y = e.min_y, max_y = e.max_y;
+      min_y = std::min(min_y, e.min_y), max_y = std::max(max_y, e.max_y);
+      any = true;
     }
   }
 };
@@ -192,6 +201,52 @@ bool TextBeyondViewport(const GlyphPen& pen, const char* string, size_t length) 
   return HullBeyondViewport(corners, n);
 }
 
+// One glyph whose columns and rows are in device dots already; returns its
+// advance byte. The strokes are those of DrawGlyph, and so is the current
+// point before the first one: the device origin.
+int DrawGlyphInDots(int16_t colour, const uint8_t* g, const int32_t* column, const int32_t* row) {
+  int32_t x = 0, y = 0;
+  for (;;) {
+    const uint8_t tag = g[0];
+    if (tag == kGlyphEnd) return g[1];
+    if (tag == kGlyphDrawTo) {
+      const int32_t x2 = column[g[1]], y2 = row[g[2]];
+      EmitDots(x, y, x2, y2, colour);
+      x = x2, y = y2;
+      g += 3;
+    } else {
+      x = column[g[3]], y = row[g[4]];
+      EmitDots(column[g[1]], row[g[2]], x, y, colour);
+      g += 5;
+    }
+  }
+}
+
+// A string without thickness whose chain is separable: the device x of a
+// glyph point depends on its column alone and its device y on its row
+// alone, so each row of the string and each column of a glyph goes through
+// the chain and is truncated once, by the same operations as a whole point,
+// and a stroke costs a look-up per coordinate.
+void DrawStringInDots(const GlyphPen& pen, const char* string, size_t length) {
+  // Only the rows and columns the glyphs use are filled, and only they are
+  // read.
+  int32_t row[256];
+  for (int gy = kGlyphExtents.min_y; gy <= kGlyphExtents.max_y; ++gy)
+    row[gy] = TruncateToInt32(pen.chain->MapY(pen.mirror_y ? -(gy - kBaseline) : gy - kBaseline));
+  int32_t column[256];
+  double u0 = pen.u0;
+  for (size_t p = 0; p < length; ++p) {
+    const int index = TextGlyphAt(string, length, p);
+    const GlyphExtent& e = kGlyphExtents.glyph[index];
+    if (!e.empty) {
+      for (int gx = e.min_x; gx <= e.max_x; ++gx)
+        column[gx] = TruncateToInt32(pen.chain->MapX(pen.mirror_x ? u0 - gx : u0 + gx));
+    }
+    const int advance = DrawGlyphInDots(pen.colour, StrokeGlyph(index), column, row);
+    u0 += pen.mirror_x ? -(advance + 2) : advance + 2;
+  }
+}
+
 }  // namespace
 
 void DrawStrokeText(int16_t c, double x, double y, double z, double height, const char* string,
@@ -214,7 +269,11 @@ void DrawStrokeText(int16_t c, double x, double y, double z, double height, cons
   pen.chain = &chain;
 
   const size_t length = std::strlen(string);
-  if (!TextBeyondViewport(pen, string, length)) {
+  if (TextBeyondViewport(pen, string, length)) {
+    // Nothing of it can be seen.
+  } else if (chain.Separable() && !pen.thick) {
+    DrawStringInDots(pen, string, length);
+  } else {
     for (size_t p = 0; p < length; ++p) {
       int advance = DrawGlyph(pen, StrokeGlyph(TextGlyphAt(string, length, p)));
       pen.u0 += pen.mirror_x ? -(advance + 2) : advance + 2;
