@@ -123,7 +123,7 @@ void RedrawAll() {
 void ViewerLoop() {
   for (;;) {
     // The host's title names the file of the current viewport.
-    char title_path[80];
+    char title_path[kPathBytes];
     ViewportPath(title_path);
     pc::dos::ShowHostTitle(title_path);
     const Viewport& v = CurrentViewport();
