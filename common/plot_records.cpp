@@ -24,12 +24,6 @@ size_t PlotFileFromBytes(const void* bytes, size_t count, PlotFileHeader* header
   return (count - sizeof(PlotFileHeader)) / sizeof(PlotRecord);
 }
 
-PlotRecord PlotRecordAt(const void* bytes) {
-  PlotRecord r;
-  std::memcpy(static_cast<void*>(&r), bytes, sizeof r);
-  return r;
-}
-
 namespace {
 
 bool Positive(double v, double at_most) {

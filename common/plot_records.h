@@ -78,8 +78,13 @@ size_t PlotSettingsFromBytes(const void* bytes, size_t count, PlotSettings* sett
 // number of records.
 size_t PlotFileFromBytes(const void* bytes, size_t count, PlotFileHeader* header,
                          const PlotRecord** records);
-// One record out of bytes that need not be aligned.
-PlotRecord PlotRecordAt(const void* bytes);
+// One record out of bytes that need not be aligned; inline, as the plot
+// program takes every record of the file once a band.
+inline PlotRecord PlotRecordAt(const void* bytes) {
+  PlotRecord r;
+  std::memcpy(static_cast<void*>(&r), bytes, sizeof r);
+  return r;
+}
 
 // Bytes of the record that matter: a file shorter than this cannot hold
 // settings (the unused tail may be missing).

@@ -24,7 +24,15 @@ void SendEscape(const char* format, int value) {
   SendText(text);
 }
 
+// A row without its trailing zero bytes; blank stretches are passed over
+// eight bytes at a time.
 int UsedLength(const uint8_t* bytes, int n) {
+  while (n >= 8) {
+    uint64_t eight;
+    std::memcpy(&eight, bytes + n - 8, sizeof eight);
+    if (eight != 0) break;
+    n -= 8;
+  }
   while (n > 0 && bytes[n - 1] == 0) --n;
   return n;
 }
@@ -114,10 +122,17 @@ void SendBytes(const uint8_t* bytes, int n) {
     for (int i = 0; i < n; ++i) pc::dos::PrinterOutput(bytes[i]);
     return;
   }
-  for (int i = 0; i < n; ++i) {
+  while (n > 0) {
     if (p.output_count == kOutputBufferBytes) FlushOutput();
-    uint8_t b = bytes[i];
-    p.output_buffer[p.output_count++] = b == kDosEndOfFile ? kEndOfFileStandIn : b;
+    const int take = std::min(n, kOutputBufferBytes - p.output_count);
+    uint8_t* const into = p.output_buffer + p.output_count;
+    for (int i = 0; i < take; ++i) {
+      const uint8_t b = bytes[i];
+      into[i] = b == kDosEndOfFile ? kEndOfFileStandIn : b;
+    }
+    p.output_count += take;
+    bytes += take;
+    n -= take;
   }
 }
 
