@@ -1,14 +1,22 @@
 // How fast the file manager scans a drive into its tree and file lists: a
-// generated tree of 1,000 directories and 10,000 files (a few hundred of
+// generated tree of 1,111 directories and 10,000 files (a few hundred of
 // them drawings and slides), and the same ten times larger, beside `find`
 // over the same folders in the same run.
+//
+// ScanTree is the shell's scan in one running program: the first scan of
+// the three names every folder, the others are the scans the shell makes
+// again each time it comes back to the tree (after a drawing was viewed,
+// a drive changed). FirstScanTree is the first scan alone, of a program
+// just started: every iteration on a machine booted afresh.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "pc/core/testing.h"
 #include "pc/dos/drives.h"
@@ -44,11 +52,14 @@ std::string GeneratedTree(int scale) {
     }
   }
   std::ofstream(root + "/.complete") << count;
+  // An archive is a tree nobody writes to: its folders' time stamps are
+  // seconds old (a folder changed within the stamps' grain is read again
+  // at every search), whether the tree was made a moment ago or not.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   return root;
 }
 
-void ScanTree(benchmark::State& state) {
-  std::string root = GeneratedTree(int(state.range(0)));
+void BootOnTree(const std::string& root) {
   pc::Settings settings;
   settings.start_dir = root;
   settings.program_dir = root;
@@ -59,19 +70,44 @@ void ScanTree(benchmark::State& state) {
   pc::dos::InitDrives(settings);
   ResetProgramState();
   FileList.FileSpec = FileFilter::kBoth;
+}
+
+// The shell's scan as a shell cycle starts it; the directories in the tree.
+int Scan() {
+  NewTreeRoot();
+  ScanDirectory("C:", false);
+  DrawTreeConnectors();
   int nodes = 0;
-  for (auto _ : state) {
-    NewTreeRoot();
-    ScanDirectory("C:", false);
-    DrawTreeConnectors();
-    nodes = 0;
-    for (DirNode* n = Tree.root; n != nullptr; n = n->next) ++nodes;
-    FreeTree();
-  }
+  for (DirNode* n = Tree.root; n != nullptr; n = n->next) ++nodes;
+  FreeTree();
+  return nodes;
+}
+
+void ScanTree(benchmark::State& state) {
+  std::string root = GeneratedTree(int(state.range(0)));
+  BootOnTree(root);
+  int nodes = 0;
+  for (auto _ : state) nodes = Scan();
   state.counters["directories"] = nodes;
   pc::dos::ResetDrives();
 }
 BENCHMARK(ScanTree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void FirstScanTree(benchmark::State& state) {
+  std::string root = GeneratedTree(int(state.range(0)));
+  int nodes = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    BootOnTree(root);
+    state.ResumeTiming();
+    nodes = Scan();
+    state.PauseTiming();
+    pc::dos::ResetDrives();
+    state.ResumeTiming();
+  }
+  state.counters["directories"] = nodes;
+}
+BENCHMARK(FirstScanTree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The processor time of the children waited for so far.
 double ChildrenCpuSeconds() {

@@ -47,6 +47,8 @@ rows+='|BM_GeneratedDrawingTo(Framebuffer|Counter|CountingDriver)$|ScanTree/|Fin
       show("  and the driver drawing into its framebuffer", ratio("BM_GeneratedDrawingToFramebuffer", "BM_GeneratedDrawingToCountingDriver"))
       show("tree scan / find, 1,111 folders", ratio("ScanTree/1", "FindTree/1"))
       show("tree scan / find, 11,101 folders", ratio("ScanTree/10", "FindTree/10"))
+      show("first tree scan of a program / find, 1,111 folders", ratio("FirstScanTree/1", "FindTree/1"))
+      show("first tree scan of a program / find, 11,101 folders", ratio("FirstScanTree/10", "FindTree/10"))
       show("100k-vector LaserJet plot, whole process", time("Process/PlotLaserJet") \
            (before != "" ? ", before " time("Process/PlotLaserJet/before") : ""))
     }'
