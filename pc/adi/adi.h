@@ -153,12 +153,7 @@ class Screen {
   uint8_t At(int x, int y) const { return pixels_[size_t(y) * size_t(width_) + size_t(x)]; }
 
   void Plot(int x, int y, Ink ink) {
-    // Compared unsigned, a coordinate left of or above the screen is as far
-    // off as one beyond its right or bottom edge.
-    if (unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_)) return;
-    blank_ = false;
-    uint8_t& dot = pixels_[size_t(y) * size_t(width_) + size_t(x)];
-    dot = ink.invert ? uint8_t(dot ^ kInvertMask) : ink.index;
+    if (SetDot(x, y, ink)) Touch(Rect{x, y, x, y});
   }
   // Bresenham, ends included, clipped to the screen.
   void Line(int x1, int y1, int x2, int y2, Ink ink) {
@@ -171,7 +166,7 @@ class Screen {
     if (!ink.invert && std::max(unsigned(x2 - x1 + 1), unsigned(y2 - y1 + 1)) <= 2u &&
         std::max(unsigned(x1), unsigned(x2)) < unsigned(width_) &&
         std::max(unsigned(y1), unsigned(y2)) < unsigned(height_)) {
-      blank_ = false;
+      lines_ = true;
       uint8_t* const dots = pixels_.get();
       const size_t width = size_t(width_);
       dots[size_t(y1) * width + size_t(x1)] = ink.index;
@@ -190,6 +185,21 @@ class Screen {
   void ScrollUp(int dots, Ink fill);
 
  private:
+  // One dot, unless it lies off the screen; whether it was on it.
+  bool SetDot(int x, int y, Ink ink) {
+    // Compared unsigned, a coordinate left of or above the screen is as far
+    // off as one beyond its right or bottom edge.
+    if (unsigned(x) >= unsigned(width_) || unsigned(y) >= unsigned(height_)) return false;
+    uint8_t& dot = pixels_[size_t(y) * size_t(width_) + size_t(x)];
+    dot = ink.invert ? uint8_t(dot ^ kInvertMask) : ink.index;
+    return true;
+  }
+  // `r`, within the screen, may now hold dots other than 0.
+  void Touch(const Rect& r) {
+    drawn_ = drawn_.Empty() ? r
+                            : Rect{std::min(drawn_.x1, r.x1), std::min(drawn_.y1, r.y1),
+                                   std::max(drawn_.x2, r.x2), std::max(drawn_.y2, r.y2)};
+  }
   void LineOfDots(int x1, int y1, int x2, int y2, Ink ink);
   // A line with an end off the screen, cut to it. Out of the way of the
   // lines within the screen, which are mostly a dot or two.
@@ -200,10 +210,14 @@ class Screen {
 
   int width_ = 0;
   int height_ = 0;
-  // Every dot 0 (as the screen starts): a clear of the whole screen then
-  // writes nothing, so that the pages of the framebuffer are touched only
-  // where something is drawn.
-  bool blank_ = true;
+  // Where dots other than 0 may be (the screen starts with none): anywhere
+  // once a line has been drawn, and otherwise only within the box around
+  // every box, character and area put on the screen. A clear in black
+  // writes only there, so that the pages of the framebuffer are touched
+  // only where something was drawn. Lines, which come by the million, only
+  // set the flag; a clear of the whole screen in black forgets both.
+  bool lines_ = false;
+  Rect drawn_;
   // Zeroed by the host as it is first touched: a run that never shows
   // graphics never pays for the framebuffer.
   struct Free {

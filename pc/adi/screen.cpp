@@ -54,11 +54,12 @@ void Screen::Reset(int width, int height) {
   height_ = height;
   pixels_.reset(static_cast<uint8_t*>(std::calloc(size_t(width) * size_t(height), 1)));
   if (pixels_ == nullptr) throw std::bad_alloc();
-  blank_ = true;
+  lines_ = false;
+  drawn_ = Rect{};
 }
 
 void Screen::LineOfDots(int x1, int y1, int x2, int y2, Ink ink) {
-  blank_ = false;
+  lines_ = true;
   // Lines within the screen are drawn exactly as given. Compared unsigned,
   // a coordinate left of or above the screen is as far off as one beyond
   // its right or bottom edge.
@@ -119,10 +120,24 @@ void Screen::DrawLine(int x1, int y1, int x2, int y2, Put put) {
 void Screen::Fill(const Rect& r, Ink ink) {
   Rect c = Intersect(r, Bounds());
   if (c.Empty()) return;
-  const bool whole_black = c.x1 == 0 && c.y1 == 0 && c.x2 == width_ - 1 && c.y2 == height_ - 1 &&
-                           !ink.invert && ink.index == 0;
-  if (whole_black && blank_) return;
-  blank_ = whole_black;
+  if (!ink.invert && ink.index == 0) {
+    if (!lines_) {
+      // Beyond what was drawn the dots are 0 already; when the clear covers
+      // all of it, the screen is black again.
+      const Rect under = Intersect(c, drawn_);
+      if (under.Empty()) return;
+      if (under.x1 == drawn_.x1 && under.y1 == drawn_.y1 && under.x2 == drawn_.x2 &&
+          under.y2 == drawn_.y2) {
+        drawn_ = Rect{};
+      }
+      c = under;
+    } else if (c.x1 == 0 && c.y1 == 0 && c.x2 == width_ - 1 && c.y2 == height_ - 1) {
+      lines_ = false;
+      drawn_ = Rect{};
+    }
+  } else {
+    Touch(c);
+  }
   const size_t count = size_t(c.Width());
   for (int y = c.y1; y <= c.y2; ++y) {
     uint8_t* row = &pixels_[size_t(y) * size_t(width_) + size_t(c.x1)];
@@ -138,11 +153,14 @@ void Screen::Character(int x, int y, uint8_t code, int cell_width, int cell_heig
                        Ink bg) {
   // Cells of another size than the font's take the nearest font dot.
   const uint8_t* glyph = Cp437Glyph8x16(code);
+  const Rect cell = Intersect(Rect{x, y, x + cell_width - 1, y + cell_height - 1}, Bounds());
+  if (cell.Empty()) return;
+  Touch(cell);
   for (int row = 0; row < cell_height; ++row) {
     uint8_t bits = glyph[row * kFontCellHeight / cell_height];
     for (int column = 0; column < cell_width; ++column) {
       bool on = (bits & (0x80 >> (column * kFontCellWidth / cell_width))) != 0;
-      Plot(x + column, y + row, on ? fg : bg);
+      SetDot(x + column, y + row, on ? fg : bg);
     }
   }
 }
@@ -155,7 +173,8 @@ void Screen::CopyOut(const Rect& r, uint8_t* area) const {
 }
 
 void Screen::CopyIn(const Rect& r, const uint8_t* area) {
-  blank_ = false;
+  if (r.Empty()) return;
+  Touch(r);
   for (int y = r.y1; y <= r.y2 && !r.Empty(); ++y) {
     std::memcpy(&pixels_[size_t(y) * size_t(width_) + size_t(r.x1)], area, size_t(r.Width()));
     area += r.Width();
@@ -163,10 +182,14 @@ void Screen::CopyIn(const Rect& r, const uint8_t* area) {
 }
 
 void Screen::ScrollUp(int dots, Ink fill) {
-  blank_ = false;
   dots = std::clamp(dots, 0, height_);
-  size_t kept = size_t(height_ - dots) * size_t(width_);
-  std::memmove(pixels_.get(), pixels_.get() + size_t(dots) * size_t(width_), kept);
+  // What was drawn moves up with the rows; a screen all 0 stays so.
+  if (lines_ || !drawn_.Empty()) {
+    size_t kept = size_t(height_ - dots) * size_t(width_);
+    std::memmove(pixels_.get(), pixels_.get() + size_t(dots) * size_t(width_), kept);
+    // The rows freed below keep their dots until the fill.
+    if (!lines_) drawn_.y1 = std::max(0, drawn_.y1 - dots);
+  }
   Fill(Rect{0, height_ - dots, width_ - 1, height_ - 1}, fill);
 }
 

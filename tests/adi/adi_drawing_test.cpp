@@ -1,6 +1,8 @@
 // Vectors, boxes, colours and text on the driver's framebuffer.
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -149,6 +151,65 @@ TEST_F(AdiDrawing, LinesAreClippedToTheScreen) {
   Send({32, 0, -5, 319, -5, 3, 2, 0});       // above it
   EXPECT_EQ(Dots(), before);
   Vector(-32768, -32768, 32767, 32767, 4);  // corner to corner: no hang, no crash
+}
+
+TEST_F(AdiDrawing, ClearsWriteOnlyWhereSomethingWasDrawnAndLeaveThePictureAModelHolds) {
+  // A clear in black writes only where dots other than 0 may be: random
+  // boxes, clears, lines and characters, each followed by the screen a
+  // plain model of it holds.
+  std::mt19937 random(24);
+  auto between = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  std::vector<uint8_t> model(320 * 200, 0);
+  auto set = [&](int x, int y, int colour) {
+    if (x < 0 || x >= 320 || y < 0 || y >= 200) return;
+    uint8_t& dot = model[size_t(y * 320 + x)];
+    dot = colour == -1 ? uint8_t(dot ^ 0xFF) : uint8_t(colour);
+  };
+  auto box = [&](int x1, int y1, int x2, int y2, int colour) {
+    for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y)
+      for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x) set(x, y, colour);
+  };
+  const int colours[] = {0, 0, 0, 5, 200, -1};
+  for (int step = 0; step < 3000; ++step) {
+    const int kind = between(0, 9);
+    if (kind == 0) {
+      Fill(0, 0, 319, 199, 0);
+      box(0, 0, 319, 199, 0);
+    } else if (kind <= 3) {
+      const int x1 = between(-20, 340), y1 = between(-20, 220);
+      const int x2 = between(-20, 340), y2 = between(-20, 220);
+      const int colour = colours[between(0, 5)];
+      Fill(x1, y1, x2, y2, colour);
+      box(x1, y1, x2, y2, colour);
+    } else if (kind == 4) {
+      Send({3, 0, 0});  // the graphics area: x 0 to 255, screen y 16 to 143
+      box(0, 16, 255, 143, 0);
+    } else if (kind <= 6) {
+      // Lines of a dot or two anywhere, even just off the screen; longer
+      // ones within it (a line cut to the screen may step otherwise).
+      int x1 = between(-1, 320), y1 = between(-1, 200);
+      int x2 = x1 + between(-1, 1), y2 = y1 + between(-1, 1);
+      if (between(0, 1) == 0) {
+        x1 = between(0, 319), y1 = between(0, 199);
+        x2 = between(0, 319), y2 = std::clamp(y1 + between(-40, 40), 0, 199);
+      }
+      const int colour = kind == 5 ? 3 : -1;
+      Send({32, int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), int16_t(colour), 2, 0});
+      for (auto [x, y] : BresenhamDots(x1, y1, x2, y2)) set(x, y, colour);
+    } else {
+      const int column = between(0, 39), row = between(0, 12);
+      const int bg = between(1, 255), fg = between(0, 255);
+      const char text[2] = {char(between(1, 255)), 0};
+      Text(text, column, row, bg, fg);
+      const uint8_t* glyph = pc::Cp437Glyph8x16(uint8_t(text[0]));
+      for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x)
+          set(column * 8 + x, row * 16 + y, (glyph[y] & (0x80 >> x)) != 0 ? fg : bg);
+    }
+    ASSERT_EQ(Dots(), model) << "step " << step << ", kind " << kind;
+  }
 }
 
 TEST_F(AdiDrawing, InvertedDrawingTwiceRestoresTheScreen) {
