@@ -7,15 +7,15 @@
 # with why, in the allowlist. Fails on one that is not listed, and on a
 # listed one that is gone (so that the list stays true).
 #
-#   tools/static_state.sh ALLOWLIST OBJECT_DIR...
+#   tools/static_state.sh ALLOWLIST LIBRARY_OR_OBJECT_DIR...
 #
-# Each OBJECT_DIR is a target's object folder (build/vexloadi/CMakeFiles/
-# vexloadi_lib.dir); its *.o files are read. The allowlist has one entry a
+# A library is read whole; of an object folder (a program's, such as
+# build/vexloadi/CMakeFiles/vexloadi.dir) its *.o files are. The allowlist has one entry a
 # line, "symbol # why", the symbol as `nm -C` names it; "#" starts a comment.
 set -euo pipefail
 
 if (($# < 2)); then
-  echo "usage: $0 ALLOWLIST OBJECT_DIR..." >&2
+  echo "usage: $0 ALLOWLIST LIBRARY_OR_OBJECT_DIR..." >&2
   exit 2
 fi
 allowlist="$1"
@@ -24,34 +24,45 @@ shift
 found="$(mktemp)" allowed="$(mktemp)" raw="$(mktemp)"
 trap 'rm -f "$found" "$allowed" "$raw"' EXIT
 
+# nm's sysv lines: name|value|class|type|size|line|section, after a line
+# "Symbols from FILE[MEMBER]:" for each object.
+scan() {
+  nm -C --defined-only -f sysv "$1" | awk -F'|' '
+    /^Symbols from / { object = $0; sub(/^Symbols from /, "", object); sub(/:$/, "", object); next }
+    {
+      class = $3; gsub(/ /, "", class)
+      if (class !~ /^[bBdDuV]$/) next
+      section = $7; gsub(/[ \t]/, "", section)
+      if (section !~ /^\.(data|bss|tdata|tbss)/ || section ~ /^\.data\.rel\.ro/) next
+      name = $1; sub(/ +$/, "", name)
+      # What the compiler makes: type descriptions and the guards of
+      # function-local statics (the statics themselves are listed).
+      if (name ~ /^(typeinfo|vtable|VTT|construction vtable|guard variable|DW\.ref)/) next
+      if (name ~ /^(std::|__gnu_cxx::)/) next
+      n = split(object, parts, "/")
+      print name "\t" parts[n]
+    }' >>"$raw"
+}
+
 objects=0
-for dir in "$@"; do
-  if [ ! -d "$dir" ]; then
-    echo "static_state: no object folder $dir (is the tree built?)" >&2
+for place in "$@"; do
+  if [ -f "$place" ]; then
+    objects=$((objects + 1))
+    scan "$place"
+  elif [ -d "$place" ]; then
+    while IFS= read -r -d '' object; do
+      objects=$((objects + 1))
+      scan "$object"
+    done < <(find "$place" -name '*.o' -print0)
+  else
+    echo "static_state: no $place (is the tree built?)" >&2
     exit 2
   fi
-  while IFS= read -r -d '' object; do
-    objects=$((objects + 1))
-    # sysv format: name|value|class|type|size|line|section
-    nm -C --defined-only -f sysv "$object" | awk -F'|' -v object="${object#"$dir"/}" -v dir="$(basename "$dir")" '
-      {
-        class = $3; gsub(/ /, "", class)
-        if (class !~ /^[bBdDuV]$/) next
-        section = $7; gsub(/[ \t]/, "", section)
-        if (section !~ /^\.(data|bss|tdata|tbss)/ || section ~ /^\.data\.rel\.ro/) next
-        name = $1; sub(/ +$/, "", name)
-        # What the compiler makes: type descriptions and the guards of
-        # function-local statics (the statics themselves are listed).
-        if (name ~ /^(typeinfo|vtable|VTT|construction vtable|guard variable|DW\.ref)/) next
-        if (name ~ /^(std::|__gnu_cxx::)/) next
-        print name "\t" dir "/" object
-      }' >>"$raw"
-  done < <(find "$dir" -name '*.o' -print0)
 done
 sort -t$'\t' -k1,1 -u "$raw" >"$found"
 
 if ((objects == 0)); then
-  echo "static_state: no object files found" >&2
+  echo "static_state: nothing to read" >&2
   exit 2
 fi
 
@@ -85,6 +96,6 @@ while IFS= read -r symbol; do
 done <"$allowed"
 
 if ((status == 0)); then
-  echo "static_state: $(wc -l <"$found") statics in $objects objects, each allowed for its reason"
+  echo "static_state: $(wc -l <"$found") statics in $objects libraries and objects, each allowed for its reason"
 fi
 exit $status
