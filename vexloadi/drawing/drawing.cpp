@@ -133,13 +133,18 @@ uint32_t DrawingFileSize() {
 
 uint32_t ReadDrawingAt(int64_t offset, void* destination, uint32_t count) {
   auto* out = static_cast<uint8_t*>(destination);
-  std::memset(out, 0, count);
-  if (!Drawing.source.open || offset < 0 || offset >= Drawing.source.size) return 0;
+  if (!Drawing.source.open || offset < 0 || offset >= Drawing.source.size) {
+    std::memset(out, 0, count);
+    return 0;
+  }
   uint32_t available = uint32_t(std::min<int64_t>(count, int64_t(Drawing.source.size) - offset));
+  std::memset(out + available, 0, count - available);
   if (Drawing.source.memory != nullptr) {
     std::memcpy(out, Drawing.source.memory + offset, available);
     return available;
   }
+  // A read that fails part of the way leaves zeros behind what it gave.
+  std::memset(out, 0, available);
   uint32_t position = 0;
   if (pc::dos::Seek(Drawing.source.handle, int32_t(offset), pc::dos::kSeekSet, &position) !=
       pc::dos::kOk)

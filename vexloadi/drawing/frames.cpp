@@ -46,14 +46,10 @@ void PushInsertFrame(double x, double y, double z, double sx, double sy, double 
   if (Frames.current == nullptr) ResetInsertFrames();
   // A frame popped before is taken again: every text and insert pushes one,
   // and the heap need not be asked each time.
+  // Every field but the extrusion matrix (built with an extrusion, read
+  // only with one) is set below, and the frames below it stay its child.
   InsertFrame* f = Frames.current->child;
-  if (f != nullptr) {
-    InsertFrame* kept = f->child;
-    *f = InsertFrame{};
-    f->child = kept;
-  } else {
-    f = NewFrame();
-  }
+  if (f == nullptr) f = NewFrame();
   f->offset[0] = Frames.current->offset[0] + x;
   f->offset[1] = Frames.current->offset[1] + y;
   f->offset[2] = Frames.current->offset[2] + z;
@@ -64,8 +60,11 @@ void PushInsertFrame(double x, double y, double z, double sx, double sy, double 
   f->scale_y = sy;
   f->scale_z = sz;
   f->scaled = !(sx == 1.0 && sy == 1.0 && sz == 1.0);
+  f->extrusion = Point3{0.0, 0.0, 1.0};
   f->has_extrusion = false;
   f->rotated = rotation != 0.0;
+  f->cos = 1.0;
+  f->sin = 0.0;
   if (f->rotated) {
     f->cos = std::cos(rotation);
     f->sin = std::sin(rotation);

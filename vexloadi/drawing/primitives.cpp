@@ -143,6 +143,14 @@ bool ArcBeyondViewport(const PointChain& chain, double cx, double cy, double r, 
   if (Display.LineOutput != &DrawLine) return false;
   DevicePoint corners[8];
   int n = 0;
+  if (chain.Separable()) {
+    // The same corners from two columns and two rows; the top, where the
+    // chain does not look at z, has them too.
+    const double xs[2] = {chain.MapX(cx + -r), chain.MapX(cx + r)};
+    const double ys[2] = {chain.MapY(cy + -r), chain.MapY(cy + r)};
+    for (int corner = 0; corner < 4; ++corner) corners[n++] = {xs[corner & 1], ys[corner >> 1]};
+    return HullBeyondViewport(corners, n);
+  }
   for (int level = 0; level < (thick ? 2 : 1); ++level) {
     const double zz = level == 0 ? z : z + Entity.thickness;
     for (int corner = 0; corner < 4; ++corner)
@@ -187,7 +195,11 @@ void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, Walk
   // its square's corners instead of its chords.
   if ((i1 - i0) / k > 8 && ArcBeyondViewport(chain, cx, cy, r, z, thick)) return;
 
-  const double start_x = cx + r * std::cos(s), start_y = cy + r * std::sin(s);
+  // A start at zero (every circle's) has the cosine 1 and the sine the
+  // angle itself (+0 or -0), as the library gives them.
+  const bool at_zero = s == 0.0;
+  const double start_x = cx + r * (at_zero ? 1.0 : std::cos(s));
+  const double start_y = cy + r * (at_zero ? s : std::sin(s));
   DevicePoint p = chain(start_x, start_y, z);
   DevicePoint t;
   if (thick) t = chain(start_x, start_y, z + Entity.thickness);

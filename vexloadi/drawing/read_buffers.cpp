@@ -77,25 +77,30 @@ void FreeReadBuffers() {
 
 void SeekEntity(int32_t o) {
   if (!Buffers.allocated) return;
+  ReadBuffer* b = &Buffers.entity;
   if (o < Drawing.header.block_start) {
-    ReadBuffer& e = Buffers.entity;
-    if (InBuffer(e, o)) {
-      e.position = uint32_t(o - e.start);
+    if (InBuffer(*b, o)) {
+      b->position = uint32_t(o - b->start);
     } else {
-      Fill(e, o);
+      Fill(*b, o);
     }
   } else if (InBuffer(Buffers.block_a, o)) {
-    Buffers.block_a.position = uint32_t(o - Buffers.block_a.start);
+    b = &Buffers.block_a;
+    b->position = uint32_t(o - b->start);
     Buffers.a_used_last = true;
   } else if (InBuffer(Buffers.block_b, o)) {
-    Buffers.block_b.position = uint32_t(o - Buffers.block_b.start);
+    b = &Buffers.block_b;
+    b->position = uint32_t(o - b->start);
     Buffers.a_used_last = false;
   } else {
     Buffers.a_used_last = !Buffers.a_used_last;
-    Fill(BlockBufferUsedLast(), o);
+    b = &BlockBufferUsedLast();
+    Fill(*b, o);
   }
   Buffers.offset = o;
-  AimReads();
+  // The buffer just taken is the one the reads from here take (AimReads).
+  Buffers.reading = b->data != nullptr ? b : nullptr;
+  Buffers.reading_until = o < Drawing.header.block_start ? Drawing.header.block_start : INT64_MAX;
 }
 
 void ReadEntityBytesRefilling(void* destination, uint32_t count) {
