@@ -65,6 +65,7 @@ struct HostPrinter {
   // keep, which `job_kept` then says.
   std::vector<uint8_t> job;
   bool job_kept = true;
+  FarPtr service = 0;  // the BIOS printer service's routine, at 17h unless a program took it
 };
 
 HostPrinter& Printer() {
@@ -215,7 +216,7 @@ uint8_t Put(HostPrinter& p, uint8_t byte) {
     return StatusBits(false);
   p.pending.push_back(byte);
   // Off line, the bytes wait for the next status question.
-  if (!p.failed && Open(p) && p.pending.size() >= kBlockBytes) Flush(p);
+  if (!p.failed && (p.fd >= 0 || Open(p)) && p.pending.size() >= kBlockBytes) Flush(p);
   return StatusBits(!p.failed);
 }
 
@@ -254,7 +255,8 @@ void InstallPrinter(const std::string& setting) {
   } else if (!setting.empty()) {
     std::cerr << "vexlo: VEXLO_LPT1 must be file:PATH or pipe:COMMAND; there is no printer\n";
   }
-  SetVector(0x17, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { PrinterService(r); }));
+  p.service = RegisterRoutine([](Regs& r, std::span<const uint16_t>) { PrinterService(r); });
+  SetVector(0x17, p.service);
 }
 
 void ClosePrinter() {
@@ -291,7 +293,15 @@ uint8_t PrintByte(int port, uint8_t byte) {
 
 namespace pc::dos {
 
+// DOS passes the byte on to the BIOS printer service. While that is the
+// machine's own, the byte is handed to it without the interrupt: a plot
+// prints a million bytes one at a time.
 void PrinterOutput(uint8_t byte) {
+  HostPrinter& p = Printer();
+  if (GetVector(0x17) == p.service) {
+    Put(p, byte);
+    return;
+  }
   bios::PrintByte(0, byte);
 }
 

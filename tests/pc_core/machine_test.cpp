@@ -16,6 +16,7 @@
 #include "pc/core/regs.h"
 #include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
+#include "pc/printer/printer.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -227,6 +228,32 @@ TEST(Interrupts, RoutinesAndFarAddressesKeepTheirMeaning) {
   EXPECT_EQ(pc::HostAddress(pc::FarAddress(&blocks[0])), &blocks[0]);
   EXPECT_EQ(pc::HostAddress(pc::FarAddress(&blocks[0x8000])), &blocks[0x8000]);
   EXPECT_NE(pc::HostAddress(first), &blocks[0]);
+}
+
+TEST(Printer, DosPrinterOutputGoesThroughAProgramsPrinterService) {
+  vexlo_test::TempDir dir;
+  pc::Settings s;
+  s.lpt1 = "file:" + dir.File("lpt1.prn");
+  pc::BootMachine(s, pc::testing::kProgramDrivers);
+  pc::dos::PrinterOutput('A');
+  // A program that takes the BIOS printer service sees every byte DOS
+  // prints, and passes it on to the service it took over.
+  static pc::FarPtr bios = 0;
+  static std::string seen;
+  seen.clear();
+  bios = pc::GetVector(0x17);
+  pc::SetVector(0x17, pc::RegisterRoutine([](pc::Regs& r, std::span<const uint16_t>) {
+                  if (r.ah() == 0 && r.dx == 0) seen += char(r.al());
+                  pc::CallFar(bios, r, {});
+                }));
+  pc::dos::PrinterOutput('B');
+  pc::dos::PrinterOutput('C');
+  pc::SetVector(0x17, bios);
+  pc::dos::PrinterOutput('D');
+  EXPECT_EQ(seen, "BC");
+  EXPECT_EQ(pc::bios::PrinterStatus(0) & pc::bios::kPrinterNotBusy, pc::bios::kPrinterNotBusy);
+  EXPECT_EQ(vexlo_test::ReadFile(dir.File("lpt1.prn")), "ABCD");
+  pc::ShutdownMachine();
 }
 
 TEST(Screen, ChangesAreTakenTogetherByTheFrontEnd) {
