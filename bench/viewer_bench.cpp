@@ -42,17 +42,15 @@ const std::vector<uint8_t>& Drawing(int which) {
 // The viewer as it stands after opening the drawing: one viewport over the
 // graphics area of a 1024 x 768 display, the drawing fitted.
 bool Open(benchmark::State& state, int which) {
-  static bool booted = false;
-  if (!booted) {
-    pc::Settings settings;
-    settings.mouse = "none";
-    pc::testing::BootTestMachine(settings);
-    ResetProgramState();
-    InitDisplay(0x7A, 0x8077);
-    GoGraphics();
-    ShowMenuBar();
-    booted = true;
-  }
+  // A machine of its own for every run: another bench may have booted
+  // another one since (with other drives, drivers or settings).
+  pc::Settings settings;
+  settings.mouse = "none";
+  pc::testing::BootTestMachine(settings);
+  ResetProgramState();
+  InitDisplay(0x7A, 0x8077);
+  GoGraphics();
+  ShowMenuBar();
   const std::vector<uint8_t>& bytes = Drawing(which);
   if (bytes.empty()) {
     state.SkipWithError("the drawing is not there");
