@@ -109,8 +109,9 @@ void StatOfStatx(const struct statx& x, struct stat* info) {
 bool FolderAccess::Stat(const char* name, struct stat* info) {
   struct statx x = {};
   if (statx(dir_fd_, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &x) != 0) {
-    if (errno != ENOSYS) return false;
-    // A host without statx: every answer comes from the host.
+    // A host without statx (or one that forbids it, as old container
+    // sandboxes do): every answer comes from the host.
+    if (errno != ENOSYS && errno != EPERM) return false;
     plain_ = false;
     return fstatat(dir_fd_, name, info, AT_SYMLINK_NOFOLLOW) == 0;
   }

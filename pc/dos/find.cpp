@@ -208,6 +208,8 @@ uint16_t Next(FindRecord* record, bool just_read) {
   std::string path;
   // Files being created are few and seldom: most searches meet none.
   const bool any_pending = !detail::PendingReplacements().empty();
+  detail::HostEntry pending;   // of an entry being created
+  detail::HostEntry followed;  // where an entry that is a link leads
   for (; index < total; ++index) {
     if (index < dots) {
       if (!(mask & kAttrDirectory) || !detail::FcbMatch(pattern, index == 0 ? kDot : kDotDot)) {
@@ -227,7 +229,6 @@ uint16_t Next(FindRecord* record, bool just_read) {
       if (!detail::FcbMatch(pattern, named.fcb)) continue;
       struct stat link = {};
       // A file being created is seen as it is so far.
-      detail::HostEntry pending;
       bool is_pending =
           any_pending && detail::PendingEntry(folder.chain.back(), named.host, &pending);
       if (is_pending) {
@@ -239,7 +240,6 @@ uint16_t Next(FindRecord* record, bool just_read) {
         if (lstat(path.c_str(), &link) != 0) continue;
       }
       const struct stat* info = &link;
-      detail::HostEntry followed;
       if (S_ISLNK(link.st_mode)) {
         followed = detail::FollowEntry(folder.drive, folder.chain, named.host, named.dos, &link);
         if (followed.state != EntryState::kFound) continue;

@@ -307,6 +307,7 @@ uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out, FolderChec
   const Drive& d = table.drives[drive];
 
   std::vector<std::string_view> tokens;
+  tokens.reserve(8);
   for (size_t start = 0; start <= rest.size();) {
     size_t end = start;
     while (end < rest.size() && !IsSeparator(rest[end])) ++end;
@@ -319,6 +320,7 @@ uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out, FolderChec
 
   std::vector<std::string> parts;
   if (rest.empty() || !IsSeparator(rest[0])) parts = d.current;
+  parts.reserve(parts.size() + tokens.size());
   for (size_t i = 0; i < tokens.size(); ++i) {
     std::string_view token = tokens[i];
     if (token.empty() || token == ".") continue;
@@ -332,12 +334,14 @@ uint16_t ResolvePath(const char* path, bool wildcards, HostPath* out, FolderChec
     if (!CutToShortName(token, wildcards && is_last, &cut)) {
       return is_last ? kFileNotFound : kPathNotFound;
     }
-    parts.push_back(cut);
+    parts.push_back(std::move(cut));
   }
 
   out->drive = drive;
-  out->chain.push_back(d.root);
   size_t folders = names_folder ? parts.size() : parts.size() - 1;
+  out->chain.reserve(folders + 1);
+  out->dos_dirs.reserve(folders);
+  out->chain.push_back(d.root);
   for (size_t i = 0; i < folders; ++i) {
     if (check == FolderCheck::kByOpen) {
       const std::string* host = NamedHostName(out->chain.back(), parts[i]);
