@@ -126,9 +126,7 @@ void ForgetFile() {
   using namespace vexloadi;
   if (DrawingIsOpen()) CloseDrawing();
   if (SlideIsOpen()) CloseSlide();
-  const double screen_aspect = Drawing.screen_aspect;
   Drawing.Reset();
-  Drawing.screen_aspect = screen_aspect;
   Slide.Reset();
   Buffers.Reset();
   Entity.Reset();
@@ -184,8 +182,7 @@ void SetCanvasViewport(const Canvas& canvas) {
   if (!canvas.framebuffer) {
     // Square dots of a canvas of our own.
     Viewports.pixel_aspect = 1.0;
-    Viewer.screen_aspect = double(canvas.width - 1) / double(canvas.height - 1);
-    Drawing.screen_aspect = Viewer.screen_aspect;
+    Viewports.screen_aspect = double(canvas.width - 1) / double(canvas.height - 1);
   }
 }
 

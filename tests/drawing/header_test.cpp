@@ -27,7 +27,7 @@ class Header : public ::testing::Test {
     ResetProgramState();
     Viewports.list[0].x1 = 1000;
     Viewports.list[0].y1 = 700;
-    Drawing.screen_aspect = 1.5;
+    Viewports.screen_aspect = 1.5;
   }
   void TearDown() override { CloseDrawing(); }
 
@@ -120,7 +120,7 @@ TEST_F(Header, StoredViewIsFittedToTheScreensShape) {
   EXPECT_DOUBLE_EQ(Drawing.header.view_centre_y, 6.0);
   EXPECT_DOUBLE_EQ(Drawing.header.view_centre_x, 5.0);
   // Wider screen than view: the centre moves right, the lower left stays.
-  Drawing.screen_aspect = 3.0;
+  Viewports.screen_aspect = 3.0;
   ASSERT_TRUE(Open(w.Build()));
   EXPECT_DOUBLE_EQ(Drawing.header.view_height, 6.0);
   EXPECT_DOUBLE_EQ(Drawing.header.view_centre_x, 5.0 + (6.0 * 3.0 / 2.0 - 6.0) * 2.0 / 2.0);

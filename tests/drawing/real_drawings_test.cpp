@@ -52,7 +52,7 @@ TEST_F(RealDrawings, AcceptedVersionsOpenWithTheManifestHeader) {
     // numbers, so they can be compared with the manifest.
     double aspect = 0.0;
     if (bytes.size() >= 356) std::memcpy(&aspect, bytes.data() + 348, 8);
-    Drawing.screen_aspect = std::isfinite(aspect) && aspect > 0 ? aspect : 1.0;
+    Viewports.screen_aspect = std::isfinite(aspect) && aspect > 0 ? aspect : 1.0;
     pc::TheMachine().screen = pc::TextScreen{};
     bool ok = OpenDrawingFromMemory(reinterpret_cast<const uint8_t*>(bytes.data()),
                                     uint32_t(bytes.size()), 1);

@@ -5,6 +5,7 @@
 #include "vexloadi/drawing/frames.h"
 #include "vexloadi/drawing/read_buffers.h"
 #include "vexloadi/geometry/view.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/reactions.h"
 
 namespace vexloadi {
@@ -230,7 +231,7 @@ void ReadHeaderVariables(int useStoredView) {
   Drawing.header.stored_centre_y = Drawing.header.view_centre_y;
   Drawing.header.stored_height = Drawing.header.view_height;
   Drawing.header.stored_aspect = a;
-  double s = Drawing.screen_aspect;
+  double s = Viewports.screen_aspect;
   double h = Drawing.header.view_height;
   // A drawing whose extents were never set (release 11/12 paper space sheets
   // keep theirs elsewhere; empty drawings have +-1e20) is fitted to its

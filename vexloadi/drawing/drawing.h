@@ -73,10 +73,6 @@ struct DrawingState {
   // broken file cannot supply).
   int layer_table_size = 0;
   int block_table_size = 0;
-  // The shape of the screen (width over height, in square units) that the
-  // stored view is fitted to when a drawing is opened; whoever shows
-  // drawings sets it.
-  double screen_aspect = 4.0 / 3.0;
   DrawingSource source;
 
   // Forgets the open drawing without closing it (tests, after a new boot).

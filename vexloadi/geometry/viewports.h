@@ -1,7 +1,7 @@
 // The viewports: each a rectangle on the graphics area, the mapping of
 // view-plane coordinates to device dots, and the file it shows; which of
-// them is current, how many are in use, the graphics area itself and the
-// display's pixel aspect. The viewer lays them out and chooses the current
+// them is current, how many are in use, the graphics area itself, the
+// display's pixel aspect and the screen's. The viewer lays them out and chooses the current
 // one; what maps to device dots (the display's lines, the cursors, the
 // primitives, the view pipeline, the fit of a file's extents, the clearing
 // of a viewport) reads them here.
@@ -48,6 +48,9 @@ struct ViewportSet {
   // The display's pixel aspect (pixwid / pixhgt): after every fit scale x
   // is scale y divided by it.
   double pixel_aspect = 1.0;
+  // The shape of the graphics area (width over height, in square units),
+  // which a drawing's stored view is fitted to when it is opened.
+  double screen_aspect = 4.0 / 3.0;
 
   // Back to the state before the viewer first ran (tests).
   void Reset() { *this = ViewportSet{}; }

@@ -167,11 +167,10 @@ void ShowMenuBar() {
   SetMouseRange(0, 0, Viewports.graphics_width, Viewports.graphics_height + 2);
   Viewports.pixel_aspect =
       (k.pixwid > 0 && k.pixhgt > 0) ? double(k.pixwid) / double(k.pixhgt) : 1.0;
-  Viewer.screen_aspect = Viewports.graphics_height > 0
-                             ? double(Viewports.graphics_width) /
-                                   double(Viewports.graphics_height) * Viewports.pixel_aspect
-                             : 1.0;
-  Drawing.screen_aspect = Viewer.screen_aspect;
+  Viewports.screen_aspect = Viewports.graphics_height > 0
+                                ? double(Viewports.graphics_width) /
+                                      double(Viewports.graphics_height) * Viewports.pixel_aspect
+                                : 1.0;
   Viewer.title_columns[0] = 0;
   for (int t = 0; t < 4; ++t)
     Viewer.title_columns[t + 1] = int16_t(Viewer.title_columns[t] + int(std::strlen(kTitles[t])));

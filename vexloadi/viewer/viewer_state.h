@@ -1,7 +1,7 @@
-// The viewer's state: the screen aspect, the block view positions, the layer
-// snapshots, and what one run of the viewer keeps: the files, the pointer,
-// list mode, the arrow keys. The viewports, how many are in use and the
-// graphics area they lie on are geometry/viewports.h.
+// The viewer's state: the block view positions, the layer snapshots, and
+// what one run of the viewer keeps: the files, the pointer, list mode, the
+// arrow keys. The viewports, how many are in use, the graphics area they lie
+// on and its aspects are geometry/viewports.h.
 #pragma once
 
 #include "pc/pc.h"
@@ -14,9 +14,6 @@ namespace vexloadi {
 struct ViewerState {
   // Whether the first file handed to the viewer opened when it started.
   bool first_file_opened = false;
-  // The screen aspect (graphics width / height times the pixel aspect), set
-  // when the menu bar is shown.
-  double screen_aspect = 4.0 / 3.0;
   // The block shown in block view and the first row of the block list.
   int block_view_position = 0;
   int block_list_position = 0;
