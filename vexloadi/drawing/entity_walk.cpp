@@ -82,6 +82,12 @@ int16_t ReadInt16() {
   ReadEntityBytes(b, 2);
   return int16_t(b[0] | (b[1] << 8));
 }
+// Doubles that follow one another: one copy where the buffer holds them
+// all, otherwise one read each; the same bytes either way.
+void ReadDoubles(double* out, int n) {
+  if (ReadEntityRun(out, uint32_t(8 * n))) return;
+  for (int i = 0; i < n; ++i) out[i] = ReadDouble();
+}
 uint8_t ReadByte() {
   uint8_t b = 0;
   ReadEntityBytes(&b, 1);
@@ -317,7 +323,9 @@ void Attribute(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, Wa
 
 void Text(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c) {
   Entity.z1 = Entity.z2 = Entity.elevation;
-  double x = ReadDouble(), y = ReadDouble(), height = ReadDouble();
+  double v[3];
+  ReadDoubles(v, 3);
+  const double x = v[0], y = v[1], height = v[2];
   char* string = ReadString();
   double rotation = 0.0, width_factor = 1.0;
   int generation = 0;
@@ -499,7 +507,9 @@ void Face(const RecordHeader& h, int16_t layer, int16_t c, bool points_3d, WalkM
 }
 
 void Line(WalkState& w, const Record& r, WalkMode mode) {
-  double x1 = ReadDouble(), y1 = ReadDouble(), x2 = ReadDouble(), y2 = ReadDouble();
+  double v[4];
+  ReadDoubles(v, 4);
+  double x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3];
   if (!LayerOn(r.layer)) {
     KeyCheck(w);
     return;
@@ -530,15 +540,19 @@ void Point(const Record& r, WalkMode mode) {
 }
 
 void Circle(const Record& r, WalkMode mode) {
-  double cx = ReadDouble(), cy = ReadDouble(), radius = ReadDouble();
+  double v[3];
+  ReadDoubles(v, 3);
+  const double cx = v[0], cy = v[1], radius = v[2];
   if (!LayerOn(r.layer)) return;
   if (r.h.options & 0x01) ReadExtrusion();
   DrawArc(r.c, cx, cy, radius, 0.0, kTwoPi, mode);
 }
 
 void Arc(WalkState& w, const Record& r, WalkMode mode) {
-  double cx = ReadDouble(), cy = ReadDouble(), radius = ReadDouble();
-  double s = ReadDouble(), e = ReadDouble();
+  double v[5];
+  ReadDoubles(v, 5);
+  const double cx = v[0], cy = v[1], radius = v[2];
+  double s = v[3], e = v[4];
   if (s < 0.0) s += kTwoPi;
   if (s > e) e += kTwoPi;
   double sweep = e - s;
@@ -554,7 +568,7 @@ void Arc(WalkState& w, const Record& r, WalkMode mode) {
 // Traces and solids: four corners, drawn as their outline.
 void Quad(WalkState& w, const Record& r, WalkMode mode) {
   double v[8];
-  for (double& d : v) d = ReadDouble();
+  ReadDoubles(v, 8);
   Entity.z1 = Entity.z2 = Entity.elevation;
   if (!LayerOn(r.layer)) {
     KeyCheck(w);
@@ -633,7 +647,10 @@ Head ReadRecordHead(WalkState& w, WalkMode mode, int16_t inherited_layer, int16_
     }
   }
   if (h.flags & 0x02) Skip(release_12 ? 2 : 1);
-  const bool carries_z = Drawing.header.AC1006Layout && (h.type % 20 == 1 || h.type % 20 == 2);
+  // Types 1, 2, 21 and 22 (lines, points, 3D lines and faces: a type
+  // modulo 20 of 1 or 2), as a set of bits over the types 0 to 23.
+  constexpr uint32_t kTypesCarryingZ = (1u << 1) | (1u << 2) | (1u << 21) | (1u << 22);
+  const bool carries_z = Drawing.header.AC1006Layout && ((kTypesCarryingZ >> h.type) & 1u) != 0;
   if (carries_z) {
     r.points_3d = (h.flags & 0x04) == 0;
   } else if (h.flags & 0x04) {

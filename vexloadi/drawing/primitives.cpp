@@ -113,6 +113,21 @@ void DrawViewSegment(int16_t c, double x1, double y1, double x2, double y2) {
   EmitVector(MapViewPoint(x1, y1), MapViewPoint(x2, y2), c);
 }
 
+namespace {
+
+// HullBeyondViewport's test on the bounds of the hull.
+bool BoundsBeyondViewport(double min_x, double max_x, double min_y, double max_y) {
+  // A dot for the truncation of the ends, and room for the rounding of the
+  // chain at large coordinates.
+  const double margin =
+      1.0 + 1e-9 * (std::fabs(min_x) + std::fabs(max_x) + std::fabs(min_y) + std::fabs(max_y));
+  const Viewport& v = CurrentViewport();
+  return max_x < v.x0 - margin || min_x > v.x1 + margin || max_y < v.y0 - margin ||
+         min_y > v.y1 + margin;
+}
+
+}  // namespace
+
 bool HullBeyondViewport(const DevicePoint* points, int count) {
   if (Display.LineOutput != &DrawLine || count <= 0) return false;
   double min_x = points[0].x, max_x = points[0].x, min_y = points[0].y, max_y = points[0].y;
@@ -124,13 +139,7 @@ bool HullBeyondViewport(const DevicePoint* points, int count) {
     min_y = std::min(min_y, q.y);
     max_y = std::max(max_y, q.y);
   }
-  // A dot for the truncation of the ends, and room for the rounding of the
-  // chain at large coordinates.
-  const double margin =
-      1.0 + 1e-9 * (std::fabs(min_x) + std::fabs(max_x) + std::fabs(min_y) + std::fabs(max_y));
-  const Viewport& v = CurrentViewport();
-  return max_x < v.x0 - margin || min_x > v.x1 + margin || max_y < v.y0 - margin ||
-         min_y > v.y1 + margin;
+  return BoundsBeyondViewport(min_x, max_x, min_y, max_y);
 }
 
 namespace {
@@ -141,16 +150,19 @@ namespace {
 bool ArcBeyondViewport(const PointChain& chain, double cx, double cy, double r, double z,
                        bool thick) {
   if (Display.LineOutput != &DrawLine) return false;
+  if (chain.Separable()) {
+    // The corners are the four pairs of two columns and two rows (the top,
+    // where the chain does not look at z, has the same), so that their hull
+    // is bounded by those.
+    const double x0 = chain.MapX(cx + -r), x1 = chain.MapX(cx + r);
+    const double y0 = chain.MapY(cy + -r), y1 = chain.MapY(cy + r);
+    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
+      return false;
+    return BoundsBeyondViewport(std::min(x0, x1), std::max(x0, x1), std::min(y0, y1),
+                                std::max(y0, y1));
+  }
   DevicePoint corners[8];
   int n = 0;
-  if (chain.Separable()) {
-    // The same corners from two columns and two rows; the top, where the
-    // chain does not look at z, has them too.
-    const double xs[2] = {chain.MapX(cx + -r), chain.MapX(cx + r)};
-    const double ys[2] = {chain.MapY(cy + -r), chain.MapY(cy + r)};
-    for (int corner = 0; corner < 4; ++corner) corners[n++] = {xs[corner & 1], ys[corner >> 1]};
-    return HullBeyondViewport(corners, n);
-  }
   for (int level = 0; level < (thick ? 2 : 1); ++level) {
     const double zz = level == 0 ? z : z + Entity.thickness;
     for (int corner = 0; corner < 4; ++corner)

@@ -40,6 +40,21 @@ void SeekEntity(int32_t offset);
 // holds is a copy, and every other read (a refill, no buffers, a field
 // longer than a buffer) takes the long way.
 void ReadEntityBytesRefilling(void* destination, uint32_t count);
+// count bytes in one copy when the buffer in use holds them all and every
+// read of a part of them would start where this one does (below the block
+// section, or in it): what reads of the parts one by one would give. False,
+// with nothing read, otherwise.
+inline bool ReadEntityRun(void* destination, uint32_t count) {
+  ReadBuffer* b = Buffers.reading;
+  if (b == nullptr || Buffers.offset + count > Buffers.reading_until ||
+      uint64_t(b->position) + count > b->size) {
+    return false;
+  }
+  std::memcpy(destination, b->data + b->position, count);
+  b->position += count;
+  Buffers.offset += count;
+  return true;
+}
 inline void ReadEntityBytes(void* destination, uint32_t count) {
   ReadBuffer* b = Buffers.reading;
   if (b != nullptr && Buffers.offset < Buffers.reading_until &&
