@@ -88,6 +88,22 @@ Machine::~Machine() {
   EndParts();
 }
 
+void* Machine::FindPart(const void* key, std::shared_ptr<void> (*make)()) {
+  PartSeen& seen = seen_[reinterpret_cast<uintptr_t>(key) % kPartsSeen];
+  for (const PartRecord& part : parts_) {
+    if (part.key == key) {
+      seen = {key, part.record.get()};
+      return part.record.get();
+    }
+  }
+  // Made before it is listed: a part may ask for others as it is made.
+  std::shared_ptr<void> record = make();
+  void* made = record.get();
+  parts_.push_back({key, std::move(record)});
+  seen = {key, made};
+  return made;
+}
+
 void Machine::EndParts() {
   while (!parts_.empty()) {
     // A part that goes may make another; that one goes in the next round.

@@ -169,6 +169,10 @@ class Machine {
   };
   static constexpr size_t kPartsSeen = 32;
 
+  // The part of `key`, made by `make` when there is none yet; remembered
+  // in seen_.
+  void* FindPart(const void* key, std::shared_ptr<void> (*make)());
+
   uint32_t empty_polls_ = 0;
   bool screen_changed_ = true;
   std::vector<PartRecord> parts_;
@@ -176,23 +180,15 @@ class Machine {
 };
 
 template <typename T>
-T& Machine::Part() {
+inline T& Machine::Part() {
   const void* key = &detail::kPartKey<T>;
   // The timer and the far heap are asked for at every key check and
-  // allocation: a part found once is found again in one step.
-  PartSeen& seen = seen_[(reinterpret_cast<uintptr_t>(key) >> 3) % kPartsSeen];
-  if (seen.key == key) return *static_cast<T*>(seen.record);
-  for (const PartRecord& part : parts_) {
-    if (part.key == key) {
-      seen = {key, part.record.get()};
-      return *static_cast<T*>(part.record.get());
-    }
-  }
-  auto record = std::make_shared<T>();
-  T& made = *record;
-  parts_.push_back({key, std::move(record)});
-  seen = {key, &made};
-  return made;
+  // allocation: a part found once is found again in a few instructions.
+  const PartSeen& seen = seen_[reinterpret_cast<uintptr_t>(key) % kPartsSeen];
+  if (seen.key == key) [[likely]]
+    return *static_cast<T*>(seen.record);
+  return *static_cast<T*>(
+      FindPart(key, [] { return std::shared_ptr<void>(std::make_shared<T>()); }));
 }
 
 namespace detail {
