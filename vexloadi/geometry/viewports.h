@@ -1,10 +1,11 @@
 // The viewports: each a rectangle on the graphics area, the mapping of
 // view-plane coordinates to device dots, and the file it shows; which of
-// them is current, how many are in use, the graphics area itself, the
-// display's pixel aspect and the screen's. The viewer lays them out and chooses the current
-// one; what maps to device dots (the display's lines, the cursors, the
-// primitives, the view pipeline, the fit of a file's extents, the clearing
-// of a viewport) reads them here.
+// them is current, how many are in use, the graphics area itself, and the
+// aspects of its dots and of the whole. The viewer lays them out and chooses
+// the current one; what maps to device dots (the display's lines, the
+// cursors, the primitives, the view pipeline, the fit of a file's extents,
+// the clearing of a viewport, the opening of a drawing at its stored view)
+// reads them here.
 #pragma once
 
 #include "pc/pc.h"
