@@ -349,39 +349,41 @@ uint64_t MinorStep(int32_t major, int32_t minor) {
 // The dots of a segment that lies wholly in the band. In the band's layout
 // one axis moves the bit of a byte, and every eighth step the byte by
 // `carry` (the LaserJet's x: 1; the Epson's rows: a row group); the other
-// axis moves the byte by its stride. b1 and sb are the bit axis's first
-// coordinate and its step (+1 or -1).
+// axis moves the byte by its stride. b1 is the bit axis's first
+// coordinate, kSign its step (+1 or -1).
 //
 // The longer axis is the bit axis: dots one after another would fall into
 // one byte, each or-ing of it waiting on the one before, so the dots are
 // set in eight passes of every eighth dot, where each dot has a byte of its
 // own. `base` is the byte of the shorter axis's start, `minor_stride` its
 // step.
-void TraceAlongBits(uint8_t* band, int32_t b1, int32_t sb, int32_t carry, int32_t base,
-                    int32_t minor_stride, int32_t major, int32_t minor) {
+template <int kSign>
+void TraceAlongBits(uint8_t* band, int32_t b1, int32_t carry, int32_t base, int32_t minor_stride,
+                    int32_t major, int32_t minor) {
   const uint64_t step = MinorStep(major, minor);
   for (int32_t j = 0; j < 8 && j <= major; ++j) {
-    const int32_t b = b1 + sb * j;
+    const int32_t b = b1 + kSign * j;
     const uint8_t mask = uint8_t(0x80u >> (b & 7));
     int32_t at = base + (b >> 3) * carry;
     uint64_t sum = step * uint64_t(j + 1);
     for (int32_t i = j; i <= major; i += 8) {
       band[at + int32_t(sum >> 32) * minor_stride] |= mask;
       sum += 8 * step;
-      at += sb * carry;
+      at += kSign * carry;
     }
   }
 }
 
 // The longer axis moves the byte by `major_stride` from `at`: every dot has
 // a byte of its own.
-void TraceAcrossBits(uint8_t* band, int32_t b1, int32_t sb, int32_t carry, int32_t at,
-                     int32_t major_stride, int32_t major, int32_t minor) {
+template <int kSign>
+void TraceAcrossBits(uint8_t* band, int32_t b1, int32_t carry, int32_t at, int32_t major_stride,
+                     int32_t major, int32_t minor) {
   const uint64_t step = MinorStep(major, minor);
   uint64_t sum = 0;
   for (int32_t i = 0; i <= major; ++i) {
     sum += step;
-    const int32_t b = b1 + sb * int32_t(sum >> 32);
+    const int32_t b = b1 + kSign * int32_t(sum >> 32);
     band[at + (b >> 3) * carry] |= uint8_t(0x80u >> (b & 7));
     at += major_stride;
   }
@@ -420,16 +422,20 @@ void RasterLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   if (inside && p.set_dot == SetDotLaser) {
     const int32_t row_bytes = p.bytes_per_row;
     if (adx >= ady) {
-      TraceAlongBits(band, x1, 1, 1, r * row_bytes, sy * row_bytes, adx, ady);
+      TraceAlongBits<1>(band, x1, 1, r * row_bytes, sy * row_bytes, adx, ady);
     } else {
-      TraceAcrossBits(band, x1, 1, 1, r * row_bytes, sy * row_bytes, ady, adx);
+      TraceAcrossBits<1>(band, x1, 1, r * row_bytes, sy * row_bytes, ady, adx);
     }
   } else if (inside && p.set_dot == SetDotEpson) {
     const int32_t width = p.page_width;
-    if (adx >= ady) {
-      TraceAcrossBits(band, r, sy, width, x1, 1, adx, ady);
+    if (adx >= ady && sy >= 0) {
+      TraceAcrossBits<1>(band, r, width, x1, 1, adx, ady);
+    } else if (adx >= ady) {
+      TraceAcrossBits<-1>(band, r, width, x1, 1, adx, ady);
+    } else if (sy > 0) {
+      TraceAlongBits<1>(band, r, width, x1, 1, ady, adx);
     } else {
-      TraceAlongBits(band, r, sy, width, x1, 1, ady, adx);
+      TraceAlongBits<-1>(band, r, width, x1, 1, ady, adx);
     }
   } else {
     TraceSegment(x1, y1, x2, y2, p.set_dot);
