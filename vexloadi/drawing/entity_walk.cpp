@@ -84,7 +84,7 @@ int16_t ReadInt16() {
 }
 // Doubles that follow one another: one copy where the buffer holds them
 // all, otherwise one read each; the same bytes either way.
-void ReadDoubles(double* out, int n) {
+[[gnu::always_inline]] inline void ReadDoubles(double* out, int n) {
   if (ReadEntityRun(out, uint32_t(8 * n))) return;
   for (int i = 0; i < n; ++i) out[i] = ReadDouble();
 }

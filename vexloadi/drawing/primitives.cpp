@@ -37,7 +37,7 @@ DevicePoint Add(const DevicePoint& a, const DevicePoint& b, const DevicePoint& m
 PointChain::PointChain(WalkMode mode, bool entity_coords) {
   if (entity_coords && Entity.has_extrusion) {
     extruded_ = true;
-    BuildEntityMatrix(entity_matrix_, Entity.extrusion);
+    BuildEntityMatrix(*new (&entity_matrix_.m) Matrix4, Entity.extrusion);
   }
   const InsertFrame* f = Frames.current;
   if (mode != WalkMode::kDrawing && f != nullptr) {
@@ -66,7 +66,7 @@ PointChain::PointChain(WalkMode mode, bool entity_coords) {
 
 Point3 PointChain::EntityPointToWorld(const Point3& p) const {
   Point3 out;
-  TransformPoint(out, entity_matrix_, p);
+  TransformPoint(out, entity_matrix_.m, p);
   return out;
 }
 

@@ -96,7 +96,12 @@ class PointChain {
   static constexpr int kMaxFrames = 6;
 
   bool extruded_ = false;
-  Matrix4 entity_matrix_;
+  // Made only for an extruded entity (a chain is made for every arc and
+  // string): without one it stays unset instead of being cleared.
+  union EntityMatrix {
+    EntityMatrix() {}
+    Matrix4 m;
+  } entity_matrix_;
   bool blocks_ = false;
   double offset_[3] = {0.0, 0.0, 0.0};  // the current frame's
   // The frames that transform, from the current one up; a chain with more

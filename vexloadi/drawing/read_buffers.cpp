@@ -24,7 +24,7 @@ ReadBuffer& BlockBufferUsedLast() {
 }
 
 bool InBuffer(const ReadBuffer& b, int64_t o) {
-  return b.data != nullptr && b.start <= o && o <= b.end;
+  return InReadBuffer(b, o);
 }
 
 // The buffer that reads from the current offset take, for the short way.
@@ -75,7 +75,7 @@ void FreeReadBuffers() {
   Buffers = ReadBuffers{};
 }
 
-void SeekEntity(int32_t o) {
+void SeekEntityRefilling(int32_t o) {
   if (!Buffers.allocated) return;
   ReadBuffer* b = &Buffers.entity;
   if (o < Drawing.header.block_start) {

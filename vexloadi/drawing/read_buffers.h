@@ -3,6 +3,7 @@
 #pragma once
 
 #include "pc/pc.h"
+#include "vexloadi/drawing/drawing.h"
 
 namespace vexloadi {
 
@@ -35,7 +36,24 @@ extern ReadBuffers Buffers;
 
 void SetupReadBuffers();
 void FreeReadBuffers();
-void SeekEntity(int32_t offset);
+// A seek to where the buffer that reads take holds the bytes (most of them:
+// to the next record of the same level) moves its position only; every
+// other seek takes the long way. The buffers are tried in the same order.
+void SeekEntityRefilling(int32_t offset);
+inline bool InReadBuffer(const ReadBuffer& b, int64_t o) {
+  return b.data != nullptr && b.start <= o && o <= b.end;
+}
+inline void SeekEntity(int32_t o) {
+  ReadBuffer* b = Buffers.reading;
+  const bool below = o < Drawing.header.block_start;
+  if (b != nullptr && below == (b == &Buffers.entity) && InReadBuffer(*b, o) &&
+      (b != &Buffers.block_b || !InReadBuffer(Buffers.block_a, o))) {
+    b->position = uint32_t(o - b->start);
+    Buffers.offset = o;
+    return;
+  }
+  SeekEntityRefilling(o);
+}
 // Every field of every record comes through here: a read that its buffer
 // holds is a copy, and every other read (a refill, no buffers, a field
 // longer than a buffer) takes the long way.

@@ -156,7 +156,14 @@ const GlyphExtents kGlyphExtents;
 // is affine, so its corners hold every stroke.
 bool TextBeyondViewport(const GlyphPen& pen, const char* string, size_t length) {
   if (Display.LineOutput != &DrawLine) return false;
-  const auto at = [&pen](double u, double v, double w) { return (*pen.chain)(u, v, w); };
+  const PointChain& chain = *pen.chain;
+  const bool apart = chain.Separable();
+  // A point of the box: by its column and row where the chain keeps them
+  // apart (the same bits as the whole point).
+  const auto at = [&chain, apart](double u, double v, double w) -> DevicePoint {
+    if (apart) return {chain.MapX(u), chain.MapY(v)};
+    return chain(u, v, w);
+  };
   // A string that starts on the viewport is drawn without finding its box:
   // most strings of a drawing seen whole do.
   const DevicePoint start = at(0.0, 0.0, 0.0);
