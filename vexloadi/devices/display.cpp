@@ -224,11 +224,20 @@ void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
   // The viewer may have made another viewport current since the last line.
   const Viewport& viewport = CurrentViewport();
   const ClipRectangle clip{viewport.x0, viewport.y0, viewport.x1, viewport.y1};
-  const uint16_t code1 = RegionCode(clip, x1, y1), code2 = RegionCode(clip, x2, y2);
-  if ((code1 & code2) != 0) return;
-  if ((code1 | code2) != 0) {
-    ClipAndSendVector(clip, x1, y1, x2, y2, colour);
-    return;
+  // Most lines lie wholly inside: each end tested with one comparison an
+  // axis, the others given their region codes.
+  const int32_t width = int32_t(clip.xmax) - clip.xmin, height = int32_t(clip.ymax) - clip.ymin;
+  const auto inside = [&](int32_t x, int32_t y) {
+    return uint32_t(x) - uint32_t(int32_t(clip.xmin)) <= uint32_t(width) &&
+           uint32_t(y) - uint32_t(int32_t(clip.ymin)) <= uint32_t(height);
+  };
+  if (width < 0 || height < 0 || !inside(x1, y1) || !inside(x2, y2)) {
+    const uint16_t code1 = RegionCode(clip, x1, y1), code2 = RegionCode(clip, x2, y2);
+    if ((code1 & code2) != 0) return;
+    if ((code1 | code2) != 0) {
+      ClipAndSendVector(clip, x1, y1, x2, y2, colour);
+      return;
+    }
   }
   // Wholly inside: nothing to cut, only the ends ordered as the clipper
   // leaves them.
