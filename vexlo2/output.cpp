@@ -53,23 +53,24 @@ void FlushOutput() {
 
 }  // namespace
 
+// The printer is asked after the band whether it took it: the question
+// hands it what it holds, one host write a band rather than a row.
 void OutputBand() {
   PlotState& p = Plot;
   if (p.settings.printer == kPlotLaserJet) {
     for (int32_t r = 8; r < p.band_height + 8; ++r) {
       const uint8_t* row = p.BandBuffer + r * p.bytes_per_row;
       SendLaserRow(row, UsedLength(row, p.bytes_per_row));
-      if (!p.output_open) WaitForPrinter();
       if (p.CancelFlag != 0) return;
     }
   } else {
     for (int32_t g = 1; g <= (p.band_height + 8) / 8 - 1; ++g) {
       const uint8_t* group = p.BandBuffer + g * p.page_width;
       SendEpsonRow(group, UsedLength(group, p.page_width));
-      if (!p.output_open) WaitForPrinter();
       if (p.CancelFlag != 0) return;
     }
   }
+  if (!p.output_open) WaitForPrinter();
 }
 
 void SendLaserStart() {
