@@ -46,17 +46,17 @@ enum class Output { kCounter, kCountingDriver, kFramebuffer };
 // A packet handler that reads each packet's opcode where it lies, as the
 // display driver's does, and counts the vectors.
 uint64_t driver_vectors = 0;
+// Registered on the machine of the run that asks: a routine goes with its
+// machine.
 pc::FarPtr CountingDriver() {
-  static const pc::FarPtr handler =
-      pc::RegisterRoutine([](pc::Regs&, std::span<const uint16_t> stack) {
-        if (stack.size() < 3) return;
-        const auto* packet =
-            static_cast<const uint8_t*>(pc::HostAddress(pc::MakeFar(stack[1], stack[0])));
-        if (packet != nullptr && stack[2] >= 2 && (packet[0] | packet[1] << 8) == kAdiVector) {
-          ++driver_vectors;
-        }
-      });
-  return handler;
+  return pc::RegisterRoutine([](pc::Regs&, std::span<const uint16_t> stack) {
+    if (stack.size() < 3) return;
+    const auto* packet =
+        static_cast<const uint8_t*>(pc::HostAddress(pc::MakeFar(stack[1], stack[0])));
+    if (packet != nullptr && stack[2] >= 2 && (packet[0] | packet[1] << 8) == kAdiVector) {
+      ++driver_vectors;
+    }
+  });
 }
 
 std::vector<uint8_t> LargestRealDrawing() {
@@ -77,19 +77,15 @@ std::vector<uint8_t> GeneratedDrawing() {
 
 // One viewport on a 1024 x 768 driver, the vectors going to `output`.
 void Prepare(Output output) {
-  static bool booted = false;
-  static pc::FarPtr display_driver = 0;
-  if (!booted) {
-    pc::Settings settings;
-    settings.mouse = "none";
-    pc::testing::BootTestMachine(settings);
-    ResetProgramState();
-    InitDisplay(0x7A, 0x8077);
-    ShowMenuBar();
-    display_driver = Display.handler;
-    booted = true;
-  }
-  Display.handler = output == Output::kCountingDriver ? CountingDriver() : display_driver;
+  // A machine of its own for every run: another bench may have booted
+  // another one since.
+  pc::Settings settings;
+  settings.mouse = "none";
+  pc::testing::BootTestMachine(settings);
+  ResetProgramState();
+  InitDisplay(0x7A, 0x8077);
+  ShowMenuBar();
+  if (output == Output::kCountingDriver) Display.handler = CountingDriver();
   Viewports.count = 1;
   Viewports.current_index = 0;
   Viewports.list[0] = Viewport{};
