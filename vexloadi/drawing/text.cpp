@@ -75,10 +75,10 @@ bool IsDigit(char c) {
 
 }  // namespace
 
-int TextGlyphAt(const char* string, size_t length, size_t& p) {
-  uint8_t code = uint8_t(string[p]);
-  int index = (code < 32 || code > 157) ? 0 : code - 32;
-  if (index != 5 || p + 1 >= length || string[p + 1] != '%') return index;
+// The glyph at a '%' (index 5), which may start a sequence.
+int TextSequenceGlyphAt(const char* string, size_t length, size_t& p) {
+  const int index = 5;
+  if (p + 1 >= length || string[p + 1] != '%') return index;
   p += 2;
   char k = p < length ? string[p] : '\0';
   if (k == '%') return 5;
