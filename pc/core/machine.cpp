@@ -43,6 +43,9 @@ void BootMachine(const Settings& settings, const ResidentDrivers& drivers,
   for (auto& row : m.screen.cells) {
     for (auto& cell : row) cell = 0x0720;
   }
+  // What the ROM and the resident programs of a PC do at power-on, in that
+  // order: each step fills this new machine's vectors and parts. Nothing
+  // is reset here, as nothing of an ended machine is left to reset.
   detail::InstallInterruptControllers();
   detail::InstallBios();
   detail::InstallProfile();
