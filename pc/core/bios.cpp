@@ -42,6 +42,12 @@ void KeyboardService(Regs& r) {
 // card has (bit 2 the VGA modes, bit 1 MCGA). What the card is comes from
 // the machine profile.
 // The tables the video BIOS hands out the addresses of.
+// The BIOS's own routines, to tell whether a program has taken their
+// interrupts since.
+struct BiosRoutines {
+  FarPtr keyboard = 0;
+};
+
 struct VideoTables {
   uint8_t functionality[16] = {};
   uint8_t configuration[8] = {};
@@ -156,7 +162,10 @@ namespace detail {
 
 void InstallBios() {
   SetVector(0x10, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { VideoService(r); }));
-  SetVector(0x16, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { KeyboardService(r); }));
+  const FarPtr keyboard =
+      RegisterRoutine([](Regs& r, std::span<const uint16_t>) { KeyboardService(r); });
+  SetVector(0x16, keyboard);
+  TheMachine().Part<BiosRoutines>().keyboard = keyboard;
   SetVector(0x1A, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { TimeService(r); }));
   // An AT's IRQ 9 is the PC's IRQ 2 moved to the second controller: its
   // BIOS handler ends the interrupt there and raises 0Ah.
@@ -174,7 +183,16 @@ namespace pc::bios {
 bool KeyWaiting() {
   Regs r;
   r.ax = 0x0100;
-  Int86(0x16, r);
+  // The programs look for a key after every entity they draw. While no
+  // program has taken the keyboard interrupt, its BIOS service is called as
+  // the interrupt would call it, after a safe point, without the far call.
+  Machine& m = TheMachine();
+  if (GetVector(0x16) == m.Part<BiosRoutines>().keyboard) {
+    m.SafePoint();
+    KeyboardService(r);
+  } else {
+    Int86(0x16, r);
+  }
   return !r.zero();
 }
 

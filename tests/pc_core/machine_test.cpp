@@ -256,6 +256,29 @@ TEST(Printer, DosPrinterOutputGoesThroughAProgramsPrinterService) {
   pc::ShutdownMachine();
 }
 
+TEST(KeyScript, AKeyCheckGoesThroughAProgramsKeyboardService) {
+  Boot("k");
+  // A program that takes the keyboard interrupt sees every key check and
+  // may answer it itself; given back, the BIOS answers again.
+  static pc::FarPtr bios = 0;
+  static int checks = 0;
+  checks = 0;
+  bios = pc::GetVector(0x16);
+  pc::SetVector(0x16, pc::RegisterRoutine([](pc::Regs& r, std::span<const uint16_t>) {
+                  if (r.ah() != 0x01) return pc::CallFar(bios, r, {});
+                  ++checks;
+                  r.flags &= uint16_t(~pc::Regs::kZero);
+                  r.ax = 0x2D78;
+                }));
+  EXPECT_TRUE(pc::bios::KeyWaiting());
+  EXPECT_TRUE(pc::bios::KeyWaiting());
+  EXPECT_EQ(checks, 2);
+  pc::SetVector(0x16, bios);
+  EXPECT_FALSE(pc::bios::KeyWaiting());
+  EXPECT_EQ(checks, 2);
+  pc::ShutdownMachine();
+}
+
 TEST(Screen, ChangesAreTakenTogetherByTheFrontEnd) {
   pc::Machine& m = Boot("");
   m.TakeScreenChange();
