@@ -74,8 +74,10 @@ TEST(ReadBuffers, EveryReadGivesTheFileBytesAtItsOffset) {
       const uint32_t count = what == 2 && random() % 50 == 0
                                  ? Buffers.block_a.size + uint32_t(random() % 100)
                                  : uint32_t(random() % 41);
-      std::vector<uint8_t> got(count, 0xEE);
+      // One byte more, so that a read of none still has somewhere to go.
+      std::vector<uint8_t> got(count + 1, 0xEE);
       ReadEntityBytes(got.data(), count);
+      got.pop_back();
       if (!seeked_below || offset < block_start)
         ASSERT_EQ(got, FileBytes(file, offset, count)) << "step " << step << " at " << offset;
       offset += count;
