@@ -187,7 +187,8 @@ bool KeyWaiting() {
   // program has taken the keyboard interrupt, its BIOS service is called as
   // the interrupt would call it, after a safe point, without the far call.
   Machine& m = TheMachine();
-  if (GetVector(0x16) == m.Part<BiosRoutines>().keyboard) {
+  const FarPtr bios = m.Part<BiosRoutines>().keyboard;
+  if (bios != 0 && GetVector(0x16) == bios) {
     m.SafePoint();
     KeyboardService(r);
   } else {
