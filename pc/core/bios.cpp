@@ -37,17 +37,17 @@ void KeyboardService(Regs& r) {
   }
 }
 
-// Video BIOS 1Bh: the state record whose first four bytes point at the
-// static functionality table; byte 2 of that table says which modes the
-// card has (bit 2 the VGA modes, bit 1 MCGA). What the card is comes from
-// the machine profile.
-// The tables the video BIOS hands out the addresses of.
 // The BIOS's own routines, to tell whether a program has taken their
 // interrupts since.
 struct BiosRoutines {
   FarPtr keyboard = 0;
 };
 
+// Video BIOS 1Bh: the state record whose first four bytes point at the
+// static functionality table; byte 2 of that table says which modes the
+// card has (bit 2 the VGA modes, bit 1 MCGA). What the card is comes from
+// the machine profile.
+// The tables the video BIOS hands out the addresses of.
 struct VideoTables {
   uint8_t functionality[16] = {};
   uint8_t configuration[8] = {};
