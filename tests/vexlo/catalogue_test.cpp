@@ -97,7 +97,20 @@ struct Archive {
     return fs::canonical(dir.path()).string() + "/" + name;
   }
   std::vector<std::string> Query(const std::string& sql) const { return Rows(db, sql); }
+  // The archive's first `count` drawings, in their folders.
+  void AddDrawings(int count) const {
+    for (int n = 0; n < count; ++n)
+      WriteBytes(dir.File(vexlo_tools::ArchivePath(uint64_t(n))),
+                 vexlo_tools::BuildArchiveDrawing(uint64_t(n)));
+  }
 };
+
+// The environment of this process, for a program started beside it.
+std::vector<std::string> ThisEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  return env;
+}
 
 // A drawing with what a catalogue must find: layers off and frozen, the
 // %% codes, an attribute and its definition's default, a dimension's own
@@ -334,12 +347,9 @@ TEST(VexloIndex, AFileThatCannotBeReadIsKeptWithItsMessageAndTheRunGoesOn) {
 TEST(VexloIndex, ARunKilledHalfWayLeavesAConsistentCatalogue) {
   Archive a;
   constexpr int kFiles = 1500;
-  for (int n = 0; n < kFiles; ++n)
-    WriteBytes(a.dir.File(vexlo_tools::ArchivePath(uint64_t(n))),
-               vexlo_tools::BuildArchiveDrawing(uint64_t(n)));
+  a.AddDrawings(kFiles);
   TempDir scratch;
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  const std::vector<std::string> env = ThisEnvironment();
   const pid_t pid =
       vexlo_test::StartProgram(kVexlo, {"index", "--db", a.db, "-j", "2", a.dir.path()}, env,
                                scratch.path(), scratch.File("out"), scratch.File("err"));
@@ -388,12 +398,9 @@ TEST(VexloIndex, ARunKilledHalfWayLeavesAConsistentCatalogue) {
 TEST(VexloIndex, AWorkerKilledCostsItsFileUntilTheNextRun) {
   Archive a;
   constexpr int kFiles = 1500;
-  for (int n = 0; n < kFiles; ++n)
-    WriteBytes(a.dir.File(vexlo_tools::ArchivePath(uint64_t(n))),
-               vexlo_tools::BuildArchiveDrawing(uint64_t(n)));
+  a.AddDrawings(kFiles);
   TempDir scratch;
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  const std::vector<std::string> env = ThisEnvironment();
   // The kill comes at a moment of its own: a worker between two files, or
   // a run already done, loses nothing, and that run is made again afresh.
   int status = 0;
@@ -441,12 +448,9 @@ TEST(VexloIndex, AWorkerKilledCostsItsFileUntilTheNextRun) {
 TEST(VexloIndex, SeveralProcessesIndexAndSearchOneCatalogueAtOnce) {
   Archive a;
   constexpr int kFiles = 400;
-  for (int n = 0; n < kFiles; ++n)
-    WriteBytes(a.dir.File(vexlo_tools::ArchivePath(uint64_t(n))),
-               vexlo_tools::BuildArchiveDrawing(uint64_t(n)));
+  a.AddDrawings(kFiles);
   TempDir scratch;
-  std::vector<std::string> env;
-  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  const std::vector<std::string> env = ThisEnvironment();
   const std::string part = a.dir.File("P0000/S0001");
   std::vector<pid_t> runs;
   for (const std::string& folder : {a.dir.path(), part, a.dir.path()}) {
