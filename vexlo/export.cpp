@@ -29,7 +29,7 @@ namespace vexlo {
 
 const char kExportHelp[] =
     "Usage: vexlo export [-f svg|pdf|png] [-o OUT | -d DIR] [--view stored|extents]\n"
-    "                    [--size WxH] [--paper PAPER] [--scale 1:N --units mm|in]\n"
+    "                    [--size WxH] [--paper PAPER] [--scale 1:N --units U]\n"
     "                    [--mono | --colour] [-j N] [--force] FILE|DIR...\n"
     "\n"
     "Draws each drawing (DWG, releases 2.5 to 12) and slide (SLD) with the viewer's\n"
@@ -61,7 +61,7 @@ const char kExportHelp[] =
     "  --scale 1:N    with --paper (or pdf): true scale, one drawing unit is 1/N of\n"
     "                 a --units on paper, about the middle of the view. Slides are\n"
     "                 pictures and are always fitted\n"
-    "  --units U      mm or in: what one drawing unit is (with --scale)\n"
+    "  --units U      mm, cm, m, in or ft: what one drawing unit is (with --scale)\n"
     "  --mono         black lines on white (the default for pdf)\n"
     "  --colour       the drawing's colours on black, as the viewer shows them (the\n"
     "                 default for svg and png)\n"
@@ -138,9 +138,29 @@ bool IsDrawingOrSlideName(const fs::path& p) {
   return e == ".dwg" || e == ".sld";
 }
 
+// What one drawing unit of a --units name is, in millimetres.
+bool ParseUnits(const std::string& name, double* mm) {
+  static constexpr struct {
+    const char* name;
+    double mm;
+  } kUnits[] = {{"mm", 1.0},
+                {"cm", 10.0},
+                {"m", 1000.0},
+                {"in", kMillimetresPerInch},
+                {"ft", 12 * kMillimetresPerInch}};
+  for (const auto& unit : kUnits) {
+    if (name == unit.name) {
+      *mm = unit.mm;
+      return true;
+    }
+  }
+  return false;
+}
+
 // Parses the command line; an empty string, or the usage error.
 std::string ParseOptions(int argc, char** argv, ExportOptions* o) {
   std::string units;
+  double unit_mm = 0;
   std::string scale_text;
   for (int i = 0; i < argc; ++i) {
     const std::string a = argv[i];
@@ -175,7 +195,7 @@ std::string ParseOptions(int argc, char** argv, ExportOptions* o) {
       if (!value(&scale_text) || !ParseScale(scale_text, &o->scale))
         return "--scale takes 1:N, e.g. 1:100";
     } else if (a == "--units") {
-      if (!value(&units) || (units != "mm" && units != "in")) return "--units is mm or in";
+      if (!value(&units) || !ParseUnits(units, &unit_mm)) return "--units is mm, cm, m, in or ft";
     } else if (a == "--mono") {
       o->mono = 1;
     } else if (a == "--colour" || a == "--color") {
@@ -208,7 +228,7 @@ std::string ParseOptions(int argc, char** argv, ExportOptions* o) {
   if (o->format == Format::kPdf && o->size_given)
     return "a pdf is made for paper: say its size with --paper";
   if (o->paper_given && o->size_given) return "--size and --paper do not go together";
-  if (!scale_text.empty() && units.empty()) return "--scale needs --units mm or in";
+  if (!scale_text.empty() && units.empty()) return "--scale needs --units (mm, cm, m, in or ft)";
   if (scale_text.empty() && !units.empty()) return "--units goes with --scale";
   if (o->format == Format::kPng &&
       (o->width < 320 || o->width > 4096 || o->height < 176 || o->height > 4080))
@@ -221,7 +241,7 @@ std::string ParseOptions(int argc, char** argv, ExportOptions* o) {
   }
   if (o->format == Format::kSvg && !scale_text.empty() && !o->paper_given)
     return "--scale needs --paper for an svg";
-  if (!scale_text.empty()) o->mm_per_unit = (units == "mm" ? 1.0 : kMillimetresPerInch) / o->scale;
+  if (!scale_text.empty()) o->mm_per_unit = unit_mm / o->scale;
   if (o->mono < 0) o->mono = o->format == Format::kPdf ? 1 : 0;
   if (o->jobs == 0) o->jobs = ProcessorCount();
   return "";

@@ -292,8 +292,9 @@ TEST(DetectMouse, EachStepReturnsWhatItFinds) {
     vexlo_test::TestMachine machine({.settings = settings});
     ResetProgramState();
     EXPECT_EQ(DetectMouse(), r.found) << r.mouse << " " << r.bus_line;
-    if (r.found == kDetectedDosDriver)
+    if (r.found == kDetectedDosDriver) {
       EXPECT_EQ(pc::In(0x23D), 0) << "the bus mouse probe was not made";
+    }
   }
 }
 

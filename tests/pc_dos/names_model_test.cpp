@@ -163,7 +163,7 @@ class NamesModel : public DosTest {
 
   void Delete1(const Held& held) {
     bool there = model_.count(held.host) > 0;
-    ASSERT_EQ(Delete(held.dos.c_str()), there ? kOk : Gone(held)) << held.dos;
+    ASSERT_EQ(Delete(held.dos.c_str()), there ? uint16_t(kOk) : Gone(held)) << held.dos;
     model_.erase(held.host);
   }
 
@@ -173,7 +173,7 @@ class NamesModel : public DosTest {
     uint8_t attributes = 0;
     bool taken = GetAttributes(target.c_str(), &attributes) == kOk;
     bool there = model_.count(held.host) > 0;
-    uint16_t expected = !there ? Gone(held) : taken ? kAccessDenied : kOk;
+    uint16_t expected = !there ? Gone(held) : taken ? uint16_t(kAccessDenied) : uint16_t(kOk);
     ASSERT_EQ(Rename(held.dos.c_str(), target.c_str()), expected) << held.dos << " " << target;
     if (expected != kOk) return;
     // The name as typed, unless a host file of that spelling is there
@@ -181,7 +181,9 @@ class NamesModel : public DosTest {
     std::string host;
     ASSERT_EQ(DosPathToHost(target.c_str(), &host), kOk);
     std::string relative = host.substr(Top().path().size() + 1);
-    if (!model_.count(folder + "/" + new_name)) EXPECT_EQ(relative, folder + "/" + new_name);
+    if (!model_.count(folder + "/" + new_name)) {
+      EXPECT_EQ(relative, folder + "/" + new_name);
+    }
     EXPECT_EQ(model_.count(relative), 0u) << relative;
     model_[relative] = model_[held.host];
     model_.erase(held.host);

@@ -95,7 +95,9 @@ TEST_F(RealSlides, EachOneDrawsToItsEndRecord) {
     UseViewport(0, 0, int16_t(Viewports.graphics_width), int16_t(Viewports.graphics_height));
     std::vector<Vec> v = Vectors(s.bytes);
     // One real slide holds nothing but its end record.
-    if (s.bytes.size() > 33) EXPECT_FALSE(v.empty());
+    if (s.bytes.size() > 33) {
+      EXPECT_FALSE(v.empty());
+    }
     EXPECT_EQ(Slide.swap, 0);
     // Stopped by the end record, not by the end of the file or a bad
     // polygon.
@@ -225,7 +227,9 @@ TEST_F(RealSlides, EachOneIsDrawnWhereSldtoppmDrawsIt) {
     EXPECT_EQ(ppm.width, Slide.high_x + 1);
     EXPECT_EQ(ppm.height, Slide.high_y + 1);
     Agreement a = Compare(p, ppm, Slide.high_y);
-    if (ppm.lit.end() != std::find(ppm.lit.begin(), ppm.lit.end(), 1)) EXPECT_GT(a.ours, 0);
+    if (ppm.lit.end() != std::find(ppm.lit.begin(), ppm.lit.end(), 1)) {
+      EXPECT_GT(a.ours, 0);
+    }
     EXPECT_GE(a.ours_found, 0.999) << a.ours << " dots";
     EXPECT_GE(a.theirs_found, 0.999) << a.theirs << " outline pixels";
     ++compared;

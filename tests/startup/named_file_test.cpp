@@ -87,8 +87,9 @@ TEST_F(Arguments, TheFileArgumentIsViewedFromItsDirectory) {
   };
   for (const Row& r : rows) {
     SetUp();
-    if (r.args.back().find("..\\") == 0 || r.args.back() == "PART")
+    if (r.args.back().find("..\\") == 0 || r.args.back() == "PART") {
       ASSERT_EQ(pc::dos::ChangeDirectory("\\SUB\\DEEP"), 0);
+    }
     EXPECT_EQ(View(r.args), 1) << r.args.back();
     EXPECT_STREQ(Shell.ViewNames[0], r.name) << r.args.back();
     EXPECT_STREQ(Shell.CurrentPath, r.path) << r.args.back();

@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/picture.h"
@@ -144,6 +145,18 @@ TEST(VexloExport, ATrueScalePdfMeasuresWhatTheDrawingSays) {
   ASSERT_TRUE(PdfPage(dir.File("inches.pdf"), dir, &page));
   EXPECT_NEAR(DarkExtent(page).max_x - DarkExtent(page).min_x, 2540 + 2, 3);
 
+  // Read as metres, or as feet: 20 km at 1:100000 is 200 mm; 20,000 ft at
+  // 1:24000 is 10 in.
+  for (const auto& [units, scale, dots] :
+       {std::tuple{"m", "1:100000", 2000}, std::tuple{"ft", "1:24000", 2540}}) {
+    r = RunProgram(
+        "vexlo", {"export", "-f", "pdf", "--paper", "A3", "--scale", scale, "--units", units, "-o",
+                  dir.File("units.pdf"), "--force", dir.File("measured.dwg")});
+    ASSERT_EQ(r.exit_code, 0) << r.out << r.err;
+    ASSERT_TRUE(PdfPage(dir.File("units.pdf"), dir, &page));
+    EXPECT_NEAR(DarkExtent(page).max_x - DarkExtent(page).min_x, dots + 2, 3) << units;
+  }
+
   // Without a scale it fills the paper inside the 10 mm margin: 400 mm wide,
   // or 277 mm high when that is less (20 : 10 is wider than 400 : 277).
   r = RunProgram("vexlo", {"export", "-o", dir.File("fitted.pdf"), dir.File("measured.dwg")});
@@ -240,6 +253,7 @@ TEST(VexloExport, UsageErrorsSayWhatIsWrong) {
            Case{{"export", "-f", "png", "--size", "100x100", plan}, "from 320x176"},
            Case{{"export", "-f", "pdf", "--scale", "1:100", plan}, "--scale needs --units"},
            Case{{"export", "--scale", "1:0", "--units", "mm", plan}, "--scale takes 1:N"},
+           Case{{"export", "--scale", "1:100", "--units", "yd", plan}, "--units is mm, cm, m"},
            Case{{"export", "--paper", "B7", plan}, "--paper takes"},
            Case{{"export", "-j", "0", plan}, "-j takes"},
        }) {
@@ -356,8 +370,12 @@ TEST(VexloExport, OutputsOnDiskFollowTheModelThroughRandomRuns) {
     for (const auto& [name, what] : model) {
       const std::string path = dir.File("out/" + name);
       ASSERT_EQ(vexlo_test::FileExists(path), what != Held::kNothing) << step << ": " << name;
-      if (what == Held::kUsers) ASSERT_EQ(vexlo_test::ReadFile(path), users) << step;
-      if (what == Held::kOurs) ASSERT_EQ(vexlo_test::ReadFile(path).rfind("<?xml", 0), 0u) << step;
+      if (what == Held::kUsers) {
+        ASSERT_EQ(vexlo_test::ReadFile(path), users) << step;
+      }
+      if (what == Held::kOurs) {
+        ASSERT_EQ(vexlo_test::ReadFile(path).rfind("<?xml", 0), 0u) << step;
+      }
     }
     for (const auto& e : fs::directory_iterator(dir.File("out")))
       ASSERT_EQ(e.path().filename().string().find(".vexlo-"), std::string::npos) << step;
@@ -454,8 +472,9 @@ TEST(VexloCommand, OnlySvgPdfAndThumbnailsLoadCairoAndTheirBytesStayTheSame) {
     EXPECT_EQ(r.exit_code, 0) << what << "\n"
                               << r.err.substr(r.err.size() > 2000 ? r.err.size() - 2000 : 0);
     EXPECT_EQ(r.err.find("libcairo") != std::string::npos, c.cairo) << what;
-    if (!c.output.empty())
+    if (!c.output.empty()) {
       EXPECT_EQ(FileHash(dir.File(c.output)), c.hash) << what << ": " << c.output;
+    }
   }
 }
 

@@ -37,11 +37,11 @@ struct SldHeader {
   double aspect = 1.0;
   // Written as they stand when set: the aspect times 10,000,000 (newer form)
   // and the test number (0x1234 in the file's byte order by default).
-  std::optional<int32_t> aspect_e7;
-  std::optional<uint16_t> test_number;
+  std::optional<int32_t> aspect_e7{};
+  std::optional<uint16_t> test_number{};
   std::string id_text = "AutoCAD Slide\r\n\x1a";  // padded with NULs to 17 bytes
   uint8_t type = 0x56;
-  std::optional<uint8_t> level;  // 2 for the newer form, 1 for the old
+  std::optional<uint8_t> level{};  // 2 for the newer form, 1 for the old
   int16_t fill = 2;
   uint8_t old_filler = 0;
 };
