@@ -181,19 +181,20 @@ void InstallBios() {
 namespace pc::bios {
 
 bool KeyWaiting() {
-  Regs r;
-  r.ax = 0x0100;
   // The programs look for a key after every entity they draw. While no
-  // program has taken the keyboard interrupt, its BIOS service is called as
-  // the interrupt would call it, after a safe point, without the far call.
+  // program has taken the keyboard interrupt, what its BIOS service does
+  // for AH=1 is done here, after the safe point the interrupt would pass:
+  // the poll, and a look at the buffer.
   Machine& m = TheMachine();
   const FarPtr bios = m.Part<BiosRoutines>().keyboard;
-  if (bios != 0 && GetVector(0x16) == bios) {
+  if (bios != 0 && GetVector(0x16) == bios) [[likely]] {
     m.SafePoint();
-    KeyboardService(r);
-  } else {
-    Int86(0x16, r);
+    m.PollInput();
+    return !m.keys.empty();
   }
+  Regs r;
+  r.ax = 0x0100;
+  Int86(0x16, r);
   return !r.zero();
 }
 

@@ -5,6 +5,7 @@
 #include "pc/core/pic.h"
 #include "pc/core/pointer.h"
 #include "pc/core/regs.h"
+#include "pc/core/timer.h"
 #include "pc/devices/devices.h"
 #include "pc/dos/drives.h"
 #include "pc/dos/files.h"

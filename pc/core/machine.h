@@ -282,9 +282,6 @@ std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Settings& settings,
 namespace detail {
 void InstallBios();
 void InstallMouseDriver();
-// An input poll of the program: time passes on a machine without a real
-// clock.
-void CountPoll();
 uint32_t TimerTickCount();
 // A byte of the BIOS data area (segment 0x40).
 uint8_t BiosDataByte(uint16_t offset);

@@ -2,6 +2,8 @@
 // from midnight). With a real-time front end the count follows the host's
 // clock; otherwise it advances by one every kPollsPerTick polls (reads of
 // the count, input polls), so that scripted runs are the same every time.
+#include "pc/core/timer.h"
+
 #include <chrono>
 #include <ctime>
 
@@ -9,28 +11,19 @@
 #include "pc/core/regs.h"
 
 namespace pc {
+
+Timer::Timer() {
+  PutWord(0x00, 0x3F8);   // COM1
+  PutWord(0x02, 0x2F8);   // COM2
+  PutWord(0x10, 0x0427);  // two serial ports, colour 80 x 25, a coprocessor, diskettes
+  data_area[0x49] = 3;    // text mode 3
+  PutWord(0x4A, 80);
+}
+
 namespace {
 
 constexpr uint32_t kPollsPerTick = 1000;
 constexpr uint32_t kTicksPerDay = 0x1800B0;
-
-// The BIOS data area as the BIOS leaves it at boot, and the polls counted.
-struct Timer {
-  uint64_t polls = 0;
-  uint8_t data_area[256] = {};  // segment 0x40
-
-  Timer() {
-    PutWord(0x00, 0x3F8);   // COM1
-    PutWord(0x02, 0x2F8);   // COM2
-    PutWord(0x10, 0x0427);  // two serial ports, colour 80 x 25, a coprocessor, diskettes
-    data_area[0x49] = 3;    // text mode 3
-    PutWord(0x4A, 80);
-  }
-  void PutWord(uint16_t offset, uint16_t value) {
-    data_area[offset] = uint8_t(value);
-    data_area[offset + 1] = uint8_t(value >> 8);
-  }
-};
 
 Timer& TheTimer() {
   return TheMachine().Part<Timer>();
@@ -56,10 +49,6 @@ bool RealTime() {
 }  // namespace
 
 namespace detail {
-
-void CountPoll() {
-  ++TheTimer().polls;
-}
 
 uint32_t TimerTickCount() {
   if (RealTime()) return HostTicksSinceMidnight();

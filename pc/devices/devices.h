@@ -23,9 +23,16 @@ std::unique_ptr<SerialDevice> MakeSerialMouse(bool microsoft);
 // the port up; a device that cannot be used is said once and then left
 // alone.
 std::unique_ptr<SerialDevice> MakeHostSerial(const std::string& path, const char* setting);
+// Whether a host serial device is open, and the poll of those that are.
+extern bool host_serial_open;
+void PollOpenHostSerial();
 // Bytes from host serial devices, passed to their ports; called when the
-// program polls for input.
-void PollHostSerial();
+// program polls for input, after every entity it draws: without a device
+// open, one test.
+inline void PollHostSerial() {
+  if (host_serial_open) [[unlikely]]
+    PollOpenHostSerial();
+}
 
 // The bus mouse card at 23Ch-23Fh on interrupt line 2-5 (VEXLO_BUS_MOUSE).
 void InstallBusMouse(int line);

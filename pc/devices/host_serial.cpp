@@ -47,6 +47,14 @@ std::vector<HostSerial*>& Open() {
   static auto* open = new std::vector<HostSerial*>;
   return *open;
 }
+void Opened(HostSerial* device) {
+  Open().push_back(device);
+  host_serial_open = true;
+}
+void Closed(HostSerial* device) {
+  std::erase(Open(), device);
+  host_serial_open = !Open().empty();
+}
 
 class HostSerial : public SerialDevice {
  public:
@@ -55,7 +63,7 @@ class HostSerial : public SerialDevice {
     if (fd_ < 0) return;
     tcsetattr(fd_, TCSANOW, &saved_);
     close(fd_);
-    std::erase(Open(), this);
+    Closed(this);
   }
 
   void Received(uint8_t byte) override {
@@ -100,7 +108,7 @@ class HostSerial : public SerialDevice {
       Fail("is not a serial device");
       return false;
     }
-    Open().push_back(this);
+    Opened(this);
     Apply();
     ApplyModemControl();
     return true;
@@ -160,7 +168,7 @@ class HostSerial : public SerialDevice {
     if (fd_ >= 0) {
       tcsetattr(fd_, TCSANOW, &saved_);
       close(fd_);
-      std::erase(Open(), this);
+      Closed(this);
       fd_ = -1;
     }
   }
@@ -181,10 +189,10 @@ std::unique_ptr<SerialDevice> MakeHostSerial(const std::string& path, const char
   return std::make_unique<HostSerial>(path, setting);
 }
 
-void PollHostSerial() {
-  std::vector<HostSerial*>& open = Open();
-  if (open.empty()) return;
-  for (HostSerial* device : std::vector<HostSerial*>(open)) device->Poll();
+bool host_serial_open = false;
+
+void PollOpenHostSerial() {
+  for (HostSerial* device : std::vector<HostSerial*>(Open())) device->Poll();
 }
 
 }  // namespace pc::devices
