@@ -35,6 +35,9 @@ struct DevicePoint {
 // same bits. It must not outlive a change of any of them.
 class PointChain {
  public:
+  // Transforming frames held for the run; drawings rarely nest deeper.
+  static constexpr int kMaxFrames = 6;
+
   // entity_coords: the points are in the entity's own system (its extrusion
   // applies); mode: the walk mode (blocks apply unless it is the drawing's).
   PointChain(WalkMode mode, bool entity_coords);
@@ -74,7 +77,41 @@ class PointChain {
   double MapX(double x) const { return MapAxis<0>(x); }
   double MapY(double y) const { return MapAxis<1>(y); }
 
+  // The steps of MapX or MapY with the chain's values copied out, for a loop
+  // that maps many values of one axis (the columns of a string's glyphs):
+  // its frames are not read again for every value.
+  struct AxisMap {
+    bool blocks = false;  // the offset and the frames apply
+    double offset = 0.0;
+    int frame_count = 0;
+    double origin[kMaxFrames] = {};
+    // A frame that does not scale has a scale of exactly 1, so multiplying
+    // by it leaves every value but NaN as it was, and NaN stays NaN.
+    double scale[kMaxFrames] = {};
+    double device_scale = 1.0, device_offset = 0.0;
+  };
+  // Only for a separable chain.
+  AxisMap MapOfX() const { return MapOfAxis<0>(); }
+  AxisMap MapOfY() const { return MapOfAxis<1>(); }
+
  private:
+  template <int kAxis>
+  AxisMap MapOfAxis() const {
+    AxisMap m;
+    if (blocks_) {
+      m.blocks = true;
+      m.offset = offset_[kAxis];
+      m.frame_count = frame_count_;
+      for (int i = 0; i < frame_count_; ++i) {
+        m.origin[i] = frames_[i]->origin[kAxis];
+        m.scale[i] = kAxis == 0 ? frames_[i]->scale_x : frames_[i]->scale_y;
+      }
+    }
+    m.device_scale = kAxis == 0 ? scale_x_ : scale_y_;
+    m.device_offset = kAxis == 0 ? offset_x_ : offset_y_;
+    return m;
+  }
+
   template <int kAxis>
   double MapAxis(double a) const {
     if (blocks_) {
@@ -91,9 +128,6 @@ class PointChain {
 
   Point3 EntityPointToWorld(const Point3& p) const;
   Point3 BlocksToWorld(const Point3& p) const;
-
-  // Transforming frames held for the run; drawings rarely nest deeper.
-  static constexpr int kMaxFrames = 6;
 
   bool extruded_ = false;
   // Made only for an extruded entity (a chain is made for every arc and

@@ -104,99 +104,203 @@ int TextSequenceGlyphAt(const char* string, size_t length, size_t& p) {
 
 namespace {
 
-// The font units a glyph's points span, and its advance.
-struct GlyphExtent {
-  bool empty = true;
+// The stroke font made ready once for drawing strings: each glyph's strokes
+// as pairs of points, and the extents that box it. A point is a slot of the
+// glyph's columns and a slot of the font's rows; slot 0 of both is the
+// device origin, where a glyph that opens with a draw-to starts from (none
+// of ours does), and the others are the font columns the glyph uses and
+// every row of the font from its lowest.
+struct CompiledGlyph {
+  bool empty = true;  // no points: nothing is drawn and no box is taken
   int min_x = 0, max_x = 0, min_y = 0, max_y = 0;
   int advance = 0;
+  int first_column = 0, column_count = 0;  // in CompiledFont::columns
+  int first_stroke = 0, stroke_count = 0;  // in CompiledFont::strokes
 };
 
-struct GlyphExtents {
-  GlyphExtent glyph[kStrokeGlyphCount];
-  // The rows that the points of all glyphs span.
+struct CompiledStroke {
+  uint16_t column1 = 0, row1 = 0, column2 = 0, row2 = 0;  // slots
+};
+
+struct CompiledFont {
+  // The font has 534 strokes and 340 glyph columns; should it outgrow these,
+  // every string is drawn point by point.
+  static constexpr int kStrokeCapacity = 2048;
+  static constexpr int kColumnCapacity = 1024;
+
+  CompiledGlyph glyph[kStrokeGlyphCount];
+  // The font columns of each glyph in order: its slot i + 1 is
+  // columns[first_column + i].
+  uint8_t columns[kColumnCapacity] = {};
+  CompiledStroke strokes[kStrokeCapacity];
+  int column_total = 0, stroke_total = 0;
+  bool fits = true;
+  // Over all glyphs: the rows the points span, and the bounds a string's
+  // box is first taken from.
   int min_y = 0, max_y = 0;
-  GlyphExtents() {
+  int min_x = 0, max_x = 0;
+  int max_step = 0;  // the largest advance + 2
+  // The local coordinate of every column and row slot but the origin's, as
+  // a glyph point's is found: plain, and mirrored (about the left edge, or
+  // the baseline). A mirrored column is added to the pen where the point
+  // subtracts it, which in IEEE arithmetic is the same operation.
+  double column_u[2][kColumnCapacity] = {};
+  double row_v[2][256] = {};
+  int row_count = 0;
+
+  CompiledFont() {
+    bool any = false;
     for (int i = 0; i < kStrokeGlyphCount; ++i) {
-      GlyphExtent& e = glyph[i];
+      CompiledGlyph& e = glyph[i];
       auto take = [&e](int x, int y) {
         if (e.empty) e.min_x = e.max_x = x, e.min_y = e.max_y = y;
         e.min_x = std::min(e.min_x, x), e.max_x = std::max(e.max_x, x);
         e.min_y = std::min(e.min_y, y), e.max_y = std::max(e.max_y, y);
         e.empty = false;
       };
-      for (const uint8_t* g = StrokeGlyph(i);;) {
-        if (g[0] == kGlyphEnd) {
-          e.advance = g[1];
-          break;
-        }
-        if (g[0] == kGlyphDrawTo) {
-          take(g[1], g[2]);
-          g += 3;
-        } else {
-          take(g[1], g[2]);
-          take(g[3], g[4]);
-          g += 5;
-        }
+      const uint8_t* g = StrokeGlyph(i);
+      for (; g[0] != kGlyphEnd; g += g[0] == kGlyphDrawTo ? 3 : 5) {
+        take(g[1], g[2]);
+        if (g[0] != kGlyphDrawTo) take(g[3], g[4]);
       }
-    }
-    bool any = false;
-    for (const GlyphExtent& e : glyph) {
+      e.advance = g[1];
+      max_step = std::max(max_step, e.advance + 2);
       if (e.empty) continue;
-      if (!any) min_y = e.min_y, max_y = e.max_y;
+      if (!any) min_x = e.min_x, max_x = e.max_x, min_y = e.min_y, max_y = e.max_y;
+      min_x = std::min(min_x, e.min_x), max_x = std::max(max_x, e.max_x);
       min_y = std::min(min_y, e.min_y), max_y = std::max(max_y, e.max_y);
       any = true;
     }
+    for (int i = 0; i < kStrokeGlyphCount && fits; ++i) Compile(i);
+    for (int i = 0; i < column_total; ++i) {
+      column_u[0][i] = columns[i];
+      column_u[1][i] = -double(columns[i]);
+    }
+    row_count = any ? max_y - min_y + 1 : 0;
+    for (int i = 0; i < row_count; ++i) {
+      const int gy = min_y + i;
+      row_v[0][i] = gy - kBaseline;
+      row_v[1][i] = -(gy - kBaseline);
+    }
   }
-};
-const GlyphExtents kGlyphExtents;
 
-// Whether no stroke of the string can reach the viewport: the box of all its
-// glyph points, in local text coordinates from the baseline up to the
-// thickness, is carried through the same chain as the points, and the chain
-// is affine, so its corners hold every stroke.
-bool TextBeyondViewport(const GlyphPen& pen, const char* string, size_t length) {
-  if (Display.LineOutput != &DrawLine) return false;
-  const PointChain& chain = *pen.chain;
-  const bool apart = chain.Separable();
-  // A point of the box: by its column and row where the chain keeps them
-  // apart (the same bits as the whole point).
-  const auto at = [&chain, apart](double u, double v, double w) -> DevicePoint {
-    if (apart) return {chain.MapX(u), chain.MapY(v)};
-    return chain(u, v, w);
-  };
-  // A string that starts on the viewport is drawn without finding its box:
-  // most strings of a drawing seen whole do.
-  const DevicePoint start = at(0.0, 0.0, 0.0);
-  const Viewport& viewport = CurrentViewport();
-  if (start.x >= viewport.x0 && start.x <= viewport.x1 && start.y >= viewport.y0 &&
-      start.y <= viewport.y1) {
+ private:
+  // The strokes of DrawGlyph, the current point of each draw-to kept as
+  // slots.
+  void Compile(int index) {
+    CompiledGlyph& e = glyph[index];
+    e.first_column = column_total;
+    if (!e.empty) {
+      for (int x = e.min_x; x <= e.max_x; ++x) {
+        if (!GlyphUsesColumn(StrokeGlyph(index), x)) continue;
+        if (column_total == kColumnCapacity) {
+          fits = false;
+          return;
+        }
+        columns[column_total++] = uint8_t(x);
+      }
+    }
+    e.column_count = column_total - e.first_column;
+    const auto column = [&](int x) {
+      int slot = 1;
+      while (columns[e.first_column + slot - 1] != x) ++slot;  // every point's is there
+      return uint16_t(slot);
+    };
+    const auto row = [&](int y) { return uint16_t(y - min_y + 1); };
+    e.first_stroke = stroke_total;
+    uint16_t current_column = 0, current_row = 0;
+    for (const uint8_t* g = StrokeGlyph(index); g[0] != kGlyphEnd;) {
+      if (stroke_total == kStrokeCapacity) {
+        fits = false;
+        return;
+      }
+      CompiledStroke& s = strokes[stroke_total++];
+      if (g[0] == kGlyphDrawTo) {
+        s = {current_column, current_row, column(g[1]), row(g[2])};
+        g += 3;
+      } else {
+        s = {column(g[1]), row(g[2]), column(g[3]), row(g[4])};
+        g += 5;
+      }
+      current_column = s.column2, current_row = s.row2;
+    }
+    e.stroke_count = stroke_total - e.first_stroke;
+  }
+  static bool GlyphUsesColumn(const uint8_t* g, int x) {
+    for (; g[0] != kGlyphEnd; g += g[0] == kGlyphDrawTo ? 3 : 5) {
+      if (g[1] == x || (g[0] != kGlyphDrawTo && g[3] == x)) return true;
+    }
     return false;
   }
-  bool any = false;
+};
+const CompiledFont kFont;
+
+// A string's glyph points in local text coordinates: u along the baseline
+// and v up from it. Both are whole font units, exact in doubles.
+struct TextBox {
   double u_lo = 0.0, u_hi = 0.0;
   int v_lo = 0, v_hi = 0;
+};
+
+// A box that holds every glyph point of a string of `length` bytes, from the
+// font's bounds alone: the string has at most `length` glyphs, each
+// advances it by at most the largest step, and each glyph's points lie
+// within the font's columns and rows.
+TextBox FontBox(const GlyphPen& pen, size_t length) {
+  const double reach = double(length - 1) * double(kFont.max_step);
+  TextBox b;
+  if (pen.mirror_x) {
+    b.u_lo = -reach - double(kFont.max_x), b.u_hi = -double(kFont.min_x);
+  } else {
+    b.u_lo = double(kFont.min_x), b.u_hi = reach + double(kFont.max_x);
+  }
+  b.v_lo = pen.mirror_y ? -(kFont.max_y - kBaseline) : kFont.min_y - kBaseline;
+  b.v_hi = pen.mirror_y ? -(kFont.min_y - kBaseline) : kFont.max_y - kBaseline;
+  return b;
+}
+
+// The box of the string's own glyph points; false when it has none.
+bool StringBox(const GlyphPen& pen, const char* string, size_t length, TextBox& b) {
+  bool any = false;
   double u0 = 0.0;
   for (size_t p = 0; p < length; ++p) {
-    const GlyphExtent& e = kGlyphExtents.glyph[TextGlyphAt(string, length, p)];
+    const CompiledGlyph& e = kFont.glyph[TextGlyphAt(string, length, p)];
     if (!e.empty) {
       const double a = pen.mirror_x ? u0 - e.max_x : u0 + e.min_x;
-      const double b = pen.mirror_x ? u0 - e.min_x : u0 + e.max_x;
-      const int c = pen.mirror_y ? -(e.max_y - kBaseline) : e.min_y - kBaseline;
-      const int d = pen.mirror_y ? -(e.min_y - kBaseline) : e.max_y - kBaseline;
-      if (!any) u_lo = a, u_hi = b, v_lo = c, v_hi = d;
-      u_lo = std::min(u_lo, a), u_hi = std::max(u_hi, b);
-      v_lo = std::min(v_lo, c), v_hi = std::max(v_hi, d);
+      const double c = pen.mirror_x ? u0 - e.min_x : u0 + e.max_x;
+      const int d = pen.mirror_y ? -(e.max_y - kBaseline) : e.min_y - kBaseline;
+      const int f = pen.mirror_y ? -(e.min_y - kBaseline) : e.max_y - kBaseline;
+      if (!any) b = {a, c, d, f};
+      b.u_lo = std::min(b.u_lo, a), b.u_hi = std::max(b.u_hi, c);
+      b.v_lo = std::min(b.v_lo, d), b.v_hi = std::max(b.v_hi, f);
       any = true;
     }
     u0 += pen.mirror_x ? -(e.advance + 2) : e.advance + 2;
   }
-  if (!any) return false;
+  return any;
+}
+
+// Whether no stroke inside the box can reach the viewport. Where the chain
+// keeps columns and rows apart, each of its steps is a monotone function of
+// one coordinate (an add, or a multiply by a constant, each rounded
+// correctly), so the device point of every glyph point lies between those
+// of the box's ends, bit for bit. Otherwise the box is carried through the
+// same chain as the points: the chain is affine, so its corners hold every
+// stroke, from the baseline up to the thickness.
+bool BoxBeyondViewport(const GlyphPen& pen, const TextBox& b) {
+  const PointChain& chain = *pen.chain;
+  if (chain.Separable()) {
+    const DevicePoint ends[2] = {{chain.MapX(b.u_lo), chain.MapY(b.v_lo)},
+                                 {chain.MapX(b.u_hi), chain.MapY(b.v_hi)}};
+    return HullBeyondViewport(ends, 2);
+  }
   // Three corners give the box's edges; the others are their sums.
-  const DevicePoint o = at(u_lo, v_lo, 0.0), du = at(u_hi, v_lo, 0.0), dv = at(u_lo, v_hi, 0.0);
+  const DevicePoint o = chain(b.u_lo, b.v_lo, 0.0), du = chain(b.u_hi, b.v_lo, 0.0),
+                    dv = chain(b.u_lo, b.v_hi, 0.0);
   const DevicePoint eu{du.x - o.x, du.y - o.y}, ev{dv.x - o.x, dv.y - o.y};
   DevicePoint ew{0.0, 0.0};
   if (pen.thick) {
-    const DevicePoint dw = at(u_lo, v_lo, pen.thickness);
+    const DevicePoint dw = chain(b.u_lo, b.v_lo, pen.thickness);
     ew = {dw.x - o.x, dw.y - o.y};
   }
   DevicePoint corners[8];
@@ -208,49 +312,97 @@ bool TextBeyondViewport(const GlyphPen& pen, const char* string, size_t length) 
   return HullBeyondViewport(corners, n);
 }
 
-// One glyph whose columns and rows are in device dots already; returns its
-// advance byte. The strokes are those of DrawGlyph, and so is the current
-// point before the first one: the device origin.
-int DrawGlyphInDots(int16_t colour, const uint8_t* g, const int32_t* column, const int32_t* row) {
-  int32_t x = 0, y = 0;
-  for (;;) {
-    const uint8_t tag = g[0];
-    if (tag == kGlyphEnd) return g[1];
-    if (tag == kGlyphDrawTo) {
-      const int32_t x2 = column[g[1]], y2 = row[g[2]];
-      EmitDots(x, y, x2, y2, colour);
-      x = x2, y = y2;
-      g += 3;
-    } else {
-      x = column[g[3]], y = row[g[4]];
-      EmitDots(column[g[1]], row[g[2]], x, y, colour);
-      g += 5;
+// Whether no stroke of the string can reach the viewport: first by the box
+// the font allows a string of its length, then, for a string near the
+// viewport, by the box of its own glyphs.
+bool TextBeyondViewport(const GlyphPen& pen, const char* string, size_t length) {
+  if (Display.LineOutput != &DrawLine || length == 0) return false;
+  const PointChain& chain = *pen.chain;
+  // A string that starts on the viewport is drawn without finding its box:
+  // most strings of a drawing seen whole do.
+  const DevicePoint start =
+      chain.Separable() ? DevicePoint{chain.MapX(0.0), chain.MapY(0.0)} : chain(0.0, 0.0, 0.0);
+  const Viewport& viewport = CurrentViewport();
+  if (start.x >= viewport.x0 && start.x <= viewport.x1 && start.y >= viewport.y0 &&
+      start.y <= viewport.y1) {
+    return false;
+  }
+  if (BoxBeyondViewport(pen, FontBox(pen, length))) return true;
+  TextBox own;
+  return StringBox(pen, string, length, own) && BoxBeyondViewport(pen, own);
+}
+
+// The dots of n slots: each local coordinate, offset by the pen, through
+// the steps of MapX or MapY, truncated. kFrames is the number of
+// transforming frames, known here for the common chains: kNoBlocks for a
+// chain without blocks, kAnyFrames for one that reads it from the map.
+constexpr int kNoBlocks = -1;
+constexpr int kAnyFrames = PointChain::kMaxFrames + 1;
+template <int kFrames>
+[[gnu::always_inline]] inline void MapSlots(const PointChain::AxisMap& m, const double* local,
+                                            int n, double pen, int32_t* dots) {
+  const int frames = kFrames == kAnyFrames ? m.frame_count : kFrames < 0 ? 0 : kFrames;
+  for (int j = 0; j < n; ++j) {
+    double a = pen + local[j];
+    if (kFrames != kNoBlocks) a += m.offset;
+    for (int i = 0; i < frames; ++i) {
+      double p = a - m.origin[i];
+      p *= m.scale[i];
+      a = p + m.origin[i];
     }
+    dots[j] = TruncateToInt32(m.device_scale * a - m.device_offset);
+  }
+}
+
+// The glyphs of a string, their columns mapped through a chain of kFrames
+// transforming frames; the rows are in dots already.
+template <int kFrames>
+void DrawGlyphsInDots(const GlyphPen& pen, const char* string, size_t length, const int32_t* row) {
+  const PointChain::AxisMap m = pen.chain->MapOfX();
+  const double* const local = kFont.column_u[pen.mirror_x ? 1 : 0];
+  int32_t column[258];
+  column[0] = 0;  // the origin's
+  double u0 = pen.u0;
+  for (size_t p = 0; p < length; ++p) {
+    const CompiledGlyph& e = kFont.glyph[TextGlyphAt(string, length, p)];
+    MapSlots<kFrames>(m, local + e.first_column, e.column_count, u0, column + 1);
+    const CompiledStroke* s = kFont.strokes + e.first_stroke;
+    for (const CompiledStroke* end = s + e.stroke_count; s != end; ++s) {
+      EmitDots(column[s->column1], row[s->row1], column[s->column2], row[s->row2], pen.colour);
+    }
+    u0 += pen.mirror_x ? -(e.advance + 2) : e.advance + 2;
   }
 }
 
 // A string without thickness whose chain is separable: the device x of a
 // glyph point depends on its column alone and its device y on its row
-// alone, so each row of the string and each column of a glyph goes through
-// the chain and is truncated once, by the same operations as a whole point,
-// and a stroke costs a look-up per coordinate.
+// alone, so each row of the string and each column a glyph uses goes
+// through the chain and is truncated once, by the same operations as a
+// whole point, and a stroke costs a look-up per coordinate. The strokes are
+// those of DrawGlyph, and so is the current point before a glyph's first
+// one: the device origin.
 void DrawStringInDots(const GlyphPen& pen, const char* string, size_t length) {
-  // Only the rows and columns the glyphs use are filled, and only they are
-  // read.
-  int32_t row[256];
-  for (int gy = kGlyphExtents.min_y; gy <= kGlyphExtents.max_y; ++gy)
-    row[gy] = TruncateToInt32(pen.chain->MapY(pen.mirror_y ? -(gy - kBaseline) : gy - kBaseline));
-  int32_t column[256];
-  double u0 = pen.u0;
-  for (size_t p = 0; p < length; ++p) {
-    const int index = TextGlyphAt(string, length, p);
-    const GlyphExtent& e = kGlyphExtents.glyph[index];
-    if (!e.empty) {
-      for (int gx = e.min_x; gx <= e.max_x; ++gx)
-        column[gx] = TruncateToInt32(pen.chain->MapX(pen.mirror_x ? u0 - gx : u0 + gx));
-    }
-    const int advance = DrawGlyphInDots(pen.colour, StrokeGlyph(index), column, row);
-    u0 += pen.mirror_x ? -(advance + 2) : advance + 2;
+  const PointChain::AxisMap m = pen.chain->MapOfY();
+  int32_t row[258];
+  row[0] = 0;  // the origin's
+  // The rows' pen is 0, which adds to a whole number of units exactly.
+  const double* const local = kFont.row_v[pen.mirror_y ? 1 : 0];
+  const int frames = m.blocks ? m.frame_count : kNoBlocks;
+  const auto draw = [&]<int kFrames>() {
+    MapSlots<kFrames>(m, local, kFont.row_count, 0.0, row + 1);
+    DrawGlyphsInDots<kFrames>(pen, string, length, row);
+  };
+  switch (frames) {
+    case kNoBlocks:
+      return draw.operator()<kNoBlocks>();
+    case 0:
+      return draw.operator()<0>();
+    case 1:
+      return draw.operator()<1>();
+    case 2:
+      return draw.operator()<2>();
+    default:
+      return draw.operator()<kAnyFrames>();
   }
 }
 
@@ -278,7 +430,7 @@ void DrawStrokeText(int16_t c, double x, double y, double z, double height, cons
   const size_t length = std::strlen(string);
   if (TextBeyondViewport(pen, string, length)) {
     // Nothing of it can be seen.
-  } else if (chain.Separable() && !pen.thick) {
+  } else if (chain.Separable() && !pen.thick && kFont.fits) {
     DrawStringInDots(pen, string, length);
   } else {
     for (size_t p = 0; p < length; ++p) {
