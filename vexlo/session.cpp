@@ -63,9 +63,9 @@ SessionState& Session() {
 // budget had run out (slides stop on a key, as every long drawing does).
 class QuietFrontEnd : public pc::FrontEnd {
  public:
+  // A safe point at every vector: the clock is read at every 64th.
+  QuietFrontEnd() : FrontEnd(64) {}
   void Pump() override {
-    // A pump at every vector: the clock is read at every 64th.
-    if (++pumps_ % 64 != 0) return;
     FileWatch& watch = Session().watch;
     if (watch.out_of_time || Clock::now() < watch.deadline) return;
     watch.out_of_time = true;
@@ -80,9 +80,6 @@ class QuietFrontEnd : public pc::FrontEnd {
     Session().watch.output.append(bytes, count);
   }
   bool RealTime() const override { return false; }
-
- private:
-  uint32_t pumps_ = 0;
 };
 
 // The screen mode whose graphics area is the canvas: one character row above

@@ -401,9 +401,9 @@ struct Driver {
 // The one driver of the machine; null when the machine has none.
 Driver* TheDriver();
 
-// The packet handler's routine: stack words {packet offset, packet segment,
-// length}.
-FarRoutine PacketHandler(Driver& driver);
+// The packet handler's entry, with its driver as the context: stack words
+// {packet offset, packet segment, length}.
+void PacketHandler(void* driver, Regs& regs, std::span<const uint16_t> stack);
 
 // One character of DOS or BIOS text output while the framebuffer is shown
 // (teletype.cpp).

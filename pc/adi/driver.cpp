@@ -173,7 +173,7 @@ void InstallAdiDriver() {
   d->palette = MakePalette();
   // The routines go with the driver (RemoveAdiDriver).
   Driver* driver = d.get();
-  d->handler = RegisterRoutine(PacketHandler(*driver));
+  d->handler = RegisterRoutine(PacketHandler, driver);
   d->interrupt = RegisterRoutine([](Regs& r, std::span<const uint16_t>) { Interrupt(r); });
   SetVector(d->vector, d->interrupt);
   m.graphics.width = d->screen.width();

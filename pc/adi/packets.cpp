@@ -340,9 +340,8 @@ void HandlePacket(Driver& d, std::span<const uint16_t> stack) {
 
 }  // namespace
 
-// Made here, beside the handler, so that each packet costs one call.
-FarRoutine PacketHandler(Driver& driver) {
-  return [&driver](Regs&, std::span<const uint16_t> stack) { HandlePacket(driver, stack); };
+void PacketHandler(void* driver, Regs&, std::span<const uint16_t> stack) {
+  HandlePacket(*static_cast<Driver*>(driver), stack);
 }
 
 }  // namespace pc::adi

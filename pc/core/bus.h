@@ -25,11 +25,20 @@ struct FarMap {
   uint32_t next = 0;
 };
 
+// A registered routine as it is called: its entry and context. A routine
+// registered as a FarRoutine is held here, and is the context of an entry
+// that calls it. An empty slot has no entry.
+struct RoutineSlot {
+  FarEntry entry = nullptr;
+  void* context = nullptr;
+  std::unique_ptr<FarRoutine> function;
+};
+
 // Routines by number: the address is made from the number, so a call finds
 // its routine without a search. The numbers go on from machine to machine,
 // so that an address kept from an ended machine is known for one.
 struct Routines {
-  std::vector<std::unique_ptr<FarRoutine>> slots;  // numbers first_id upward
+  std::vector<RoutineSlot> slots;  // numbers first_id upward
   uint32_t first_id = 1;
   // Routines unregistered while some routine runs (perhaps themselves) are
   // kept until no routine runs.
@@ -39,7 +48,8 @@ struct Routines {
   // many times over (a driver's packet handler). Forgotten whenever a
   // routine goes.
   FarPtr last_code = 0;
-  FarRoutine* last_routine = nullptr;
+  FarEntry last_entry = nullptr;
+  void* last_context = nullptr;
 };
 
 struct PortRange {

@@ -171,10 +171,10 @@ int& ParentFd() {
 
 class ChildFrontEnd : public FrontEnd {
  public:
+  // A busy program is pumped at every 64th safe point; the parent hears
+  // from it about fifty times a second.
+  ChildFrontEnd() : FrontEnd(64) {}
   void Pump() override {
-    // A busy program reaches here at every safe point; the parent hears
-    // from it about fifty times a second.
-    if (++pumps_ % 64 != 0) return;
     auto now = std::chrono::steady_clock::now();
     if (now - last_exchange_ < std::chrono::milliseconds(20)) return;
     SendScreen();
@@ -220,7 +220,6 @@ class ChildFrontEnd : public FrontEnd {
     }
   }
 
-  uint32_t pumps_ = 0;
   bool dirty_ = true;
   std::chrono::steady_clock::time_point last_exchange_{};
 };

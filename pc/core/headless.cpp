@@ -38,7 +38,8 @@ bool MakeFolder(const std::string& path, std::string* error) {
 class HeadlessFrontEnd : public FrontEnd {
  public:
   HeadlessFrontEnd(const Settings& settings, std::vector<ScriptItem> items)
-      : items_(std::move(items)),
+      : FrontEnd(kNoPump),
+        items_(std::move(items)),
         idle_exit_(settings.idle_exit),
         screen_dir_(settings.screen_dir.empty() ? "." : settings.screen_dir),
         write_last_(settings.screen_dir_given) {}

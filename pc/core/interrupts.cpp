@@ -44,7 +44,7 @@ std::vector<detail::PortRange>& Ports() {
 
 // The slot of the routine at a code address, or null when the address
 // names no routine of this machine. Part of every far call.
-[[gnu::always_inline]] inline std::unique_ptr<FarRoutine>* Slot(Routines& r, FarPtr code) {
+[[gnu::always_inline]] inline detail::RoutineSlot* Slot(Routines& r, FarPtr code) {
   uint16_t segment = FarSegment(code), offset = FarOffset(code);
   if (segment < kCodeSegment || (offset & 3) != 0) return nullptr;
   uint32_t id = (uint32_t(segment - kCodeSegment) << 14) | (offset >> 2);
@@ -110,13 +110,31 @@ FarPtr detail::MapFarAddress(const void* block) {
   return memory.last.address;
 }
 
-FarPtr RegisterRoutine(FarRoutine routine) {
+namespace {
+
+// The entry of a routine registered as a FarRoutine, which is its context.
+void CallFunction(void* function, Regs& regs, std::span<const uint16_t> stack) {
+  (*static_cast<FarRoutine*>(function))(regs, stack);
+}
+
+FarPtr Register(detail::RoutineSlot slot) {
   Routines& r = Code();
   uint32_t id = r.first_id + uint32_t(r.slots.size());
   next_routine_id = id + 1;
-  r.slots.resize(id - r.first_id + 1);
-  r.slots.back() = std::make_unique<FarRoutine>(std::move(routine));
+  r.slots.push_back(std::move(slot));
   return MakeFar(uint16_t(kCodeSegment + (id >> 14)), uint16_t((id & 0x3FFF) << 2));
+}
+
+}  // namespace
+
+FarPtr RegisterRoutine(FarRoutine routine) {
+  auto function = std::make_unique<FarRoutine>(std::move(routine));
+  void* context = function.get();
+  return Register({CallFunction, context, std::move(function)});
+}
+
+FarPtr RegisterRoutine(FarEntry entry, void* context) {
+  return Register({entry, context, nullptr});
 }
 
 namespace {
@@ -143,11 +161,12 @@ void UnregisterRoutine(FarPtr code) {
   Marks().erase(code);
   Routines& r = Code();
   r.last_code = 0;
-  r.last_routine = nullptr;
-  std::unique_ptr<FarRoutine>* slot = Slot(r, code);
-  if (slot == nullptr || *slot == nullptr) return;
-  if (r.running > 0) r.retired.push_back(std::move(*slot));
-  slot->reset();
+  r.last_entry = nullptr;
+  r.last_context = nullptr;
+  detail::RoutineSlot* slot = Slot(r, code);
+  if (slot == nullptr || slot->entry == nullptr) return;
+  if (r.running > 0 && slot->function != nullptr) r.retired.push_back(std::move(slot->function));
+  *slot = detail::RoutineSlot{};
 }
 
 namespace {
@@ -157,19 +176,21 @@ inline void Call(FarPtr code, Regs& regs, std::span<const uint16_t> stack) {
   Machine& m = TheMachine();
   m.SafePoint();
   Routines& r = m.bus.routines;
-  FarRoutine* routine = r.last_routine;
-  if (code != r.last_code || routine == nullptr) {
-    std::unique_ptr<FarRoutine>* slot = Slot(r, code);
+  if (code != r.last_code || r.last_entry == nullptr) [[unlikely]] {
+    detail::RoutineSlot* slot = Slot(r, code);
     if (slot == nullptr && OfAnEndedMachine(r, code)) {
       throw std::logic_error("a routine of a machine that has ended is called");
     }
-    if (slot == nullptr || *slot == nullptr) return;
-    routine = slot->get();
+    if (slot == nullptr || slot->entry == nullptr) return;
     r.last_code = code;
-    r.last_routine = routine;
+    r.last_entry = slot->entry;
+    r.last_context = slot->context;
   }
+  // Taken before the call: the routine may unregister itself, or another.
+  const FarEntry entry = r.last_entry;
+  void* const context = r.last_context;
   Running running(r);
-  (*routine)(regs, stack);
+  entry(context, regs, stack);
 }
 
 }  // namespace

@@ -221,12 +221,27 @@ int ShutdownMachine();
 // The front end connects the machine to a host screen and input.
 class FrontEnd {
  public:
+  // Pumped at every pump_cadence-th safe point (1: at every one). Safe
+  // points come by the million in a redraw: they are counted inline, and
+  // those between two pumps cost no call.
+  explicit FrontEnd(uint32_t pump_cadence = 1)
+      : pump_cadence_(pump_cadence == 0 ? 1 : pump_cadence), safe_points_left_(pump_cadence_) {}
   virtual ~FrontEnd() = default;
+  // The cadence of a front end that takes nothing at its pumps.
+  static constexpr uint32_t kNoPump = UINT32_MAX;
   // Takes host events (keys, pointer, window closing) into the machine.
-  // Called often; must be cheap when nothing happened. A front end that
-  // shows the screen presents it here and in Idle, when
-  // Machine::TakeScreenChange says it changed.
+  // Must be cheap when nothing happened. A front end that shows the screen
+  // presents it here and in Idle, when Machine::TakeScreenChange says it
+  // changed.
   virtual void Pump() {}
+  // A safe point of the machine: the count of them, and the pump at its
+  // cadence. The count starts again before the pump, which may throw.
+  void SafePoint() {
+    if (--safe_points_left_ != 0) [[likely]]
+      return;
+    safe_points_left_ = pump_cadence_;
+    Pump();
+  }
   // The program is idle waiting for input: a script front end hands over
   // its next item, an interactive one waits for a host event.
   virtual void Idle() = 0;
@@ -243,10 +258,14 @@ class FrontEnd {
   // says no: its timer ticks advance with the program's polls, so that a
   // script gives the same screens on every run.
   virtual bool RealTime() const { return true; }
+
+ private:
+  uint32_t pump_cadence_;
+  uint32_t safe_points_left_;
 };
 
 inline void Machine::SafePoint() {
-  if (front) front->Pump();
+  if (front) front->SafePoint();
   if (pic.lines_open) detail::ServeOpenLines();
 }
 

@@ -101,9 +101,14 @@ inline void* HostAddress(FarPtr p) {
 // registers in and out) or a far procedure with stack arguments (the words
 // pushed by the caller, first argument first).
 using FarRoutine = std::function<void(Regs& regs, std::span<const uint16_t> stack)>;
+// The same as a plain entry and the context it is given, for a routine
+// called by the million (a driver's packet handler): a call is one jump,
+// with nothing on the way. The context must outlive the registration.
+using FarEntry = void (*)(void* context, Regs& regs, std::span<const uint16_t> stack);
 
 // Registers a routine and returns its far code address (never null).
 FarPtr RegisterRoutine(FarRoutine routine);
+FarPtr RegisterRoutine(FarEntry entry, void* context);
 void UnregisterRoutine(FarPtr code);
 
 // Two words in the code just before a routine's entry, where a resident

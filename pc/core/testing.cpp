@@ -6,6 +6,7 @@ namespace {
 // A blocked key read is answered with Esc at once; nothing else happens.
 class AnsweringFrontEnd : public FrontEnd {
  public:
+  AnsweringFrontEnd() : FrontEnd(kNoPump) {}
   void Idle() override {
     if (TheMachine().blocked_on_input) TheMachine().PushKey(0x011B);
   }

@@ -32,7 +32,8 @@ namespace {
 
 using terminal::Input;
 
-// Pump runs at every pc call; the terminal is looked at at most this often.
+// The terminal is looked at at most this often; the clock is read at every
+// kPumpsPerClock-th safe point, which is when the machine pumps.
 constexpr uint64_t kPollIntervalMs = 2;
 constexpr uint32_t kPumpsPerClock = 16;
 // The longest Idle waits for input before it lets the program look again.
@@ -80,7 +81,8 @@ uint64_t FrameHash(const GraphicsSurface& g) {
 class TerminalFrontEnd : public FrontEnd {
  public:
   TerminalFrontEnd(terminal::Description description, terminal::PictureMode picture_mode)
-      : description_(std::move(description)),
+      : FrontEnd(kPumpsPerClock),
+        description_(std::move(description)),
         writer_(description_.caps),
         decoder_(description_.keys),
         picture_(picture_mode, description_.caps.colours) {}
@@ -92,9 +94,7 @@ class TerminalFrontEnd : public FrontEnd {
   }
 
   void Pump() override {
-    // Pumps come by the million in a redraw: the clock is read at every
-    // kPumpsPerClock-th.
-    if (busy_ || ++pumps_ % kPumpsPerClock != 0) return;
+    if (busy_) return;
     uint64_t now = NowMs();
     if (now - last_poll_ms_ < kPollIntervalMs) return;
     Busy busy(busy_);
@@ -389,7 +389,6 @@ class TerminalFrontEnd : public FrontEnd {
 
   uint64_t last_poll_ms_ = 0, last_draw_ms_ = 0, last_byte_ms_ = 0, last_bell_ms_ = 0;
   bool busy_ = false;
-  uint32_t pumps_ = 0;
   bool dirty_ = true;
   bool stopped_with_ctrl_c_ = false;
   bool mouse_decided_ = false;

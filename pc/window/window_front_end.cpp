@@ -46,8 +46,9 @@ bool SoundDeviceLikely() {
 using window::KeyAction;
 using window::Rect;
 
-// Pump runs at every pc call; asking the host for events costs a round
-// trip to the display server, so it is done at most this often.
+// Asking the host for events costs a round trip to the display server, so
+// it is done at most this often; the clock is read at every
+// kPumpsPerClock-th safe point, which is when the machine pumps.
 constexpr uint64_t kPollIntervalMs = 2;
 constexpr uint32_t kPumpsPerClock = 16;
 // While the program works, frames are spaced by this many times what the
@@ -190,7 +191,7 @@ bool StartVideo(std::string* why_not) {
 
 class WindowFrontEnd : public FrontEnd {
  public:
-  WindowFrontEnd() = default;
+  WindowFrontEnd() : FrontEnd(kPumpsPerClock) {}
   WindowFrontEnd(const WindowFrontEnd&) = delete;
   WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
 
@@ -246,9 +247,7 @@ class WindowFrontEnd : public FrontEnd {
   }
 
   void Pump() override {
-    // Pumps come by the million in a redraw: the clock is read at every
-    // kPumpsPerClock-th.
-    if (busy_ || ++pumps_ % kPumpsPerClock != 0) return;
+    if (busy_) return;
     uint64_t now = SDL_GetTicks64();
     if (now - last_poll_ms_ < kPollIntervalMs) return;
     Busy busy(busy_);
@@ -642,7 +641,6 @@ class WindowFrontEnd : public FrontEnd {
   bool cursor_phase_ = true;
   bool blink_phase_ = true;
   bool busy_ = false;
-  uint32_t pumps_ = 0;
   bool switched_off_ = false;
   bool end_thrown_ = false;
 

@@ -2,9 +2,11 @@
 // standard output, far addresses and vectors, the far heap, program start.
 #include "pc/core/machine.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 
 #include "pc/core/bios.h"
@@ -228,6 +230,101 @@ TEST(Interrupts, RoutinesAndFarAddressesKeepTheirMeaning) {
   EXPECT_EQ(pc::HostAddress(pc::FarAddress(&blocks[0])), &blocks[0]);
   EXPECT_EQ(pc::HostAddress(pc::FarAddress(&blocks[0x8000])), &blocks[0x8000]);
   EXPECT_NE(pc::HostAddress(first), &blocks[0]);
+}
+
+// A routine registered as an entry and its context is called with that
+// context; the routine called last is found again without a lookup, and
+// forgotten when any routine goes.
+TEST(Interrupts, EntryRoutinesAndTheLastCalledStayRight) {
+  Boot("");
+  struct Counter {
+    int calls = 0;
+    uint16_t last_word = 0;
+  };
+  static const pc::FarEntry count = [](void* context, pc::Regs& regs,
+                                       std::span<const uint16_t> stack) {
+    auto* counter = static_cast<Counter*>(context);
+    ++counter->calls;
+    counter->last_word = stack.empty() ? 0 : stack[0];
+    regs.ax = uint16_t(counter->calls);
+  };
+  Counter a, b;
+  const pc::FarPtr to_a = pc::RegisterRoutine(count, &a);
+  const pc::FarPtr to_b = pc::RegisterRoutine(count, &b);
+  const pc::FarPtr to_c =
+      pc::RegisterRoutine([](pc::Regs& regs, std::span<const uint16_t>) { regs.bx = 7; });
+  const uint16_t words[] = {0x55};
+  for (int i = 0; i < 3; ++i) pc::CallFar(to_a, words);
+  pc::Regs r;
+  pc::CallFar(to_b, r, {});
+  pc::CallFar(to_c, r, {});
+  pc::CallFar(to_a, r, words);
+  EXPECT_EQ(a.calls, 4);
+  EXPECT_EQ(a.last_word, 0x55);
+  EXPECT_EQ(b.calls, 1);
+  EXPECT_EQ(r.ax, 4);
+  EXPECT_EQ(r.bx, 7);
+  // Unregistered while it is the routine called last: a call to its
+  // address is a call to nothing, and the others are still found.
+  pc::UnregisterRoutine(to_a);
+  pc::CallFar(to_a, words);
+  pc::CallFar(to_b, words);
+  pc::CallFar(to_a, words);
+  EXPECT_EQ(a.calls, 4);
+  EXPECT_EQ(b.calls, 2);
+  // A call while another routine goes: the last called is looked up again.
+  pc::UnregisterRoutine(to_c);
+  pc::CallFar(to_b, words);
+  EXPECT_EQ(b.calls, 3);
+  // Of an ended machine, an entry routine is an error like any other.
+  Boot("");
+  EXPECT_THROW(pc::CallFar(to_b, words), std::logic_error);
+  EXPECT_EQ(b.calls, 3);
+}
+
+// The front end is pumped at its cadence of safe points, whatever happens
+// at a pump; every far call is a safe point, and a front end put in place of
+// another starts its own count.
+TEST(FrontEnd, PumpsComeAtTheirCadence) {
+  Boot("");
+  struct Counting : pc::FrontEnd {
+    explicit Counting(uint32_t cadence) : FrontEnd(cadence) {}
+    void Pump() override {
+      ++pumps;
+      if (throw_at_pump == pumps) throw pc::ProgramEnd{3};
+    }
+    void Idle() override {}
+    int pumps = 0;
+    int throw_at_pump = 0;
+  };
+  const pc::FarPtr nothing = pc::RegisterRoutine([](pc::Regs&, std::span<const uint16_t>) {});
+  const auto calls = [&](int count) {
+    for (int i = 0; i < count; ++i) pc::CallFar(nothing, {});
+  };
+  pc::Machine& m = pc::TheMachine();
+  for (uint32_t cadence : {0u, 1u, 3u, 16u, 64u}) {
+    SCOPED_TRACE(cadence);
+    const int every = int(std::max(cadence, 1u));
+    auto front = std::make_unique<Counting>(cadence);
+    Counting* counting = front.get();
+    // Halfway through the count of the front end before.
+    calls(every / 2);
+    m.front = std::move(front);
+    calls(every - 1);
+    EXPECT_EQ(counting->pumps, 0);
+    calls(1);
+    EXPECT_EQ(counting->pumps, 1);
+    calls(every * 10);
+    EXPECT_EQ(counting->pumps, 11);
+    // A pump that ends the program leaves the cadence as it was.
+    counting->throw_at_pump = 12;
+    EXPECT_THROW(calls(every), pc::ProgramEnd);
+    EXPECT_EQ(counting->pumps, 12);
+    calls(every - 1);
+    EXPECT_EQ(counting->pumps, 12);
+    calls(1);
+    EXPECT_EQ(counting->pumps, 13);
+  }
 }
 
 TEST(Printer, DosPrinterOutputGoesThroughAProgramsPrinterService) {
