@@ -288,6 +288,10 @@ bool RasterRecords(const PlotRecord* records, size_t n, int32_t cross_extent) {
 }
 
 int CheckCancel() {
+  // A plot asks after every record of every phase, and nearly always
+  // nobody has typed: the question whether a key waits is the BIOS's
+  // cheapest. Only a waiting key is looked at.
+  if (!pc::bios::KeyWaiting()) return 1;
   pc::Regs r;
   r.ax = 0x0100;
   pc::Int86(0x16, r);

@@ -600,6 +600,50 @@ TEST_F(Raster, CtrlCWhileRasterisingCancels) {
             "E");
 }
 
+// Keys typed while the plot rasterises: other keys are read away and the
+// plot goes on; a Ctrl-C after them still cancels. A program that has taken
+// the keyboard interrupt is asked every question, one a record a phase.
+TEST_F(Raster, KeysTypedWhileRasterising) {
+  const struct {
+    std::vector<uint16_t> keys;
+    bool printed;
+  } cases[] = {
+      {{0x2D78}, true},                  // x
+      {{0x2D78, 0x011B, 0x1C0D}, true},  // x, Esc, Enter
+      {{0x2D78, 0x2E03}, false},         // x, Ctrl-C
+  };
+  lpt1_ = "file:" + CFile("LPT1.OUT");
+  PlotSettings s = MakeSettings(kPlotLaserJet, 1.0, 1.0, kPortrait, false);
+  s.resolution_x = s.resolution_y = 75;
+  WritePlotFile(75, 75, std::vector<PlotRecord>(10, PlotRecord{0, 0, 70, 70}));
+  const std::string end =
+      "\x1B*rB\x0C\x1B"
+      "E";
+  for (const auto& c : cases) {
+    std::filesystem::remove(CFile("LPT1.OUT"));
+    before_run = [&] {
+      for (uint16_t key : c.keys) pc::TheMachine().PushKey(key);
+    };
+    Outcome o = PlotToFile(s, "");
+    EXPECT_EQ(o.exit_code, 0);
+    const std::string printed = vexlo_test::ReadFile(CFile("LPT1.OUT"));
+    EXPECT_EQ(printed.size() > 60, c.printed) << printed.size();
+    EXPECT_EQ(printed.substr(printed.size() - end.size()), end);
+    // Read away, none is left for what comes after the plot; a Ctrl-C stays.
+    EXPECT_EQ(pc::TheMachine().keys.size(), c.printed ? 0u : 1u);
+  }
+  int questions = 0;
+  before_run = [&] {
+    const pc::FarPtr bios = pc::GetVector(0x16);
+    pc::SetVector(0x16, pc::RegisterRoutine([&, bios](pc::Regs& r, std::span<const uint16_t>) {
+                    if (r.ah() == 0x01) ++questions;
+                    pc::CallFar(bios, r, {});
+                  }));
+  };
+  EXPECT_EQ(PlotToFile(s, "").exit_code, 0);
+  EXPECT_EQ(questions, 10 * (Plot.phase_count + 1));
+}
+
 TEST_F(Raster, CtrlBreakEndsThePlotAfterThePhase) {
   lpt1_ = "file:" + CFile("LPT1.OUT");
   PlotSettings s = MakeSettings(kPlotLaserJet, 2.0, 4.0, kPortrait, false);
