@@ -120,7 +120,7 @@ void SendEnd() {
 void SendBytes(const uint8_t* bytes, int n) {
   PlotState& p = Plot;
   if (!p.output_open) {
-    for (int i = 0; i < n; ++i) pc::dos::PrinterOutput(bytes[i]);
+    if (n > 0) pc::dos::PrinterOutput(bytes, size_t(n));
     return;
   }
   while (n > 0) {

@@ -220,6 +220,27 @@ uint8_t Put(HostPrinter& p, uint8_t byte) {
   return StatusBits(!p.failed);
 }
 
+// A stretch of bytes, each taken as Put takes it, with one look-up of the
+// printer for all of them: the bytes that can only wait in what is pending
+// (up to a block on line, up to what it holds off line) go in together, and
+// the byte after them through Put, which hands the block on.
+void PutBytes(HostPrinter& p, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    Put(p, *bytes++);
+    --count;
+    if (p.kind == HostPrinter::Kind::kNone) return;
+    // After Put the printer is on line with its device open, or off line.
+    const size_t limit = p.failed ? kMaxHeldBytes : kBlockBytes - 1;
+    // Off line and full: the rest is lost, as Put would lose each.
+    if (p.failed && p.pending.size() >= limit) return;
+    if (p.pending.size() >= limit) continue;
+    const size_t take = std::min(count, limit - p.pending.size());
+    p.pending.insert(p.pending.end(), bytes, bytes + take);
+    bytes += take;
+    count -= take;
+  }
+}
+
 void PrinterService(Regs& r) {
   HostPrinter& p = Printer();
   // Only LPT1 is there.
@@ -303,6 +324,15 @@ void PrinterOutput(uint8_t byte) {
     return;
   }
   bios::PrintByte(0, byte);
+}
+
+void PrinterOutput(const uint8_t* bytes, size_t count) {
+  HostPrinter& p = Printer();
+  if (GetVector(0x17) == p.service) {
+    PutBytes(p, bytes, count);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) bios::PrintByte(0, bytes[i]);
 }
 
 }  // namespace pc::dos

@@ -2,6 +2,7 @@
 // (17h) and the DOS output to the standard printer (function 05h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "pc/boundary.h"
@@ -25,5 +26,8 @@ namespace pc::dos {
 
 // One byte to the standard printer (function 05h); DOS reports nothing back.
 void PrinterOutput(uint8_t byte);
+// Bytes to the standard printer in order, each as function 05h takes it: a
+// plot's rows, without a call a byte.
+void PrinterOutput(const uint8_t* bytes, size_t count);
 
 }  // namespace pc::dos
