@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/machine.h"
+#include "tests/walk/step_by_step.h"
 #include "vexloadi/drawing/entity_walk.h"
 #include "vexloadi/drawing/frames.h"
 #include "vexloadi/drawing/primitives.h"
@@ -39,14 +40,7 @@ struct Case {
 
 // The chain as each primitive once took it, one step after another.
 DevicePoint StepByStep(double x, double y, double z, WalkMode mode, bool entity_coords) {
-  if (entity_coords && Entity.has_extrusion) {
-    Point3 p{x, y, z};
-    EntityToWorld(p, p, Entity.extrusion);
-    x = p.x, y = p.y, z = p.z;
-  }
-  if (mode != WalkMode::kDrawing) BlockToWorld(&x, &y, &z);
-  if (CurrentView.View3DActive) ProjectPoint(x, y, z);
-  return MapViewPoint(x, y);
+  return step_by_step::Chain(x, y, z, mode, entity_coords);
 }
 
 uint64_t Bits(double d) {

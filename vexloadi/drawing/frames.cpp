@@ -20,6 +20,20 @@ void DeleteFrame(InsertFrame* f) {
   f->~InsertFrame();
   pc::dos::Free(f);
 }
+
+// The cosine and sine of a frame's rotation. Inserts of one block and the
+// strings of one drawing mostly share their angle: the last angle's are
+// kept, and the same angle has the same cosine and sine.
+void TurnFrame(InsertFrame& f, double rotation) {
+  if (!(rotation == Frames.turned_by)) {
+    Frames.turned_by = rotation;
+    Frames.turned_cos = std::cos(rotation);
+    Frames.turned_sin = std::sin(rotation);
+  }
+  f.cos = Frames.turned_cos;
+  f.sin = Frames.turned_sin;
+}
+
 }  // namespace
 
 void ResetInsertFrames() {
@@ -44,15 +58,16 @@ void FreeInsertFrames() {
 void PushInsertFrame(double x, double y, double z, double sx, double sy, double sz,
                      double rotation) {
   if (Frames.current == nullptr) ResetInsertFrames();
+  InsertFrame* parent = Frames.current;
   // A frame popped before is taken again: every text and insert pushes one,
   // and the heap need not be asked each time.
   // Every field but the extrusion matrix (built with an extrusion, read
   // only with one) is set below, and the frames below it stay its child.
-  InsertFrame* f = Frames.current->child;
+  InsertFrame* f = parent->child;
   if (f == nullptr) f = NewFrame();
-  f->offset[0] = Frames.current->offset[0] + x;
-  f->offset[1] = Frames.current->offset[1] + y;
-  f->offset[2] = Frames.current->offset[2] + z;
+  f->offset[0] = parent->offset[0] + x;
+  f->offset[1] = parent->offset[1] + y;
+  f->offset[2] = parent->offset[2] + z;
   f->origin[0] = f->offset[0];
   f->origin[1] = f->offset[1];
   f->origin[2] = f->offset[2];
@@ -65,13 +80,14 @@ void PushInsertFrame(double x, double y, double z, double sx, double sy, double 
   f->rotated = rotation != 0.0;
   f->cos = 1.0;
   f->sin = 0.0;
-  if (f->rotated) {
-    f->cos = std::cos(rotation);
-    f->sin = std::sin(rotation);
-  }
+  if (f->rotated) TurnFrame(*f, rotation);
   f->needs_transform = f->scaled || f->rotated;
-  f->parent = Frames.current;
-  Frames.current->child = f;
+  f->parent = parent;
+  f->next_transforming = parent->first_transforming;
+  f->first_transforming = f->needs_transform ? f : parent->first_transforming;
+  f->axes_apart = parent->axes_apart && !f->rotated;
+  f->transforming_count = parent->transforming_count + (f->needs_transform ? 1 : 0);
+  parent->child = f;
   Frames.current = f;
   ++Frames.depth;
 }
@@ -87,8 +103,16 @@ void SetInsertExtrusion(const Point3& direction) {
   if (Frames.current == nullptr) return;
   Frames.current->extrusion = direction;
   BuildEntityMatrix(Frames.current->extrusion_matrix, direction);
-  Frames.current->has_extrusion = true;
-  Frames.current->needs_transform = true;
+  // The root stays out of the list of frames that transform: it is never
+  // transformed.
+  InsertFrame& f = *Frames.current;
+  if (f.parent != nullptr && !f.needs_transform) {
+    f.first_transforming = &f;
+    ++f.transforming_count;
+  }
+  if (f.parent != nullptr) f.axes_apart = false;
+  f.has_extrusion = true;
+  f.needs_transform = true;
 }
 
 void SetBlockBase(double bx, double by, double bz) {

@@ -20,6 +20,15 @@ struct InsertFrame {
   bool needs_transform = false;
   InsertFrame* parent = nullptr;
   InsertFrame* child = nullptr;
+  // The frames a point of this frame goes through, found once at the push
+  // instead of for every point: the nearest frame from this one up that
+  // needs a transform, each such frame naming the next one above it (the
+  // root, never transformed, ends the list as null).
+  const InsertFrame* first_transforming = nullptr;
+  const InsertFrame* next_transforming = nullptr;
+  // No frame of that list turns or extrudes: a point's x and y stay apart.
+  bool axes_apart = true;
+  int transforming_count = 0;  // the frames of that list
 };
 
 // The chain: the frame being drawn in (its parents up to the root) and the
@@ -27,6 +36,9 @@ struct InsertFrame {
 struct InsertFrames {
   InsertFrame* current = nullptr;
   int depth = 0;
+  // The last rotation a frame was pushed with, and its cosine and sine.
+  double turned_by = 0.0;
+  double turned_cos = 1.0, turned_sin = 0.0;
 
   // Forgets the chain without freeing it (tests, after a new boot).
   void Reset() { *this = InsertFrames{}; }
@@ -79,9 +91,9 @@ inline void BlockToWorld(double* x, double* y, double* z) {
   const InsertFrame* f = Frames.current;
   if (f == nullptr) return;
   double px = *x + f->offset[0], py = *y + f->offset[1], pz = *z + f->offset[2];
-  for (; f->parent != nullptr; f = f->parent) {
-    if (f->needs_transform) TransformInFrame(*f, px, py, pz);
-  }
+  // The frames that need no transform are passed over without a look.
+  for (f = f->first_transforming; f != nullptr; f = f->next_transforming)
+    TransformInFrame(*f, px, py, pz);
   *x = px;
   *y = py;
   *z = pz;

@@ -15,15 +15,23 @@ namespace {
 constexpr double kGridStep = kTwoPi / 80.0;  // 4.5 degrees
 
 // cos and sin of i * 4.5 degrees, in single precision as the chords need no
-// more.
+// more; each is kept as the double it widens to in the chord's arithmetic.
+// And the cosine and sine of a whole turn, where every circle ends.
 struct ArcTable {
-  float cos[80];
-  float sin[80];
+  double cos[80];
+  double sin[80];
+  double turn_cos, turn_sin;
   ArcTable() {
     for (int i = 0; i < 80; ++i) {
       cos[i] = float(std::cos(i * kGridStep));
       sin[i] = float(std::sin(i * kGridStep));
     }
+    // Through the library at run time, as an arc's end angle goes, not
+    // folded by the compiler: its constant may differ in the last bit.
+    volatile double turn = kTwoPi;
+    const double angle = turn;
+    turn_cos = std::cos(angle);
+    turn_sin = std::sin(angle);
   }
 };
 const ArcTable kArcTable;
@@ -34,45 +42,14 @@ DevicePoint Add(const DevicePoint& a, const DevicePoint& b, const DevicePoint& m
 
 }  // namespace
 
-PointChain::PointChain(WalkMode mode, bool entity_coords) {
-  if (entity_coords && Entity.has_extrusion) {
-    extruded_ = true;
-    BuildEntityMatrix(*new (&entity_matrix_.m) Matrix4, Entity.extrusion);
-  }
-  const InsertFrame* f = Frames.current;
-  if (mode != WalkMode::kDrawing && f != nullptr) {
-    blocks_ = true;
-    for (int i = 0; i < 3; ++i) offset_[i] = f->offset[i];
-    for (; f->parent != nullptr && !deep_; f = f->parent) {
-      if (!f->needs_transform) continue;
-      if (frame_count_ == kMaxFrames) {
-        deep_ = true;
-      } else {
-        frames_[frame_count_++] = f;
-      }
-    }
-  }
-  view_3d_ = CurrentView.View3DActive;
-  separable_ = !extruded_ && !deep_ && !view_3d_;
-  for (int i = 0; i < frame_count_; ++i) {
-    if (frames_[i]->rotated || frames_[i]->has_extrusion) separable_ = false;
-  }
-  const Viewport& v = CurrentViewport();
-  scale_x_ = v.scale_x;
-  scale_y_ = v.scale_y;
-  offset_x_ = v.offset_x;
-  offset_y_ = v.offset_y;
+void PointChain::BuildExtrusion() {
+  extruded_ = true;
+  BuildEntityMatrix(*new (&entity_matrix_.m) Matrix4, Entity.extrusion);
 }
 
 Point3 PointChain::EntityPointToWorld(const Point3& p) const {
   Point3 out;
   TransformPoint(out, entity_matrix_.m, p);
-  return out;
-}
-
-Point3 PointChain::BlocksToWorld(const Point3& p) const {
-  Point3 out = p;
-  BlockToWorld(&out.x, &out.y, &out.z);
   return out;
 }
 
@@ -198,28 +175,33 @@ void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, Walk
   } else {
     step = kTwoPi / 80.0, k = 1;
   }
-  const int i0 = int(std::trunc((s / step + 1.0) * k));
-  const int i1 = int(std::trunc(((s + w) / step) * k));
   const double z = Entity.elevation;
   const bool thick = Entity.has_thickness;
   const PointChain chain(mode, true);
   // An arc of many chords wholly off the viewport (a zoomed-in view) costs
   // its square's corners instead of its chords.
-  if ((i1 - i0) / k > 8 && ArcBeyondViewport(chain, cx, cy, r, z, thick)) return;
+  if (w > 8.0 * step && ArcBeyondViewport(chain, cx, cy, r, z, thick)) return;
 
+  // The indices are far inside the range of int (the angles are below 4
+  // turns), where the conversion truncates as trunc does.
+  const int i0 = int((s / step + 1.0) * k);
+  const int i1 = int(((s + w) / step) * k);
   // A start at zero (every circle's) has the cosine 1 and the sine the
   // angle itself (+0 or -0), as the library gives them.
   const bool at_zero = s == 0.0;
   const double start_x = cx + r * (at_zero ? 1.0 : std::cos(s));
   const double start_y = cy + r * (at_zero ? s : std::sin(s));
+  // Each point is truncated once, for the chord to it and the chord from it.
   DevicePoint p = chain(start_x, start_y, z);
+  int32_t px = TruncateToInt32(p.x), py = TruncateToInt32(p.y);
   DevicePoint t;
   if (thick) t = chain(start_x, start_y, z + Entity.thickness);
   // The table index of grid point i, i mod 80 in 0 to 79 (i may be negative).
   int index = ((i0 % 80) + 80) % 80;
   for (int i = i0; i <= i1; i += k) {
-    DevicePoint q = chain(cx + r * kArcTable.cos[index], cy + r * kArcTable.sin[index], z);
-    EmitVector(p, q, c);
+    const DevicePoint q = chain(cx + r * kArcTable.cos[index], cy + r * kArcTable.sin[index], z);
+    const int32_t qx = TruncateToInt32(q.x), qy = TruncateToInt32(q.y);
+    EmitDots(px, py, qx, qy, c);
     if (thick) {
       EmitVector(p, t, c);
       DevicePoint t2 = Add(t, q, p);
@@ -227,11 +209,18 @@ void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, Walk
       t = t2;
     }
     p = q;
+    px = qx;
+    py = qy;
     index += k;
     if (index >= 80) index -= 80;
   }
-  DevicePoint e = chain(cx + r * std::cos(s + w), cy + r * std::sin(s + w), z);
-  EmitVector(p, e, c);
+  // A circle ends at a whole turn, whose cosine and sine the table holds.
+  const double end = s + w;
+  const bool at_turn = end == kTwoPi;
+  const double end_cos = at_turn ? kArcTable.turn_cos : std::cos(end);
+  const double end_sin = at_turn ? kArcTable.turn_sin : std::sin(end);
+  const DevicePoint e = chain(cx + r * end_cos, cy + r * end_sin, z);
+  EmitDots(px, py, TruncateToInt32(e.x), TruncateToInt32(e.y), c);
   if (thick) {
     EmitVector(p, t, c);
     DevicePoint t2 = Add(t, e, p);

@@ -35,12 +35,27 @@ struct DevicePoint {
 // same bits. It must not outlive a change of any of them.
 class PointChain {
  public:
-  // Transforming frames held for the run; drawings rarely nest deeper.
+  // Transforming frames an axis map holds; drawings rarely nest deeper.
   static constexpr int kMaxFrames = 6;
 
   // entity_coords: the points are in the entity's own system (its extrusion
   // applies); mode: the walk mode (blocks apply unless it is the drawing's).
-  PointChain(WalkMode mode, bool entity_coords);
+  // Inline, so that a chain made for every arc and string is found in a few
+  // loads: the frames' list is theirs, found at each push. A chain with
+  // more transforming frames than a map holds is not separable.
+  PointChain(WalkMode mode, bool entity_coords) {
+    if (entity_coords && Entity.has_extrusion) BuildExtrusion();
+    if (mode != WalkMode::kDrawing) frame_ = Frames.current;
+    view_3d_ = CurrentView.View3DActive;
+    separable_ =
+        !extruded_ && !view_3d_ &&
+        (frame_ == nullptr || (frame_->axes_apart && frame_->transforming_count <= kMaxFrames));
+    const Viewport& v = CurrentViewport();
+    scale_x_ = v.scale_x;
+    scale_y_ = v.scale_y;
+    offset_x_ = v.offset_x;
+    offset_y_ = v.offset_y;
+  }
 
   // Inlined by force into the loops that call it: out of line, its call
   // cost as much as its arithmetic.
@@ -53,16 +68,13 @@ class PointChain {
       y = p.y;
       z = p.z;
     }
-    if (deep_) {
-      const Point3 p = BlocksToWorld(Point3{x, y, z});
-      x = p.x;
-      y = p.y;
-      z = p.z;
-    } else if (blocks_) {
-      x += offset_[0];
-      y += offset_[1];
-      z += offset_[2];
-      for (int i = 0; i < frame_count_; ++i) TransformInFrame(*frames_[i], x, y, z);
+    if (frame_ != nullptr) {
+      x += frame_->offset[0];
+      y += frame_->offset[1];
+      z += frame_->offset[2];
+      for (const InsertFrame* f = frame_->first_transforming; f != nullptr;
+           f = f->next_transforming)
+        TransformInFrame(*f, x, y, z);
     }
     if (view_3d_) ProjectPoint(x, y, z);
     return {scale_x_ * x - offset_x_, scale_y_ * y - offset_y_};
@@ -98,13 +110,13 @@ class PointChain {
   template <int kAxis>
   AxisMap MapOfAxis() const {
     AxisMap m;
-    if (blocks_) {
+    if (frame_ != nullptr) {
       m.blocks = true;
-      m.offset = offset_[kAxis];
-      m.frame_count = frame_count_;
-      for (int i = 0; i < frame_count_; ++i) {
-        m.origin[i] = frames_[i]->origin[kAxis];
-        m.scale[i] = kAxis == 0 ? frames_[i]->scale_x : frames_[i]->scale_y;
+      m.offset = frame_->offset[kAxis];
+      for (const InsertFrame* f = frame_->first_transforming;
+           f != nullptr && m.frame_count < kMaxFrames; f = f->next_transforming) {
+        m.origin[m.frame_count] = f->origin[kAxis];
+        m.scale[m.frame_count++] = kAxis == 0 ? f->scale_x : f->scale_y;
       }
     }
     m.device_scale = kAxis == 0 ? scale_x_ : scale_y_;
@@ -114,20 +126,20 @@ class PointChain {
 
   template <int kAxis>
   double MapAxis(double a) const {
-    if (blocks_) {
-      a += offset_[kAxis];
-      for (int i = 0; i < frame_count_; ++i) {
-        const InsertFrame& f = *frames_[i];
-        double p = a - f.origin[kAxis];
-        if (f.scaled) p *= kAxis == 0 ? f.scale_x : f.scale_y;
-        a = p + f.origin[kAxis];
+    if (frame_ != nullptr) {
+      a += frame_->offset[kAxis];
+      for (const InsertFrame* f = frame_->first_transforming; f != nullptr;
+           f = f->next_transforming) {
+        double p = a - f->origin[kAxis];
+        if (f->scaled) p *= kAxis == 0 ? f->scale_x : f->scale_y;
+        a = p + f->origin[kAxis];
       }
     }
     return kAxis == 0 ? scale_x_ * a - offset_x_ : scale_y_ * a - offset_y_;
   }
 
+  void BuildExtrusion();
   Point3 EntityPointToWorld(const Point3& p) const;
-  Point3 BlocksToWorld(const Point3& p) const;
 
   bool extruded_ = false;
   // Made only for an extruded entity (a chain is made for every arc and
@@ -136,13 +148,9 @@ class PointChain {
     EntityMatrix() {}
     Matrix4 m;
   } entity_matrix_;
-  bool blocks_ = false;
-  double offset_[3] = {0.0, 0.0, 0.0};  // the current frame's
-  // The frames that transform, from the current one up; a chain with more
-  // of them than this holds is walked for every point.
-  const InsertFrame* frames_[kMaxFrames] = {};
-  int frame_count_ = 0;
-  bool deep_ = false;
+  // The current frame, where blocks apply: its offset, then the frames of
+  // its list that transform.
+  const InsertFrame* frame_ = nullptr;
   bool view_3d_ = false;
   double scale_x_ = 1.0, scale_y_ = 1.0;
   double offset_x_ = 0.0, offset_y_ = 0.0;
