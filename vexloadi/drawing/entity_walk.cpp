@@ -69,53 +69,36 @@ struct WalkState {
   double prev_bulge = 0.0;
   double polyline_thickness = 0.0;
   double first_z = 0.0;
+  // The reads of this level's records (nested walks have their own).
+  EntityCursor in;
 };
 
-// Typed reads from the entity stream.
-double ReadDouble() {
-  double d = 0.0;
-  ReadEntityBytes(&d, 8);
-  return d;
-}
-int16_t ReadInt16() {
-  uint8_t b[2];
-  ReadEntityBytes(b, 2);
-  return int16_t(b[0] | (b[1] << 8));
-}
-// Doubles that follow one another: one copy where the buffer holds them
-// all, otherwise one read each; the same bytes either way.
-[[gnu::always_inline]] inline void ReadDoubles(double* out, int n) {
-  if (ReadEntityRun(out, uint32_t(8 * n))) return;
-  for (int i = 0; i < n; ++i) out[i] = ReadDouble();
-}
-uint8_t ReadByte() {
-  uint8_t b = 0;
-  ReadEntityBytes(&b, 1);
-  return b;
-}
-void Skip(uint32_t count) {
-  uint8_t scratch[64];
-  while (count > 0) {
-    uint32_t n = count < sizeof scratch ? count : uint32_t(sizeof scratch);
-    ReadEntityBytes(scratch, n);
-    count -= n;
-  }
+// Doubles that follow one another.
+[[gnu::always_inline]] inline void ReadDoubles(EntityCursor& in, double* out, int n) {
+  in.Doubles(out, n);
 }
 
 // A counted string: an int16 length and that many characters, allocated
 // with its terminator. A negative length reads as empty.
-char* ReadString() {
-  int16_t length = ReadInt16();
+char* ReadString(EntityCursor& in) {
+  int16_t length = in.Int16();
   int n = length < 0 ? 0 : length;
   auto* s = static_cast<char*>(pc::dos::Alloc(size_t(n) + 1));
   if (s == nullptr) FatalOutOfMemory();
-  ReadEntityBytes(s, uint32_t(n));
+  in.Bytes(s, uint32_t(n));
   s[n] = '\0';
   return s;
 }
-void SkipString() {
-  int16_t length = ReadInt16();
-  if (length > 0) Skip(uint32_t(length));
+void SkipString(EntityCursor& in) {
+  int16_t length = in.Int16();
+  if (length > 0) in.Skip(uint32_t(length));
+}
+
+void ReadExtrusion(EntityCursor& in) {
+  Entity.extrusion.x = in.Double();
+  Entity.extrusion.y = in.Double();
+  Entity.extrusion.z = in.Double();
+  Entity.has_extrusion = true;
 }
 
 // A layer index outside the table is not read: such an entity is drawn as
@@ -139,8 +122,8 @@ void KeyCheck(WalkState& w) {
 // A mesh is drawn only when the rest of the file could hold a row of its
 // vertices (a vertex record takes at least 24 bytes): a broken count must not
 // be taken for the size of two row buffers.
-bool MeshRowsSane(int n) {
-  int64_t rest = int64_t(DrawingFileSize()) - EntityOffset();
+bool MeshRowsSane(const EntityCursor& in, int n) {
+  int64_t rest = int64_t(DrawingFileSize()) - in.Offset();
   return n > 0 && int64_t(n) * 24 <= rest;
 }
 
@@ -183,46 +166,48 @@ bool WalkBlockCopy(WalkState& w, const BlockEntry* block, const BlockPlacement& 
 }
 
 void Insert(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool colour_given) {
+  EntityCursor& in = w.in;
   if (h.flags & 0x80) {
     w.attributes_pending = true;
     w.insert_layer = layer;
   }
-  int16_t block_index = ReadInt16();
+  int16_t block_index = in.Int16();
   if (Walk.RecordSeen != nullptr)
     Walk.RecordSeen(SeenRecord{.type = EntityType::kInsert, .layer = layer, .block = block_index});
-  double x = ReadDouble(), y = ReadDouble(), z = Entity.elevation;
+  double x = in.Double(), y = in.Double(), z = Entity.elevation;
   double sx = 1.0, sy = 1.0, sz = 1.0, rotation = 0.0;
   int columns = 1, rows = 1;
   double column_spacing = 0.0, row_spacing = 0.0;
-  if (h.options & 0x01) sx = ReadDouble();
-  if (h.options & 0x02) sy = ReadDouble();
-  if (h.options & 0x04) rotation = ReadDouble();
-  if (h.options & 0x08) sz = ReadDouble();
+  if (h.options & 0x01) sx = in.Double();
+  if (h.options & 0x02) sy = in.Double();
+  if (h.options & 0x04) rotation = in.Double();
+  if (h.options & 0x08) sz = in.Double();
   switch (h.options & 0xF0) {
     case 0x50:
-      columns = ReadInt16();
-      column_spacing = ReadDouble();
+      columns = in.Int16();
+      column_spacing = in.Double();
       break;
     case 0xA0:
-      rows = ReadInt16();
-      row_spacing = ReadDouble();
+      rows = in.Int16();
+      row_spacing = in.Double();
       break;
     case 0xF0:
-      columns = ReadInt16();
-      rows = ReadInt16();
-      column_spacing = ReadDouble();
-      row_spacing = ReadDouble();
+      columns = in.Int16();
+      rows = in.Int16();
+      column_spacing = in.Double();
+      row_spacing = in.Double();
       break;
     default:
       break;
   }
   if (h.options & 0x100) {
-    ReadExtrusion();
+    ReadExtrusion(in);
     Point3 p{x, y, z};
     EntityToWorld(p, p, Entity.extrusion);
     x = p.x, y = p.y, z = p.z;
   }
   if (!colour_given) c = 0;
+  in.Sync();  // the block's walk moves the reader
   const BlockEntry* block = BlockAt(block_index);
   BlockPlacement at{x, y, z, sx, sy, sz, rotation, Entity.has_extrusion, Entity.extrusion};
   bool go_on = block != nullptr;
@@ -239,39 +224,41 @@ void Insert(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool 
 }
 
 void Dimension(WalkState& w, const RecordHeader& h, int16_t layer) {
-  int16_t block_index = ReadInt16();
-  Skip(Drawing.header.AC1006Layout ? 40 : 32);
+  EntityCursor& in = w.in;
+  int16_t block_index = in.Int16();
+  in.Skip(Drawing.header.AC1006Layout ? 40 : 32);
   double x = 0.0, y = 0.0, z = Entity.elevation;
   double sx = 1.0, sy = 1.0, sz = 1.0;
   const uint16_t o = h.options;
   if (o & 0x0001) {
-    x = ReadDouble();
-    y = ReadDouble();
+    x = in.Double();
+    y = in.Double();
   }
-  if (o & 0x0002) Skip(1);
+  if (o & 0x0002) in.Skip(1);
   if ((o & 0x0004) && Walk.RecordSeen != nullptr) {
-    char* text = ReadString();
+    char* text = ReadString(in);
     Walk.RecordSeen(SeenRecord{
         .type = EntityType::kDimension, .string = text, .layer = layer, .block = block_index});
     pc::dos::Free(text);
   } else if (o & 0x0004) {
-    SkipString();
+    SkipString(in);
   }
   for (uint16_t bit : {0x0008, 0x0010, 0x0020, 0x0040}) {
-    if (o & bit) Skip(24);
+    if (o & bit) in.Skip(24);
   }
-  if (o & 0x0080) Skip(8);
-  if (o & 0x0100) Skip(8);
-  if (o & 0x0200) sx = ReadDouble();
-  if (o & 0x0400) sy = ReadDouble();
-  if (o & 0x0800) sz = ReadDouble();
-  if (o & 0x2000) Skip(8);
+  if (o & 0x0080) in.Skip(8);
+  if (o & 0x0100) in.Skip(8);
+  if (o & 0x0200) sx = in.Double();
+  if (o & 0x0400) sy = in.Double();
+  if (o & 0x0800) sz = in.Double();
+  if (o & 0x2000) in.Skip(8);
   if (o & 0x4000) {
-    ReadExtrusion();
+    ReadExtrusion(in);
     Point3 p{x, y, z};
     EntityToWorld(p, p, Entity.extrusion);
     x = p.x, y = p.y, z = p.z;
   }
+  in.Sync();  // the block's walk moves the reader
   const BlockEntry* block = BlockAt(block_index);
   if (block != nullptr) {
     const BlockPlacement at{x, y, z, sx, sy, sz, 0.0, Entity.has_extrusion, Entity.extrusion};
@@ -283,32 +270,33 @@ void Dimension(WalkState& w, const RecordHeader& h, int16_t layer) {
 
 // Attributes and attribute definitions: the value or the tag as text.
 void Attribute(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, WalkMode mode) {
+  EntityCursor& in = w.in;
   if (w.attributes_pending && layer == 0) layer = w.insert_layer;
   const bool definition = h.entity_type() == EntityType::kAttributeDefinition;
-  double x = ReadDouble(), y = ReadDouble(), height = ReadDouble();
-  char* value = ReadString();
+  double x = in.Double(), y = in.Double(), height = in.Double();
+  char* value = ReadString(in);
   char* shown = value;
   char* tag = nullptr;
   if (definition) {
-    SkipString();  // the prompt
-    tag = ReadString();
+    SkipString(in);  // the prompt
+    tag = ReadString(in);
     shown = tag;
   } else if (Walk.RecordSeen != nullptr) {
-    tag = ReadString();  // the tag, for whoever listens
+    tag = ReadString(in);  // the tag, for whoever listens
   } else {
-    SkipString();  // the tag
+    SkipString(in);  // the tag
   }
-  uint8_t attribute_flags = ReadByte();
+  uint8_t attribute_flags = in.Byte();
   double rotation = 0.0, width_factor = 1.0;
   int generation = 0;
   const uint16_t o = h.options;
-  if (o & 0x01) Skip(1);
-  if (o & 0x02) rotation = ReadDouble();
-  if (o & 0x04) width_factor = ReadDouble();
-  if (o & 0x08) Skip(8);
-  if (o & 0x10) Skip(1);
-  if (o & 0x20) generation = ReadByte();
-  if (o & 0xC0) Skip(17);
+  if (o & 0x01) in.Skip(1);
+  if (o & 0x02) rotation = in.Double();
+  if (o & 0x04) width_factor = in.Double();
+  if (o & 0x08) in.Skip(8);
+  if (o & 0x10) in.Skip(1);
+  if (o & 0x20) generation = in.Byte();
+  if (o & 0xC0) in.Skip(17);
   if (Walk.RecordSeen != nullptr) {
     Walk.RecordSeen(
         SeenRecord{.type = h.entity_type(), .string = value, .tag = tag, .layer = layer});
@@ -322,21 +310,22 @@ void Attribute(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, Wa
 }
 
 void Text(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c) {
+  EntityCursor& in = w.in;
   Entity.z1 = Entity.z2 = Entity.elevation;
   double v[3];
-  ReadDoubles(v, 3);
+  ReadDoubles(in, v, 3);
   const double x = v[0], y = v[1], height = v[2];
-  char* string = ReadString();
+  char* string = ReadString(in);
   double rotation = 0.0, width_factor = 1.0;
   int generation = 0;
   const uint16_t o = h.options;
-  if (o & 0x01) rotation = ReadDouble();
-  if (o & 0x02) width_factor = ReadDouble();
-  if (o & 0x04) Skip(8);
-  if (o & 0x08) Skip(1);
-  if (o & 0x10) generation = ReadByte();
-  if (o & 0x60) Skip(17);
-  if (o & 0x80) ReadExtrusion();
+  if (o & 0x01) rotation = in.Double();
+  if (o & 0x02) width_factor = in.Double();
+  if (o & 0x04) in.Skip(8);
+  if (o & 0x08) in.Skip(1);
+  if (o & 0x10) generation = in.Byte();
+  if (o & 0x60) in.Skip(17);
+  if (o & 0x80) ReadExtrusion(in);
   if (Walk.RecordSeen != nullptr)
     Walk.RecordSeen(SeenRecord{.type = EntityType::kText, .string = string, .layer = layer});
   if (LayerOn(layer)) {
@@ -347,26 +336,27 @@ void Text(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c) {
 }
 
 void Polyline(WalkState& w, const RecordHeader& h, int16_t layer) {
+  EntityCursor& in = w.in;
   Entity.z1 = Entity.z2 = Entity.elevation;
   const uint16_t o = h.options;
   uint8_t flags = 0;
-  if (o & 0x01) flags = ReadByte();
-  if (o & 0x02) Skip(8);
-  if (o & 0x04) Skip(8);
-  if (o & 0x08) ReadExtrusion();
+  if (o & 0x01) flags = in.Byte();
+  if (o & 0x02) in.Skip(8);
+  if (o & 0x04) in.Skip(8);
+  if (o & 0x08) ReadExtrusion(in);
   bool mesh = false;
   int m = 0, n = 0;
   if (o & 0x30) {
-    m = ReadInt16();
-    n = ReadInt16();
+    m = in.Int16();
+    n = in.Int16();
     mesh = true;
   }
   if (o & 0xC0) {
-    m = ReadInt16();
-    n = ReadInt16();
+    m = in.Int16();
+    n = in.Int16();
     mesh = true;
   }
-  if (o & 0x100) Skip(2);
+  if (o & 0x100) in.Skip(2);
   w.closed_1 = flags & 0x01;
   w.closed_2 = flags & 0x20;
   w.polyline_thickness = Entity.has_thickness ? Entity.thickness : 0.0;
@@ -377,7 +367,7 @@ void Polyline(WalkState& w, const RecordHeader& h, int16_t layer) {
   w.m = m;
   w.n = n;
   if (mesh) {
-    if (!MeshRowsSane(n)) {
+    if (!MeshRowsSane(in, n)) {
       w.polyline_state = PolylineState::kHidden;
     } else {
       w.row_1 = static_cast<MeshPoint*>(pc::dos::AllocZeroed(size_t(n), sizeof(MeshPoint)));
@@ -394,18 +384,19 @@ void Polyline(WalkState& w, const RecordHeader& h, int16_t layer) {
 }
 
 void Vertex(WalkState& w, const RecordHeader& h, int16_t c, WalkMode mode) {
-  double x = ReadDouble(), y = ReadDouble();
+  EntityCursor& in = w.in;
+  double x = in.Double(), y = in.Double();
   const uint16_t o = h.options;
   uint8_t vertex_flags = 0;
   double bulge = 0.0;
   if (w.mesh) {
-    if (o & 0x08) vertex_flags = ReadByte();
+    if (o & 0x08) vertex_flags = in.Byte();
   } else {
-    if (o & 0x01) Skip(8);
-    if (o & 0x02) Skip(8);
-    if (o & 0x04) bulge = ReadDouble();
-    if (o & 0x08) vertex_flags = ReadByte();
-    if (o & 0x10) Skip(8);
+    if (o & 0x01) in.Skip(8);
+    if (o & 0x02) in.Skip(8);
+    if (o & 0x04) bulge = in.Double();
+    if (o & 0x08) vertex_flags = in.Byte();
+    if (o & 0x10) in.Skip(8);
   }
   if (w.polyline_state == PolylineState::kHidden || (vertex_flags & 0x10)) return;
   if (w.mesh) {
@@ -451,7 +442,8 @@ void Vertex(WalkState& w, const RecordHeader& h, int16_t c, WalkMode mode) {
 }
 
 void SequenceEnd(WalkState& w, int16_t layer, int16_t c, WalkMode mode) {
-  Skip(4);
+  EntityCursor& in = w.in;
+  in.Skip(4);
   if (w.closed_1 && w.polyline_state != PolylineState::kHidden && LayerOn(layer)) {
     if (w.mesh) {
       if (w.row_1 != nullptr && w.row_2 != nullptr) {
@@ -477,21 +469,22 @@ void SequenceEnd(WalkState& w, int16_t layer, int16_t c, WalkMode mode) {
 }
 
 // 3D lines and 3D faces: corners with their own z.
-void Face(const RecordHeader& h, int16_t layer, int16_t c, bool points_3d, WalkMode mode) {
+void Face(EntityCursor& in, const RecordHeader& h, int16_t layer, int16_t c, bool points_3d,
+          WalkMode mode) {
   const bool face = h.entity_type() == EntityType::kFace3D;
   const int corners = face ? 4 : 2;
   double x[4] = {}, y[4] = {}, z[4];
   for (int i = 0; i < 4; ++i) z[i] = Entity.elevation;
   for (int i = 0; i < corners; ++i) {
-    x[i] = ReadDouble();
-    y[i] = ReadDouble();
-    if (points_3d || (!Drawing.header.AC1006Layout && (h.options & (1u << i)))) z[i] = ReadDouble();
+    x[i] = in.Double();
+    y[i] = in.Double();
+    if (points_3d || (!Drawing.header.AC1006Layout && (h.options & (1u << i)))) z[i] = in.Double();
   }
   if (!LayerOn(layer)) return;
   uint8_t edges = 0;
   if (face && Drawing.header.AC1006Layout && (h.options & 0x01)) {
-    edges = ReadByte();
-    Skip(1);
+    edges = in.Byte();
+    in.Skip(1);
   }
   auto edge = [&](int a, int b) {
     Entity.z1 = z[a];
@@ -507,8 +500,9 @@ void Face(const RecordHeader& h, int16_t layer, int16_t c, bool points_3d, WalkM
 }
 
 void Line(WalkState& w, const Record& r, WalkMode mode) {
+  EntityCursor& in = w.in;
   double v[4];
-  ReadDoubles(v, 4);
+  ReadDoubles(in, v, 4);
   double x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3];
   if (!LayerOn(r.layer)) {
     KeyCheck(w);
@@ -519,38 +513,39 @@ void Line(WalkState& w, const Record& r, WalkMode mode) {
     // are x1, y1, z1, x2.
     double z1 = x2;
     x2 = y2;
-    y2 = ReadDouble();
-    double z2 = ReadDouble();
+    y2 = in.Double();
+    double z2 = in.Double();
     Entity.z1 = z1;
     Entity.z2 = z2;
   } else {
     Entity.z1 = Entity.z2 = Entity.elevation;
   }
-  if (r.h.options & 0x01) ReadExtrusion();
+  if (r.h.options & 0x01) ReadExtrusion(in);
   DrawSegment(r.c, x1, y1, x2, y2, mode);
   KeyCheck(w);
 }
 
-void Point(const Record& r, WalkMode mode) {
-  double x = ReadDouble(), y = ReadDouble();
-  if (r.points_3d) Entity.elevation = ReadDouble();
+void Point(EntityCursor& in, const Record& r, WalkMode mode) {
+  double x = in.Double(), y = in.Double();
+  if (r.points_3d) Entity.elevation = in.Double();
   Entity.z1 = Entity.z2 = Entity.elevation;
-  if (r.h.options & 0x01) ReadExtrusion();
+  if (r.h.options & 0x01) ReadExtrusion(in);
   if (LayerOn(r.layer)) DrawSegment(r.c, x, y, x, y, mode);
 }
 
-void Circle(const Record& r, WalkMode mode) {
+void Circle(EntityCursor& in, const Record& r, WalkMode mode) {
   double v[3];
-  ReadDoubles(v, 3);
+  ReadDoubles(in, v, 3);
   const double cx = v[0], cy = v[1], radius = v[2];
   if (!LayerOn(r.layer)) return;
-  if (r.h.options & 0x01) ReadExtrusion();
+  if (r.h.options & 0x01) ReadExtrusion(in);
   DrawArc(r.c, cx, cy, radius, 0.0, kTwoPi, mode);
 }
 
 void Arc(WalkState& w, const Record& r, WalkMode mode) {
+  EntityCursor& in = w.in;
   double v[5];
-  ReadDoubles(v, 5);
+  ReadDoubles(in, v, 5);
   const double cx = v[0], cy = v[1], radius = v[2];
   double s = v[3], e = v[4];
   if (s < 0.0) s += kTwoPi;
@@ -560,27 +555,28 @@ void Arc(WalkState& w, const Record& r, WalkMode mode) {
     KeyCheck(w);
     return;
   }
-  if (r.h.options & 0x01) ReadExtrusion();
+  if (r.h.options & 0x01) ReadExtrusion(in);
   DrawArc(r.c, cx, cy, radius, s, sweep, mode);
   KeyCheck(w);
 }
 
 // Traces and solids: four corners, drawn as their outline.
 void Quad(WalkState& w, const Record& r, WalkMode mode) {
+  EntityCursor& in = w.in;
   double v[8];
-  ReadDoubles(v, 8);
+  ReadDoubles(in, v, 8);
   Entity.z1 = Entity.z2 = Entity.elevation;
   if (!LayerOn(r.layer)) {
     KeyCheck(w);
     return;
   }
-  if (r.h.options & 0x01) ReadExtrusion();
+  if (r.h.options & 0x01) ReadExtrusion(in);
   DrawQuad(r.c, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], mode);
   KeyCheck(w);
 }
 
-void BlockStart() {
-  double bx = ReadDouble(), by = ReadDouble();
+void BlockStart(EntityCursor& in) {
+  double bx = in.Double(), by = in.Double();
   SetBlockBase(bx, by, Entity.elevation);
 }
 
@@ -602,9 +598,10 @@ enum class Head {
 // Reads the record header and the common fields its flags announce.
 Head ReadRecordHead(WalkState& w, WalkMode mode, int16_t inherited_layer, int16_t inherited_colour,
                     Record& r) {
-  const int64_t record_start = EntityOffset();
+  EntityCursor& in = w.in;
+  const int64_t record_start = in.Offset();
   uint8_t head[8];
-  ReadEntityBytes(head, 8);
+  in.Bytes(head, 8);
   RecordHeader& h = r.h;
   h.type = int8_t(head[0]);
   h.flags = head[1];
@@ -614,14 +611,14 @@ Head ReadRecordHead(WalkState& w, WalkMode mode, int16_t inherited_layer, int16_
   w.next = int32_t(record_start + h.length);
   if (h.length < 8) return Head::kEnd;
   if (h.type < 0) {
-    SeekEntity(w.next);
+    in.Seek(w.next);
     return Head::kSkipped;
   }
   // Types past the table are passed over as long as the length stays inside
   // the file.
   if (h.type > kLastEntityType) {
     if (w.next > int64_t(DrawingFileSize())) return Head::kEnd;
-    SeekEntity(w.next);
+    in.Seek(w.next);
     return Head::kSkipped;
   }
   const bool release_12 = Drawing.header.ac1009_records != 0;
@@ -634,11 +631,11 @@ Head ReadRecordHead(WalkState& w, WalkMode mode, int16_t inherited_layer, int16_
   // extended data (skipped) and a viewport index after the handle.
   uint8_t space_flags = 0;
   if (release_12 && (h.flags & 0x40)) {
-    space_flags = ReadByte();
-    if (space_flags & 0x02) Skip(uint16_t(ReadInt16()));
+    space_flags = in.Byte();
+    if (space_flags & 0x02) in.Skip(uint16_t(in.Int16()));
   }
   if (h.flags & 0x01) {
-    uint8_t colour = ReadByte();
+    uint8_t colour = in.Byte();
     if (colour != 0) {
       r.c = colour;
       r.colour_given = true;
@@ -646,7 +643,7 @@ Head ReadRecordHead(WalkState& w, WalkMode mode, int16_t inherited_layer, int16_
       r.c = 7;
     }
   }
-  if (h.flags & 0x02) Skip(release_12 ? 2 : 1);
+  if (h.flags & 0x02) in.Skip(release_12 ? 2 : 1);
   // Types 1, 2, 21 and 22 (lines, points, 3D lines and faces: a type
   // modulo 20 of 1 or 2), as a set of bits over the types 0 to 23.
   constexpr uint32_t kTypesCarryingZ = (1u << 1) | (1u << 2) | (1u << 21) | (1u << 22);
@@ -654,16 +651,16 @@ Head ReadRecordHead(WalkState& w, WalkMode mode, int16_t inherited_layer, int16_
   if (carries_z) {
     r.points_3d = (h.flags & 0x04) == 0;
   } else if (h.flags & 0x04) {
-    Entity.elevation = ReadDouble();
+    Entity.elevation = in.Double();
   }
   if (h.flags & 0x08) {
-    Entity.thickness = ReadDouble();
+    Entity.thickness = in.Double();
     Entity.has_thickness = true;
   } else {
     Entity.has_thickness = false;
   }
-  if (h.flags & 0x20) Skip(ReadByte());
-  if (space_flags & 0x04) Skip(2);
+  if (h.flags & 0x20) in.Skip(in.Byte());
+  if (space_flags & 0x04) in.Skip(2);
   return Head::kEntity;
 }
 
@@ -675,10 +672,10 @@ bool DrawEntity(WalkState& w, const Record& r, WalkMode mode) {
       Line(w, r, mode);
       return false;
     case EntityType::kPoint:
-      Point(r, mode);
+      Point(w.in, r, mode);
       return false;
     case EntityType::kCircle:
-      Circle(r, mode);
+      Circle(w.in, r, mode);
       return false;
     case EntityType::kShape:
       return false;
@@ -693,7 +690,7 @@ bool DrawEntity(WalkState& w, const Record& r, WalkMode mode) {
       Quad(w, r, mode);
       return false;
     case EntityType::kBlockStart:
-      BlockStart();
+      BlockStart(w.in);
       return false;
     case EntityType::kInsert:
       Insert(w, r.h, r.layer, r.c, r.colour_given);
@@ -716,7 +713,7 @@ bool DrawEntity(WalkState& w, const Record& r, WalkMode mode) {
       return false;
     case EntityType::kLine3D:
     case EntityType::kFace3D:
-      Face(r.h, r.layer, r.c, r.points_3d, mode);
+      Face(w.in, r.h, r.layer, r.c, r.points_3d, mode);
       return false;
     case EntityType::kDimension:
       Dimension(w, r.h, r.layer);
@@ -736,10 +733,9 @@ void SetDrawingBudget(uint64_t records, uint64_t vectors) {
 }
 
 void ReadExtrusion() {
-  Entity.extrusion.x = ReadDouble();
-  Entity.extrusion.y = ReadDouble();
-  Entity.extrusion.z = ReadDouble();
-  Entity.has_extrusion = true;
+  EntityCursor in;
+  ReadExtrusion(in);
+  in.Sync();
 }
 
 void WalkEntities(int32_t start, WalkMode mode, int16_t inheritedLayer, int16_t inheritedColour) {
@@ -752,6 +748,7 @@ void WalkEntities(int32_t start, WalkMode mode, int16_t inheritedLayer, int16_t 
   }
   ++Walk.nesting;
   SeekEntity(start);
+  w.in.Restart();
   // No walk of one level visits more records than the file can hold; one
   // that does is going round a loop of jumps.
   uint64_t level_records_left = DrawingFileSize() / 8 + 1;
@@ -767,10 +764,15 @@ void WalkEntities(int32_t start, WalkMode mode, int16_t inheritedLayer, int16_t 
     if (head == Head::kEntity) {
       ++Walk.entities_by_type[uint8_t(r.h.type)];
       const bool positioned = DrawEntity(w, r, mode);
-      if (!positioned && EntityOffset() != w.next) SeekEntity(w.next);
+      if (positioned) {
+        w.in.Restart();
+      } else if (w.in.Offset() != w.next) {
+        w.in.Seek(w.next);
+      }
     }
-    if (EntityOffset() == Drawing.header.entity_end) break;
+    if (w.in.Offset() == Drawing.header.entity_end) break;
   }
+  w.in.Sync();
   FreeMesh(w);
   --Walk.nesting;
 }

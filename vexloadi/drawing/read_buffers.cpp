@@ -127,4 +127,31 @@ void ReadEntityBytesRefilling(void* destination, uint32_t count) {
   AimReads();
 }
 
+void EntityCursor::BytesTheLongWay(void* destination, uint32_t count) {
+  Sync();
+  ReadEntityBytes(destination, count);
+  Restart();
+}
+
+// In pieces, as reads into a small scratch buffer would go: a piece the
+// cursor holds is passed over, the rest is read.
+void EntityCursor::SkipTheLongWay(uint32_t count) {
+  uint8_t scratch[64];
+  while (count > 0) {
+    const uint32_t n = count < sizeof scratch ? count : uint32_t(sizeof scratch);
+    if (n <= uint32_t(end_ - next_)) {
+      next_ += n;
+    } else {
+      BytesTheLongWay(scratch, n);
+    }
+    count -= n;
+  }
+}
+
+void EntityCursor::SeekTheLongWay(int32_t o) {
+  Sync();
+  SeekEntity(o);
+  Restart();
+}
+
 }  // namespace vexloadi
