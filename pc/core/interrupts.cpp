@@ -171,12 +171,14 @@ void UnregisterRoutine(FarPtr code) {
 
 namespace {
 
-// Both forms of a far call in one body: packets come by the million.
-inline void Call(FarPtr code, Regs& regs, std::span<const uint16_t> stack) {
+// A far call the whole way: the safe point with its pump and interrupts,
+// the routine looked up. Apart from the calls that need none of it.
+[[gnu::noinline]] void CallThroughSafePoint(FarPtr code, Regs& regs,
+                                            std::span<const uint16_t> stack) {
   Machine& m = TheMachine();
   m.SafePoint();
   Routines& r = m.bus.routines;
-  if (code != r.last_code || r.last_entry == nullptr) [[unlikely]] {
+  if (code != r.last_code || r.last_entry == nullptr) {
     detail::RoutineSlot* slot = Slot(r, code);
     if (slot == nullptr && OfAnEndedMachine(r, code)) {
       throw std::logic_error("a routine of a machine that has ended is called");
@@ -187,6 +189,27 @@ inline void Call(FarPtr code, Regs& regs, std::span<const uint16_t> stack) {
     r.last_context = slot->context;
   }
   // Taken before the call: the routine may unregister itself, or another.
+  const FarEntry entry = r.last_entry;
+  void* const context = r.last_context;
+  Running running(r);
+  entry(context, regs, stack);
+}
+
+// Both forms of a far call in one body, inlined into each: packets come by
+// the million. Most calls are to the routine called last, at a safe point
+// with no pump due and no interrupt line open: those are counted and made
+// here, with nothing else on the way.
+[[gnu::always_inline]] inline void Call(FarPtr code, Regs& regs, std::span<const uint16_t> stack) {
+  Machine* m = detail::booted_machine;
+  if (m == nullptr || m->front == nullptr || m->pic.lines_open) [[unlikely]] {
+    CallThroughSafePoint(code, regs, stack);
+    return;
+  }
+  Routines& r = m->bus.routines;
+  if (code != r.last_code || r.last_entry == nullptr || !m->front->QuietSafePoint()) [[unlikely]] {
+    CallThroughSafePoint(code, regs, stack);
+    return;
+  }
   const FarEntry entry = r.last_entry;
   void* const context = r.last_context;
   Running running(r);

@@ -242,6 +242,13 @@ class FrontEnd {
     safe_points_left_ = pump_cadence_;
     Pump();
   }
+  // The same for a safe point with no pump due, counted; false, with
+  // nothing counted, when the pump is due.
+  bool QuietSafePoint() {
+    if (safe_points_left_ == 1) return false;
+    --safe_points_left_;
+    return true;
+  }
   // The program is idle waiting for input: a script front end hands over
   // its next item, an interactive one waits for a host event.
   virtual void Idle() = 0;

@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 #include "pc/core/bios.h"
 #include "pc/core/console.h"
 #include "pc/core/keymap.h"
 #include "pc/core/memory.h"
+#include "pc/core/pic.h"
 #include "pc/core/pointer.h"
 #include "pc/core/program.h"
 #include "pc/core/regs.h"
@@ -280,6 +282,27 @@ TEST(Interrupts, EntryRoutinesAndTheLastCalledStayRight) {
   Boot("");
   EXPECT_THROW(pc::CallFar(to_b, words), std::logic_error);
   EXPECT_EQ(b.calls, 3);
+}
+
+// A call to the routine called last is still a safe point: a line that
+// opened since is served before the routine runs.
+TEST(Interrupts, AnOpenLineIsServedBeforeTheRoutineCalledLast) {
+  Boot("");
+  static std::string order;
+  order.clear();
+  pc::SetVector(0x08, pc::RegisterRoutine([](pc::Regs&, std::span<const uint16_t>) {
+                  order += 'i';
+                  pc::detail::SetIrqLine(0, false);
+                  pc::Out(0x20, 0x20);  // end of interrupt
+                }));
+  const pc::FarPtr routine =
+      pc::RegisterRoutine([](pc::Regs&, std::span<const uint16_t>) { order += 'r'; });
+  pc::CallFar(routine, {});
+  pc::CallFar(routine, {});
+  pc::detail::SetIrqLine(0, true);
+  pc::CallFar(routine, {});
+  pc::CallFar(routine, {});
+  EXPECT_EQ(order, "rrirr");
 }
 
 // The front end is pumped at its cadence of safe points, whatever happens

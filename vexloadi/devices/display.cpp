@@ -210,11 +210,23 @@ void SendVector(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) 
   Send(packet);
 }
 
-// A line that crosses an edge of the viewport: cut to it, or dropped. Kept
-// apart from the lines wholly inside, which are the most.
-[[gnu::noinline]] void ClipAndSendVector(const ClipRectangle& clip, int32_t x1, int32_t y1,
-                                         int32_t x2, int32_t y2, int16_t colour) {
-  if (ClipLine(clip, x1, y1, x2, y2) == 0) return;
+// A line with an end outside the viewport (or any line of a viewport with
+// no inside): dropped when wholly beyond an edge, cut to it otherwise. Kept
+// apart from the lines wholly inside, which are the most, so that theirs is
+// a short path with nothing to save.
+[[gnu::noipa]] void DrawLineOutside(const Viewport& viewport, int32_t x1, int32_t y1, int32_t x2,
+                                    int32_t y2, int16_t colour) {
+  const ClipRectangle clip{viewport.x0, viewport.y0, viewport.x1, viewport.y1};
+  const uint16_t code1 = RegionCode(clip, x1, y1), code2 = RegionCode(clip, x2, y2);
+  if ((code1 & code2) != 0) return;
+  if ((code1 | code2) != 0) {
+    if (ClipLine(clip, x1, y1, x2, y2) == 0) return;
+  } else if (x1 > x2) {
+    // Inside after all (a viewport of no width or height): only the ends
+    // ordered, as the clipper leaves them.
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
   SendVector(x1, y1, x2, y2, colour);
 }
 
@@ -223,21 +235,18 @@ void SendVector(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) 
 void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
   // The viewer may have made another viewport current since the last line.
   const Viewport& viewport = CurrentViewport();
-  const ClipRectangle clip{viewport.x0, viewport.y0, viewport.x1, viewport.y1};
   // Most lines lie wholly inside: each end tested with one comparison an
-  // axis, the others given their region codes.
-  const int32_t width = int32_t(clip.xmax) - clip.xmin, height = int32_t(clip.ymax) - clip.ymin;
+  // axis. In a viewport with no inside (its far edge before its near one)
+  // every line takes the long way.
+  const int32_t left = viewport.x0, bottom = viewport.y0;
+  const int32_t width = int32_t(viewport.x1) - left, height = int32_t(viewport.y1) - bottom;
   const auto inside = [&](int32_t x, int32_t y) {
-    return uint32_t(x) - uint32_t(int32_t(clip.xmin)) <= uint32_t(width) &&
-           uint32_t(y) - uint32_t(int32_t(clip.ymin)) <= uint32_t(height);
+    return uint32_t(x) - uint32_t(left) <= uint32_t(width) &&
+           uint32_t(y) - uint32_t(bottom) <= uint32_t(height);
   };
-  if (width < 0 || height < 0 || !inside(x1, y1) || !inside(x2, y2)) {
-    const uint16_t code1 = RegionCode(clip, x1, y1), code2 = RegionCode(clip, x2, y2);
-    if ((code1 & code2) != 0) return;
-    if ((code1 | code2) != 0) {
-      ClipAndSendVector(clip, x1, y1, x2, y2, colour);
-      return;
-    }
+  if ((width | height) < 0 || !inside(x1, y1) || !inside(x2, y2)) [[unlikely]] {
+    DrawLineOutside(viewport, x1, y1, x2, y2, colour);
+    return;
   }
   // Wholly inside: nothing to cut, only the ends ordered as the clipper
   // leaves them.
