@@ -290,9 +290,17 @@ bool StringBox(const GlyphPen& pen, const char* string, size_t length, TextBox& 
 bool BoxBeyondViewport(const GlyphPen& pen, const TextBox& b) {
   const PointChain& chain = *pen.chain;
   if (chain.Separable()) {
-    const DevicePoint ends[2] = {{chain.MapX(b.u_lo), chain.MapY(b.v_lo)},
-                                 {chain.MapX(b.u_hi), chain.MapY(b.v_hi)}};
-    return HullBeyondViewport(ends, 2);
+    const double x_lo = chain.MapX(b.u_lo), x_hi = chain.MapX(b.u_hi);
+    const double y_lo = chain.MapY(b.v_lo), y_hi = chain.MapY(b.v_hi);
+    if (!std::isfinite(x_lo) || !std::isfinite(x_hi) || !std::isfinite(y_lo) ||
+        !std::isfinite(y_hi)) {
+      return false;
+    }
+    // The bounds are exact, and truncation moves an end by less than a dot:
+    // a vector whose ends lie a dot beyond one edge has both ends beyond it.
+    const Viewport& v = CurrentViewport();
+    return std::max(x_lo, x_hi) < v.x0 - 1.0 || std::min(x_lo, x_hi) > v.x1 + 1.0 ||
+           std::max(y_lo, y_hi) < v.y0 - 1.0 || std::min(y_lo, y_hi) > v.y1 + 1.0;
   }
   // Three corners give the box's edges; the others are their sums.
   const DevicePoint o = chain(b.u_lo, b.v_lo, 0.0), du = chain(b.u_hi, b.v_lo, 0.0),
