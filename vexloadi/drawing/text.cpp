@@ -105,35 +105,42 @@ int TextSequenceGlyphAt(const char* string, size_t length, size_t& p) {
 namespace {
 
 // The stroke font made ready once for drawing strings: each glyph's strokes
-// as pairs of points, and the extents that box it. A point is a slot of the
-// glyph's columns and a slot of the font's rows; slot 0 of both is the
-// device origin, where a glyph that opens with a draw-to starts from (none
-// of ours does), and the others are the font columns the glyph uses and
-// every row of the font from its lowest.
+// as pairs of points, and the extents that box it. A point is given twice:
+// as a slot of the glyph's columns and a slot of the font's rows (for a
+// chain that keeps x and y apart), and as a slot of the glyph's own points
+// (for any chain). Slot 0 of each is the device origin, where a glyph that
+// opens with a draw-to starts from (none of ours does); the others are the
+// font columns the glyph uses, every row of the font from its lowest, and
+// the points the glyph's records name, each once.
 struct CompiledGlyph {
   bool empty = true;  // no points: nothing is drawn and no box is taken
   int min_x = 0, max_x = 0, min_y = 0, max_y = 0;
   int advance = 0;
   int first_column = 0, column_count = 0;  // in CompiledFont::columns
   int first_stroke = 0, stroke_count = 0;  // in CompiledFont::strokes
+  int first_point = 0, point_count = 0;    // in CompiledFont::point_x and point_y
 };
 
 struct CompiledStroke {
   uint16_t column1 = 0, row1 = 0, column2 = 0, row2 = 0;  // slots
+  uint16_t point1 = 0, point2 = 0;                        // slots
 };
 
 struct CompiledFont {
-  // The font has 534 strokes and 340 glyph columns; should it outgrow these,
-  // every string is drawn point by point.
+  // The font has 534 strokes, 340 glyph columns and 673 glyph points;
+  // should it outgrow these, every string is drawn record by record.
   static constexpr int kStrokeCapacity = 2048;
   static constexpr int kColumnCapacity = 1024;
+  static constexpr int kPointCapacity = 2048;
 
   CompiledGlyph glyph[kStrokeGlyphCount];
   // The font columns of each glyph in order: its slot i + 1 is
   // columns[first_column + i].
   uint8_t columns[kColumnCapacity] = {};
+  // The points of each glyph in order: its slot i + 1 is point i.
+  uint8_t point_x[kPointCapacity] = {}, point_y[kPointCapacity] = {};
   CompiledStroke strokes[kStrokeCapacity];
-  int column_total = 0, stroke_total = 0;
+  int column_total = 0, stroke_total = 0, point_total = 0;
   bool fits = true;
   // Over all glyphs: the rows the points span, and the bounds a string's
   // box is first taken from.
@@ -207,8 +214,20 @@ struct CompiledFont {
       return uint16_t(slot);
     };
     const auto row = [&](int y) { return uint16_t(y - min_y + 1); };
+    e.first_point = point_total;
+    const auto point = [&](int x, int y) {
+      for (int i = e.first_point; i < point_total; ++i)
+        if (point_x[i] == x && point_y[i] == y) return uint16_t(i - e.first_point + 1);
+      // A string's glyph holds its points' dots in 256 slots and the origin's.
+      if (point_total == kPointCapacity || point_total - e.first_point == 256) {
+        fits = false;
+        return uint16_t(0);
+      }
+      point_x[point_total] = uint8_t(x), point_y[point_total] = uint8_t(y);
+      return uint16_t(++point_total - e.first_point);
+    };
     e.first_stroke = stroke_total;
-    uint16_t current_column = 0, current_row = 0;
+    CompiledStroke current;  // its second point: the origin
     for (const uint8_t* g = StrokeGlyph(index); g[0] != kGlyphEnd;) {
       if (stroke_total == kStrokeCapacity) {
         fits = false;
@@ -216,15 +235,18 @@ struct CompiledFont {
       }
       CompiledStroke& s = strokes[stroke_total++];
       if (g[0] == kGlyphDrawTo) {
-        s = {current_column, current_row, column(g[1]), row(g[2])};
+        s = {current.column2, current.row2,   column(g[1]),
+             row(g[2]),       current.point2, point(g[1], g[2])};
         g += 3;
       } else {
-        s = {column(g[1]), row(g[2]), column(g[3]), row(g[4])};
+        s = {column(g[1]), row(g[2]),         column(g[3]),
+             row(g[4]),    point(g[1], g[2]), point(g[3], g[4])};
         g += 5;
       }
-      current_column = s.column2, current_row = s.row2;
+      current = s;
     }
     e.stroke_count = stroke_total - e.first_stroke;
+    e.point_count = point_total - e.first_point;
   }
   static bool GlyphUsesColumn(const uint8_t* g, int x) {
     for (; g[0] != kGlyphEnd; g += g[0] == kGlyphDrawTo ? 3 : 5) {
@@ -414,6 +436,31 @@ void DrawStringInDots(const GlyphPen& pen, const char* string, size_t length) {
   }
 }
 
+// A string without thickness in any chain: each point a glyph's records
+// name goes through the chain and is truncated once, as GlyphPoint and
+// EmitVector take it, and the strokes are those of DrawGlyph.
+void DrawStringByPoints(const GlyphPen& pen, const char* string, size_t length) {
+  int32_t x[258], y[258];
+  x[0] = 0, y[0] = 0;  // the origin's
+  double u0 = pen.u0;
+  for (size_t p = 0; p < length; ++p) {
+    const CompiledGlyph& e = kFont.glyph[TextGlyphAt(string, length, p)];
+    for (int i = 0; i < e.point_count; ++i) {
+      const int gx = kFont.point_x[e.first_point + i], gy = kFont.point_y[e.first_point + i];
+      const double u = pen.mirror_x ? u0 - gx : u0 + gx;
+      const double v = pen.mirror_y ? -(gy - kBaseline) : gy - kBaseline;
+      const DevicePoint d = (*pen.chain)(u, v, 0.0);
+      x[i + 1] = TruncateToInt32(d.x);
+      y[i + 1] = TruncateToInt32(d.y);
+    }
+    const CompiledStroke* s = kFont.strokes + e.first_stroke;
+    for (const CompiledStroke* end = s + e.stroke_count; s != end; ++s) {
+      EmitDots(x[s->point1], y[s->point1], x[s->point2], y[s->point2], pen.colour);
+    }
+    u0 += pen.mirror_x ? -(e.advance + 2) : e.advance + 2;
+  }
+}
+
 }  // namespace
 
 void DrawStrokeText(int16_t c, double x, double y, double z, double height, const char* string,
@@ -438,8 +485,12 @@ void DrawStrokeText(int16_t c, double x, double y, double z, double height, cons
   const size_t length = std::strlen(string);
   if (TextBeyondViewport(pen, string, length)) {
     // Nothing of it can be seen.
-  } else if (chain.Separable() && !pen.thick && kFont.fits) {
-    DrawStringInDots(pen, string, length);
+  } else if (!pen.thick && kFont.fits) {
+    if (chain.Separable()) {
+      DrawStringInDots(pen, string, length);
+    } else {
+      DrawStringByPoints(pen, string, length);
+    }
   } else {
     for (size_t p = 0; p < length; ++p) {
       int advance = DrawGlyph(pen, StrokeGlyph(TextGlyphAt(string, length, p)));
