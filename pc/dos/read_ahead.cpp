@@ -10,18 +10,26 @@ namespace pc::dos::detail {
 ssize_t ReadAhead::Read(int fd, char* out, size_t count) {
   if (count == 0) return 0;
   if (position < start || position >= start + off_t(length)) {
-    // A large read goes straight into the program's buffer.
-    if (count >= kBlockBytes) {
+    const size_t size = position == read_end ? kReadOnBytes : kBlockBytes;
+    // A read of a block or more goes straight into the program's buffer.
+    if (count >= size) {
       const ssize_t n = pread(fd, out, count, position);
-      if (n > 0) position += n;
+      if (n > 0) {
+        position += n;
+        read_end = position;
+      }
       return n;
     }
-    if (block == nullptr) block = std::make_unique<char[]>(kBlockBytes);
+    if (capacity < size) {
+      block = std::make_unique<char[]>(size);
+      capacity = size;
+    }
     length = 0;
-    const ssize_t n = pread(fd, block.get(), kBlockBytes, position);
+    const ssize_t n = pread(fd, block.get(), size, position);
     if (n <= 0) return n;
     start = position;
     length = size_t(n);
+    read_end = start + off_t(length);
   }
   const size_t held = size_t(start + off_t(length) - position);
   const size_t n = std::min(count, held);

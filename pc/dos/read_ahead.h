@@ -13,7 +13,11 @@
 namespace pc::dos::detail {
 
 struct ReadAhead {
+  // Around a seek the block is small: a drawing's tables are read in
+  // pieces at many places. A file read on from where the last host read
+  // ended (a plot file read through once a band) is read in large blocks.
   static constexpr size_t kBlockBytes = 4096;
+  static constexpr size_t kReadOnBytes = 64 * 1024;
 
   // The handle's DOS file position.
   off_t position = 0;
@@ -21,6 +25,9 @@ struct ReadAhead {
   off_t start = 0;
   size_t length = 0;
   std::unique_ptr<char[]> block;
+  size_t capacity = 0;
+  // Where the last host read ended, or -1.
+  off_t read_end = -1;
   // The file, to know another handle's write to it.
   dev_t device = 0;
   ino_t inode = 0;

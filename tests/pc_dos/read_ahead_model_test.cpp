@@ -29,11 +29,14 @@ TEST_F(ReadAhead, EveryReadIsWhatTheFileHoldsThroughRandomSequences) {
     for (char& c : s) c = char(random());
     return s;
   };
-  std::map<std::string, std::string> model = {{"A.DAT", bytes(20000)}, {"B.DAT", bytes(700)}};
+  // C.DAT is read on through many blocks, as a plot reads its file.
+  std::map<std::string, std::string> model = {
+      {"A.DAT", bytes(20000)}, {"B.DAT", bytes(700)}, {"C.DAT", bytes(300000)}};
   for (const auto& [name, content] : model) HostWrite(name, content);
 
-  std::vector<ModelHandle> handles = {
-      {"A.DAT"}, {"A.DAT"}, {"B.DAT"}, {"A.DAT", pc::dos::kOpenReadWrite}};
+  std::vector<ModelHandle> handles = {{"A.DAT"}, {"A.DAT"},
+                                      {"B.DAT"}, {"A.DAT", pc::dos::kOpenReadWrite},
+                                      {"C.DAT"}, {"C.DAT", pc::dos::kOpenReadWrite}};
   for (ModelHandle& h : handles) ASSERT_EQ(pc::dos::Open(h.name, h.access, &h.handle), 0);
 
   auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
@@ -46,8 +49,9 @@ TEST_F(ReadAhead, EveryReadIsWhatTheFileHoldsThroughRandomSequences) {
       case 0:
       case 1: {  // a seek
         const uint8_t origin = uint8_t(pick(3));
-        const int32_t offset = std::uniform_int_distribution<int32_t>(-300, 24000)(random) -
-                               (origin == pc::dos::kSeekEnd ? 20000 : 0);
+        const int32_t reach = int32_t(std::max<int64_t>(size, 20000));
+        const int32_t offset = std::uniform_int_distribution<int32_t>(-300, reach + 4000)(random) -
+                               (origin == pc::dos::kSeekEnd ? reach : 0);
         const int64_t base = origin == pc::dos::kSeekSet   ? 0
                              : origin == pc::dos::kSeekCur ? h.position
                                                            : size;
@@ -63,15 +67,22 @@ TEST_F(ReadAhead, EveryReadIsWhatTheFileHoldsThroughRandomSequences) {
         break;
       }
       case 2:
-      case 3: {  // a read, mostly small
-        const uint16_t count = uint16_t(pick(4) == 0 ? pick(9000) : pick(60));
-        std::string got(count, '\0');
-        uint16_t done = 0;
-        ASSERT_EQ(pc::dos::Read(h.handle, got.data(), count, &done), 0) << where;
-        const std::string want =
-            h.position >= size ? std::string() : content.substr(size_t(h.position), count);
-        ASSERT_EQ(got.substr(0, done), want) << where << " at " << h.position;
-        h.position += done;
+      case 3: {  // a read, mostly small; now and then reads on, one after another
+        const int reads = pick(5) == 0 ? 1 + pick(40) : 1;
+        const int kind = pick(4);
+        for (int i = 0; i < reads; ++i) {
+          const uint16_t count = uint16_t(kind == 0   ? pick(9000)
+                                          : kind == 1 ? 4096 + pick(2) * 4
+                                          : kind == 2 ? pick(70000)
+                                                      : pick(60));
+          std::string got(count, '\0');
+          uint16_t done = 0;
+          ASSERT_EQ(pc::dos::Read(h.handle, got.data(), count, &done), 0) << where;
+          const std::string want =
+              h.position >= size ? std::string() : content.substr(size_t(h.position), count);
+          ASSERT_EQ(got.substr(0, done), want) << where << " at " << h.position;
+          h.position += done;
+        }
         break;
       }
       case 4: {  // a write through the read-write handle, of nothing now and then
