@@ -18,6 +18,11 @@ enum PlotExit : int {
 
 constexpr int kFullBandBytes = 64801;
 constexpr int kOutputBufferBytes = 8192;
+// The plot file is read 512 records at a time (the DOS layer reads ahead of
+// it in large blocks). Every record's key check polls the keyboard, and a
+// read is what tells the machine that the program is busy: a thousand polls
+// with nothing else between are taken for a program waiting for a key, and
+// a script's next key (which the plot reads away) or its Esc would come.
 constexpr int kRecordsPerRead = 512;
 
 // Everything the program keeps between its steps.

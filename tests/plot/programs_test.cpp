@@ -80,6 +80,37 @@ TEST(PlotPrograms, TheSecondBuildEditsItsOwnSettingsFromTheCommandLine) {
   EXPECT_TRUE(page.Dot(449, 299));
 }
 
+// A plot of many records from a script: the plot is busy through all of
+// them, so the script's end brings no Esc while it rasterises, and the
+// whole plot is printed.
+TEST(PlotPrograms, AScriptedPlotIsBusyWhileItRasterises) {
+  TempDir program_drive, work;
+  std::string program = Install(program_drive, "vexlo2", "VEXLO.CFG");
+  PlotSettings s = vexlo2::InitialSettings();
+  s.printer = kPlotLaserJet;
+  s.to_file = 1;
+  vexlo2::ComputeDerivedFields(s);
+  program_drive.Write("VEXLO.CFG", std::string(reinterpret_cast<const char*>(&s), sizeof s));
+  const PlotFileHeader header{900, 600};
+  std::string plot(reinterpret_cast<const char*>(&header), sizeof header);
+  for (int i = 0; i < 30000; ++i) {
+    const PlotRecord r{int16_t(i % 600), int16_t(i % 900), int16_t(i % 600), int16_t(i % 900)};
+    plot.append(reinterpret_cast<const char*>(&r), sizeof r);
+  }
+  work.Write("$PF.TMP", plot);
+  RunOptions options;
+  options.cwd = work.path();
+  options.keys = "{Enter}";
+  auto r = vexlo_test::RunProgram(program, {"PLOT", "PLAN.DWG"}, options);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err.find("key script used up"), std::string::npos) << r.err;
+  std::string data = vexlo_test::ReadFile(work.File("PLAN.LST"));
+  auto page = vexlo_tools::DecodePrinterData(std::vector<uint8_t>(data.begin(), data.end()));
+  EXPECT_EQ(page.error, "");
+  EXPECT_TRUE(page.Dot(0, 0));
+  EXPECT_TRUE(page.Dot(599, 899));
+}
+
 TEST(PlotPrograms, EscInTheSettingsEndsWith251AndSavesNothing) {
   TempDir program_drive;
   std::string program = Install(program_drive, "VEXLO2.OVL", "VEXLO-A.CFG");
