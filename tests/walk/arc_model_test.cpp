@@ -8,7 +8,8 @@
 //
 // PrimitiveCulling: arcs, circles, bulged segments and lines wholly off the
 // viewport are left out on the screen; what reaches the display driver must
-// be what it was when every one of them went to the clipper.
+// be what it was when every one of them went to the clipper, and a line
+// left out is counted against the drawing's budget as one sent.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -284,6 +285,44 @@ TEST_F(PrimitiveCulling, WhatReachesTheDriverIsUnchanged) {
   }
   // The arcs off the viewport were really left out.
   EXPECT_GT(left_out, 1000u);
+}
+
+// A line off the viewport costs the drawing's vector budget what it cost
+// when the clipper refused it: a budget that runs out half-way stops the
+// drawing at the same line either way.
+TEST_F(PrimitiveCulling, ALineLeftOutCostsTheBudgetAsOneSent) {
+  std::mt19937 rng(2602);
+  std::uniform_real_distribution<double> place(-60.0, 60.0), unit(0.0, 1.0);
+  DwgWriter w("AC1009");
+  const int block = w.BeginBlock("B", {0, 0});
+  for (int i = 0; i < 20; ++i) w.Line({place(rng) / 4, place(rng) / 4}, {place(rng), place(rng)});
+  w.EndBlock();
+  for (int i = 0; i < 400; ++i) {
+    const DwgPoint a{place(rng), place(rng)};
+    vexlo_tools::DwgCommon c;
+    if (i % 5 == 0) c.thickness = unit(rng) * 4.0;
+    w.Line(a, {a.x + place(rng) / 6, a.y + place(rng) / 6}, c);
+    if (i % 40 == 0) w.Insert(block, a, {}, {.rotation = unit(rng) * 6});
+  }
+  w.SetExtents({-60, -60, 0}, {60, 60, 0});
+  const std::vector<uint8_t> bytes = w.Build();
+  Viewports.count = 2;
+  Viewports.current_index = 0;
+  Viewport& v = Viewports.list[0];
+  v = Viewport{};
+  v.x0 = 200, v.y0 = 150, v.x1 = 500, v.y1 = 400;
+  ASSERT_TRUE(OpenDrawingFromMemory(bytes.data(), uint32_t(bytes.size()), 0));
+  v.scale_x = v.scale_y = 5.0;
+  v.offset_x = -350, v.offset_y = -275;
+  SetupView();
+  for (const uint64_t budget : {uint64_t(50'000'000), uint64_t(97), uint64_t(333)}) {
+    SetDrawingBudget(20'000'000, budget);
+    const Picture culled = DrawThrough(&DrawLine);
+    const Picture sent = DrawThrough(&ThroughAnotherRoutine);
+    EXPECT_EQ(culled.packets, sent.packets) << "budget " << budget;
+    EXPECT_EQ(culled.vectors, sent.vectors) << "budget " << budget;
+    EXPECT_GT(culled.packets.size(), 500u) << "budget " << budget;
+  }
 }
 
 }  // namespace

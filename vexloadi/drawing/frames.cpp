@@ -55,16 +55,32 @@ void FreeInsertFrames() {
   Frames.depth = 0;
 }
 
+namespace {
+
+// A push onto a frame with no child kept for it: the child is made, then
+// pushed as every kept one is.
+[[gnu::noinline]] void PushNewInsertFrame(double x, double y, double z, double sx, double sy,
+                                          double sz, double rotation) {
+  if (Frames.current == nullptr) ResetInsertFrames();
+  if (Frames.current->child == nullptr) Frames.current->child = NewFrame();
+  PushInsertFrame(x, y, z, sx, sy, sz, rotation);
+}
+
+}  // namespace
+
 void PushInsertFrame(double x, double y, double z, double sx, double sy, double sz,
                      double rotation) {
-  if (Frames.current == nullptr) ResetInsertFrames();
   InsertFrame* parent = Frames.current;
   // A frame popped before is taken again: every text and insert pushes one,
-  // and the heap need not be asked each time.
+  // and the heap need not be asked each time. The way that asks it is out
+  // of line, and so is the rotation's, so that this one calls nothing.
+  if (parent == nullptr || parent->child == nullptr) {
+    PushNewInsertFrame(x, y, z, sx, sy, sz, rotation);
+    return;
+  }
   // Every field but the extrusion matrix (built with an extrusion, read
   // only with one) is set below, and the frames below it stay its child.
   InsertFrame* f = parent->child;
-  if (f == nullptr) f = NewFrame();
   f->offset[0] = parent->offset[0] + x;
   f->offset[1] = parent->offset[1] + y;
   f->offset[2] = parent->offset[2] + z;
@@ -80,16 +96,15 @@ void PushInsertFrame(double x, double y, double z, double sx, double sy, double 
   f->rotated = rotation != 0.0;
   f->cos = 1.0;
   f->sin = 0.0;
-  if (f->rotated) TurnFrame(*f, rotation);
   f->needs_transform = f->scaled || f->rotated;
   f->parent = parent;
   f->next_transforming = parent->first_transforming;
   f->first_transforming = f->needs_transform ? f : parent->first_transforming;
   f->axes_apart = parent->axes_apart && !f->rotated;
   f->transforming_count = parent->transforming_count + (f->needs_transform ? 1 : 0);
-  parent->child = f;
   Frames.current = f;
   ++Frames.depth;
+  if (f->rotated) TurnFrame(*f, rotation);
 }
 
 void PopInsertFrame() {

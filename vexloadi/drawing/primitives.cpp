@@ -1,5 +1,6 @@
 #include "vexloadi/drawing/primitives.h"
 
+#include "common/clip.h"
 #include "pc/pc.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/entity_walk.h"
@@ -53,18 +54,37 @@ Point3 PointChain::EntityPointToWorld(const Point3& p) const {
   return out;
 }
 
-void DrawSegment(int16_t c, double x1, double y1, double x2, double y2, WalkMode mode) {
-  double tx = x1, ty = y1, tz = Entity.z1;
-  if (Entity.has_thickness) {
-    if (Entity.has_extrusion) {
-      Point3 v{0.0, 0.0, Entity.thickness};
-      EntityToWorld(v, v, Entity.extrusion);
-      tx = x1 + v.x;
-      ty = y1 + v.y;
-      tz = Entity.z1 + v.z;
-    } else {
-      tz = Entity.z1 + Entity.thickness;
+namespace {
+
+// Hands a segment's vector to the line output hook. On the screen, a vector
+// whose ends lie beyond one edge of the current viewport (the clipper's own
+// test, on the same region codes) is counted as the hook would have counted
+// it and goes no further: the clipper would refuse it whole.
+inline void EmitSegmentVector(const DevicePoint& a, const DevicePoint& b, int16_t c) {
+  const int32_t x1 = TruncateToInt32(a.x), y1 = TruncateToInt32(a.y);
+  const int32_t x2 = TruncateToInt32(b.x), y2 = TruncateToInt32(b.y);
+  if (Display.LineOutput == &DrawLine) {
+    const Viewport& v = CurrentViewport();
+    const ClipRectangle clip{v.x0, v.y0, v.x1, v.y1};
+    if ((RegionCode(clip, x1, y1) & RegionCode(clip, x2, y2)) != 0) {
+      if (Walk.vectors_left != 0) --Walk.vectors_left;
+      return;
     }
+  }
+  EmitDots(x1, y1, x2, y2, c);
+}
+
+// A segment with thickness: its top is found before the frames move the
+// ends.
+[[gnu::noinline]] void DrawThickSegment(int16_t c, double x1, double y1, double x2, double y2,
+                                        WalkMode mode) {
+  double tx = x1, ty = y1, tz = Entity.z1 + Entity.thickness;
+  if (Entity.has_extrusion) {
+    Point3 v{0.0, 0.0, Entity.thickness};
+    EntityToWorld(v, v, Entity.extrusion);
+    tx = x1 + v.x;
+    ty = y1 + v.y;
+    tz = Entity.z1 + v.z;
   }
   if (mode != WalkMode::kDrawing) {
     BlockToWorld(&x1, &y1, &Entity.z1);
@@ -75,15 +95,32 @@ void DrawSegment(int16_t c, double x1, double y1, double x2, double y2, WalkMode
     ProjectPoint(x1, y1, z1);
     ProjectPoint(x2, y2, z2);
   }
-  DevicePoint p1 = MapViewPoint(x1, y1), p2 = MapViewPoint(x2, y2);
-  EmitVector(p1, p2, c);
+  const DevicePoint p1 = MapViewPoint(x1, y1), p2 = MapViewPoint(x2, y2);
+  EmitSegmentVector(p1, p2, c);
+  const DevicePoint t = ChainPoint(tx, ty, tz, mode, false);
+  EmitSegmentVector(p1, t, c);
+  const DevicePoint t2 = Add(p2, t, p1);
+  EmitSegmentVector(p2, t2, c);
+  EmitSegmentVector(t, t2, c);
+}
+
+}  // namespace
+
+void DrawSegment(int16_t c, double x1, double y1, double x2, double y2, WalkMode mode) {
   if (Entity.has_thickness) {
-    DevicePoint t = ChainPoint(tx, ty, tz, mode, false);
-    EmitVector(p1, t, c);
-    DevicePoint t2 = Add(p2, t, p1);
-    EmitVector(p2, t2, c);
-    EmitVector(t, t2, c);
+    DrawThickSegment(c, x1, y1, x2, y2, mode);
+    return;
   }
+  if (mode != WalkMode::kDrawing) {
+    BlockToWorld(&x1, &y1, &Entity.z1);
+    BlockToWorld(&x2, &y2, &Entity.z2);
+  }
+  if (CurrentView.View3DActive) {
+    double z1 = Entity.z1, z2 = Entity.z2;
+    ProjectPoint(x1, y1, z1);
+    ProjectPoint(x2, y2, z2);
+  }
+  EmitSegmentVector(MapViewPoint(x1, y1), MapViewPoint(x2, y2), c);
 }
 
 void DrawViewSegment(int16_t c, double x1, double y1, double x2, double y2) {
@@ -93,7 +130,8 @@ void DrawViewSegment(int16_t c, double x1, double y1, double x2, double y2) {
 namespace {
 
 // HullBeyondViewport's test on the bounds of the hull.
-bool BoundsBeyondViewport(double min_x, double max_x, double min_y, double max_y) {
+[[gnu::always_inline]] inline bool BoundsBeyondViewport(double min_x, double max_x, double min_y,
+                                                        double max_y) {
   // A dot for the truncation of the ends, and room for the rounding of the
   // chain at large coordinates.
   const double margin =
@@ -121,23 +159,37 @@ bool HullBeyondViewport(const DevicePoint* points, int count) {
 
 namespace {
 
-// Whether every chord of an arc would be refused by the screen's clipper:
-// the arc lies inside the hull of the mapped corners of its square (at the
-// elevation and, with a thickness, at the top).
-bool ArcBeyondViewport(const PointChain& chain, double cx, double cy, double r, double z,
-                       bool thick) {
-  if (Display.LineOutput != &DrawLine) return false;
-  if (chain.Separable()) {
-    // The corners are the four pairs of two columns and two rows (the top,
-    // where the chain does not look at z, has the same), so that their hull
-    // is bounded by those.
-    const double x0 = chain.MapX(cx + -r), x1 = chain.MapX(cx + r);
-    const double y0 = chain.MapY(cy + -r), y1 = chain.MapY(cy + r);
-    if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1))
-      return false;
-    return BoundsBeyondViewport(std::min(x0, x1), std::max(x0, x1), std::min(y0, y1),
-                                std::max(y0, y1));
-  }
+// Whether every chord of an arc would be refused by the screen's clipper
+// (the caller knows the screen is the line output): the arc lies inside the
+// hull of the mapped corners of its square (at the elevation and, with a
+// thickness, at the top).
+//
+// Where the chain keeps x and y apart, the corners are the four pairs of two
+// columns and two rows (the top, where the chain does not look at z, has the
+// same). Each step of the chain is then a rounded addition or product with a
+// value of its own, so the device x of every point of the arc lies between
+// the columns of the square's sides, and its y between the rows: the
+// arc's x is cx plus r times a cosine within [-1, 1], which rounds between
+// cx - r and cx + r. A column or row that is not finite makes the margin
+// infinite or NaN, and then no test holds.
+[[gnu::always_inline]] inline bool SquareBeyondViewport(const PointChain& chain, double cx,
+                                                        double cy, double r) {
+  const double x0 = chain.MapX(cx + -r), x1 = chain.MapX(cx + r);
+  const double y0 = chain.MapY(cy + -r), y1 = chain.MapY(cy + r);
+  const double margin =
+      1.0 + 1e-9 * (std::fabs(x0) + std::fabs(x1) + std::fabs(y0) + std::fabs(y1));
+  const Viewport& v = CurrentViewport();
+  const double left = v.x0 - margin, right = v.x1 + margin;
+  const double bottom = v.y0 - margin, top = v.y1 + margin;
+  return (x0 < left && x1 < left) || (x0 > right && x1 > right) || (y0 < bottom && y1 < bottom) ||
+         (y0 > top && y1 > top);
+}
+
+// The same through a chain that mixes x and y: the corners themselves.
+[[gnu::noinline]] bool CornersBeyondViewport(WalkMode mode, double cx, double cy, double r) {
+  const PointChain chain(mode, true);
+  const double z = Entity.elevation;
+  const bool thick = Entity.has_thickness;
   DevicePoint corners[8];
   int n = 0;
   for (int level = 0; level < (thick ? 2 : 1); ++level) {
@@ -148,9 +200,35 @@ bool ArcBeyondViewport(const PointChain& chain, double cx, double cy, double r, 
   return HullBeyondViewport(corners, n);
 }
 
+void DrawArcChords(int16_t c, double cx, double cy, double r, double s, double w, WalkMode mode);
+
 }  // namespace
 
 void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, WalkMode mode) {
+  // An arc of ten chords a turn or more wholly off the viewport (a zoomed-in
+  // view) costs its square's corners instead of its chords. Every point it
+  // could draw lies in that square whatever its angles (and nothing is
+  // drawn for angles that are not finite), so they are looked at after.
+  if (CurrentViewport().scale_x * r >= 5.0 && Display.LineOutput == &DrawLine) {
+    if (Entity.has_extrusion) {
+      if (CornersBeyondViewport(mode, cx, cy, r)) return;
+    } else {
+      // The entity's own system is the world's: the chain of its points is
+      // the one without it, which is found here in registers.
+      const PointChain chain(mode, false);
+      if (chain.Separable() ? SquareBeyondViewport(chain, cx, cy, r)
+                            : CornersBeyondViewport(mode, cx, cy, r))
+        return;
+    }
+  }
+  DrawArcChords(c, cx, cy, r, s, w, mode);
+}
+
+namespace {
+
+// The arc's chords, as they are drawn.
+[[gnu::noinline]] void DrawArcChords(int16_t c, double cx, double cy, double r, double s, double w,
+                                     WalkMode mode) {
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || !std::isfinite(s) ||
       !std::isfinite(w)) {
     return;
@@ -162,6 +240,9 @@ void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, Walk
   if (std::fabs(s) > 2.0 * kTwoPi) s = std::fmod(s, kTwoPi);
 
   const double rho = CurrentViewport().scale_x * r;
+  const double z = Entity.elevation;
+  const bool thick = Entity.has_thickness;
+  const PointChain chain(mode, true);
   double step;
   int k;
   if (rho < 5.0) {
@@ -175,13 +256,6 @@ void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, Walk
   } else {
     step = kTwoPi / 80.0, k = 1;
   }
-  const double z = Entity.elevation;
-  const bool thick = Entity.has_thickness;
-  const PointChain chain(mode, true);
-  // An arc of many chords wholly off the viewport (a zoomed-in view) costs
-  // its square's corners instead of its chords.
-  if (w > 8.0 * step && ArcBeyondViewport(chain, cx, cy, r, z, thick)) return;
-
   // The indices are far inside the range of int (the angles are below 4
   // turns), where the conversion truncates as trunc does.
   const int i0 = int((s / step + 1.0) * k);
@@ -228,6 +302,8 @@ void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, Walk
     EmitVector(e, t2, c);
   }
 }
+
+}  // namespace
 
 void DrawQuad(int16_t c, double x1, double y1, double x2, double y2, double x3, double y3,
               double x4, double y4, WalkMode mode) {
