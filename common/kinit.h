@@ -84,8 +84,10 @@ enum AdiOpcode : int16_t {
 pc::Regs CallAdiInitialise(uint8_t vector, uint16_t config);
 
 // Hands a packet to the driver's handler: a far call with the packet's far
-// address and its length on the stack.
-inline void SendAdiPacket(pc::FarPtr handler, void* packet, uint16_t length) {
+// address and its length on the stack. The handler is read where the
+// program keeps it once the address is known: a vector's send then holds
+// nothing over the mapping of a new block.
+inline void SendAdiPacket(const pc::FarPtr& handler, void* packet, uint16_t length) {
   const pc::FarPtr address = pc::FarAddress(packet);
   // The address is pushed last: it is the first argument, offset word first.
   const uint16_t stack[3] = {pc::FarOffset(address), pc::FarSegment(address), length};

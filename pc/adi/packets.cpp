@@ -139,8 +139,16 @@ void Terminate(Driver& d, Packet&) {
 
 // Device dots: y upward from the bottom edge of the graphics area.
 [[gnu::always_inline]] inline void Vector(Driver& d, Packet& p) {
-  int bottom = d.layout.top + d.layout.piydots;
-  DrawLine(d, p.Word(2), bottom - p.Word(4), p.Word(6), bottom - p.Word(8), p.Word(10));
+  const int16_t colour = p.Word(10);
+  const int bottom = d.layout.top + d.layout.piydots;
+  if (uint16_t(colour) > 255 || d.pointer.shown()) [[unlikely]] {
+    Changed(d);
+    OtherLine(d, p.Word(2), bottom - p.Word(4), p.Word(6), bottom - p.Word(8), colour);
+    return;
+  }
+  Changed(d);
+  d.screen.Line(p.Word(2), bottom - p.Word(4), p.Word(6), bottom - p.Word(8),
+                Ink{uint8_t(colour), false});
 }
 
 void FillBox(Driver& d, Packet& p) {
