@@ -37,6 +37,7 @@ struct Record {
   RecordHeader h;
   int16_t layer = 0;  // the layer drawn on (a block's entities on layer 0 take the insert's)
   int16_t c = 0;      // the colour drawn in
+  bool on = true;     // whether that layer is on
   bool colour_given = false;
   bool points_3d = false;
 };
@@ -103,11 +104,12 @@ void ReadExtrusion(EntityCursor& in) {
 
 // A layer index outside the table is not read: such an entity is drawn as
 // if on a layer that is on, in white.
-bool LayerOn(int16_t layer) {
-  return layer < 0 || layer >= Drawing.layer_table_size ? true : Drawing.layers[layer].on != 0;
+const LayerEntry* LayerAt(int16_t layer) {
+  return layer < 0 || layer >= Drawing.layer_table_size ? nullptr : &Drawing.layers[layer];
 }
-int16_t LayerColour(int16_t layer) {
-  return layer < 0 || layer >= Drawing.layer_table_size ? 7 : int16_t(Drawing.layers[layer].colour);
+bool LayerOn(int16_t layer) {
+  const LayerEntry* entry = LayerAt(layer);
+  return entry == nullptr || entry->on != 0;
 }
 
 const BlockEntry* BlockAt(int16_t index) {
@@ -309,7 +311,8 @@ void Attribute(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, Wa
   pc::dos::Free(tag);
 }
 
-void Text(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c) {
+void Text(WalkState& w, const Record& r) {
+  const RecordHeader& h = r.h;
   EntityCursor& in = w.in;
   Entity.z1 = Entity.z2 = Entity.elevation;
   double v[3];
@@ -327,15 +330,15 @@ void Text(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c) {
   if (o & 0x60) in.Skip(17);
   if (o & 0x80) ReadExtrusion(in);
   if (Walk.RecordSeen != nullptr)
-    Walk.RecordSeen(SeenRecord{.type = EntityType::kText, .string = string, .layer = layer});
-  if (LayerOn(layer)) {
-    DrawStrokeText(c, x, y, Entity.elevation, height, string, rotation, width_factor, generation);
+    Walk.RecordSeen(SeenRecord{.type = EntityType::kText, .string = string, .layer = r.layer});
+  if (r.on) {
+    DrawStrokeText(r.c, x, y, Entity.elevation, height, string, rotation, width_factor, generation);
   }
   pc::dos::Free(string);
   KeyCheck(w);
 }
 
-void Polyline(WalkState& w, const RecordHeader& h, int16_t layer) {
+void Polyline(WalkState& w, const RecordHeader& h, bool on) {
   EntityCursor& in = w.in;
   Entity.z1 = Entity.z2 = Entity.elevation;
   const uint16_t o = h.options;
@@ -361,7 +364,7 @@ void Polyline(WalkState& w, const RecordHeader& h, int16_t layer) {
   w.closed_2 = flags & 0x20;
   w.polyline_thickness = Entity.has_thickness ? Entity.thickness : 0.0;
   w.prev_bulge = 0.0;
-  w.polyline_state = LayerOn(layer) ? PolylineState::kAwaitingFirst : PolylineState::kHidden;
+  w.polyline_state = on ? PolylineState::kAwaitingFirst : PolylineState::kHidden;
   FreeMesh(w);
   w.mesh = mesh;
   w.m = m;
@@ -441,10 +444,10 @@ void Vertex(WalkState& w, const RecordHeader& h, int16_t c, WalkMode mode) {
   Entity.z1 = Entity.elevation;
 }
 
-void SequenceEnd(WalkState& w, int16_t layer, int16_t c, WalkMode mode) {
+void SequenceEnd(WalkState& w, bool on, int16_t c, WalkMode mode) {
   EntityCursor& in = w.in;
   in.Skip(4);
-  if (w.closed_1 && w.polyline_state != PolylineState::kHidden && LayerOn(layer)) {
+  if (w.closed_1 && w.polyline_state != PolylineState::kHidden && on) {
     if (w.mesh) {
       if (w.row_1 != nullptr && w.row_2 != nullptr) {
         for (int k = 0; k < w.n; ++k)
@@ -469,7 +472,7 @@ void SequenceEnd(WalkState& w, int16_t layer, int16_t c, WalkMode mode) {
 }
 
 // 3D lines and 3D faces: corners with their own z.
-void Face(EntityCursor& in, const RecordHeader& h, int16_t layer, int16_t c, bool points_3d,
+void Face(EntityCursor& in, const RecordHeader& h, bool on, int16_t c, bool points_3d,
           WalkMode mode) {
   const bool face = h.entity_type() == EntityType::kFace3D;
   const int corners = face ? 4 : 2;
@@ -480,7 +483,7 @@ void Face(EntityCursor& in, const RecordHeader& h, int16_t layer, int16_t c, boo
     y[i] = in.Double();
     if (points_3d || (!Drawing.header.AC1006Layout && (h.options & (1u << i)))) z[i] = in.Double();
   }
-  if (!LayerOn(layer)) return;
+  if (!on) return;
   uint8_t edges = 0;
   if (face && Drawing.header.AC1006Layout && (h.options & 0x01)) {
     edges = in.Byte();
@@ -504,7 +507,7 @@ void Line(WalkState& w, const Record& r, WalkMode mode) {
   double v[4];
   ReadDoubles(in, v, 4);
   double x1 = v[0], y1 = v[1], x2 = v[2], y2 = v[3];
-  if (!LayerOn(r.layer)) {
+  if (!r.on) {
     KeyCheck(w);
     return;
   }
@@ -530,14 +533,14 @@ void Point(EntityCursor& in, const Record& r, WalkMode mode) {
   if (r.points_3d) Entity.elevation = in.Double();
   Entity.z1 = Entity.z2 = Entity.elevation;
   if (r.h.options & 0x01) ReadExtrusion(in);
-  if (LayerOn(r.layer)) DrawSegment(r.c, x, y, x, y, mode);
+  if (r.on) DrawSegment(r.c, x, y, x, y, mode);
 }
 
 void Circle(EntityCursor& in, const Record& r, WalkMode mode) {
   double v[3];
   ReadDoubles(in, v, 3);
   const double cx = v[0], cy = v[1], radius = v[2];
-  if (!LayerOn(r.layer)) return;
+  if (!r.on) return;
   if (r.h.options & 0x01) ReadExtrusion(in);
   DrawArc(r.c, cx, cy, radius, 0.0, kTwoPi, mode);
 }
@@ -551,7 +554,7 @@ void Arc(WalkState& w, const Record& r, WalkMode mode) {
   if (s < 0.0) s += kTwoPi;
   if (s > e) e += kTwoPi;
   double sweep = e - s;
-  if (!LayerOn(r.layer)) {
+  if (!r.on) {
     KeyCheck(w);
     return;
   }
@@ -566,7 +569,7 @@ void Quad(WalkState& w, const Record& r, WalkMode mode) {
   double v[8];
   ReadDoubles(in, v, 8);
   Entity.z1 = Entity.z2 = Entity.elevation;
-  if (!LayerOn(r.layer)) {
+  if (!r.on) {
     KeyCheck(w);
     return;
   }
@@ -595,11 +598,19 @@ enum class Head {
   kEnd,      // the walk of this level ends
 };
 
-// Reads the record header and the common fields its flags announce.
-Head ReadRecordHead(WalkState& w, WalkMode mode, int16_t inherited_layer, int16_t inherited_colour,
-                    Record& r) {
+// What the walk asks of the drawing's header at every record, taken once
+// (the drawing does not change while it is walked) into a local of the walk.
+struct HeaderFacts {
+  bool release_12 = false;
+  bool ac1006_layout = false;
+  int32_t entity_end = 0;
+};
+
+// Reads the record header at record_start, where the walk stands, and the
+// common fields its flags announce.
+Head ReadRecordHead(WalkState& w, HeaderFacts facts, WalkMode mode, int16_t inherited_layer,
+                    int16_t inherited_colour, int32_t record_start, Record& r) {
   EntityCursor& in = w.in;
-  const int64_t record_start = in.Offset();
   uint8_t head[8];
   in.Bytes(head, 8);
   RecordHeader& h = r.h;
@@ -608,7 +619,7 @@ Head ReadRecordHead(WalkState& w, WalkMode mode, int16_t inherited_layer, int16_
   h.length = uint16_t(head[2] | (head[3] << 8));
   h.layer = int16_t(head[4] | (head[5] << 8));
   h.options = uint16_t(head[6] | (head[7] << 8));
-  w.next = int32_t(record_start + h.length);
+  w.next = int32_t(int64_t(record_start) + h.length);
   if (h.length < 8) return Head::kEnd;
   if (h.type < 0) {
     in.Seek(w.next);
@@ -621,11 +632,13 @@ Head ReadRecordHead(WalkState& w, WalkMode mode, int16_t inherited_layer, int16_
     in.Seek(w.next);
     return Head::kSkipped;
   }
-  const bool release_12 = Drawing.header.ac1009_records != 0;
+  const bool release_12 = facts.release_12;
   Entity.elevation = 0.0;
   r.layer = h.layer;
   if (mode == WalkMode::kInsertedBlock && r.layer == 0) r.layer = inherited_layer;
-  r.c = inherited_colour != 0 ? inherited_colour : LayerColour(r.layer);
+  const LayerEntry* layer = LayerAt(r.layer);
+  r.on = layer == nullptr || layer->on != 0;
+  r.c = inherited_colour != 0 ? inherited_colour : layer != nullptr ? int16_t(layer->colour) : 7;
 
   // Release 11/12 paper-space records carry one byte more, announcing
   // extended data (skipped) and a viewport index after the handle.
@@ -647,7 +660,7 @@ Head ReadRecordHead(WalkState& w, WalkMode mode, int16_t inherited_layer, int16_
   // Types 1, 2, 21 and 22 (lines, points, 3D lines and faces: a type
   // modulo 20 of 1 or 2), as a set of bits over the types 0 to 23.
   constexpr uint32_t kTypesCarryingZ = (1u << 1) | (1u << 2) | (1u << 21) | (1u << 22);
-  const bool carries_z = Drawing.header.AC1006Layout && ((kTypesCarryingZ >> h.type) & 1u) != 0;
+  const bool carries_z = facts.ac1006_layout && ((kTypesCarryingZ >> h.type) & 1u) != 0;
   if (carries_z) {
     r.points_3d = (h.flags & 0x04) == 0;
   } else if (h.flags & 0x04) {
@@ -680,7 +693,7 @@ bool DrawEntity(WalkState& w, const Record& r, WalkMode mode) {
     case EntityType::kShape:
       return false;
     case EntityType::kText:
-      Text(w, r.h, r.layer, r.c);
+      Text(w, r);
       return false;
     case EntityType::kArc:
       Arc(w, r, mode);
@@ -700,20 +713,20 @@ bool DrawEntity(WalkState& w, const Record& r, WalkMode mode) {
       Attribute(w, r.h, r.layer, r.c, mode);
       return false;
     case EntityType::kSequenceEnd:
-      SequenceEnd(w, r.layer, r.c, mode);
+      SequenceEnd(w, r.on, r.c, mode);
       return false;
     case EntityType::kJump:
       Jump(w, r.h);
       return false;
     case EntityType::kPolyline:
-      Polyline(w, r.h, r.layer);
+      Polyline(w, r.h, r.on);
       return false;
     case EntityType::kVertex:
       Vertex(w, r.h, r.c, mode);
       return false;
     case EntityType::kLine3D:
     case EntityType::kFace3D:
-      Face(w.in, r.h, r.layer, r.c, r.points_3d, mode);
+      Face(w.in, r.h, r.on, r.c, r.points_3d, mode);
       return false;
     case EntityType::kDimension:
       Dimension(w, r.h, r.layer);
@@ -752,13 +765,18 @@ void WalkEntities(int32_t start, WalkMode mode, int16_t inheritedLayer, int16_t 
   // No walk of one level visits more records than the file can hold; one
   // that does is going round a loop of jumps.
   uint64_t level_records_left = DrawingFileSize() / 8 + 1;
+  const HeaderFacts facts{.release_12 = Drawing.header.ac1009_records,
+                          .ac1006_layout = Drawing.header.AC1006Layout,
+                          .entity_end = Drawing.header.entity_end};
+  int32_t record_start = start;
   while (w.go_on) {
     if (Walk.records_left == 0 || level_records_left == 0 || Walk.vectors_left == 0) break;
     --Walk.records_left;
     ++Walk.records_walked;
     --level_records_left;
     Record r;
-    const Head head = ReadRecordHead(w, mode, inheritedLayer, inheritedColour, r);
+    const Head head =
+        ReadRecordHead(w, facts, mode, inheritedLayer, inheritedColour, record_start, r);
     if (head == Head::kEnd) break;
     if (head == Head::kSkipped) ++Walk.records_skipped;
     if (head == Head::kEntity) {
@@ -766,11 +784,13 @@ void WalkEntities(int32_t start, WalkMode mode, int16_t inheritedLayer, int16_t 
       const bool positioned = DrawEntity(w, r, mode);
       if (positioned) {
         w.in.Restart();
-      } else if (w.in.Offset() != w.next) {
-        w.in.Seek(w.next);
+      } else {
+        w.in.SeekUnlessThere(w.next);
       }
     }
-    if (w.in.Offset() == Drawing.header.entity_end) break;
+    // Every way on has left the walk at the next record.
+    record_start = w.next;
+    if (record_start == facts.entity_end) break;
   }
   w.in.Sync();
   FreeMesh(w);

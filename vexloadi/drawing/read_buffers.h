@@ -153,6 +153,17 @@ class EntityCursor {
     SeekTheLongWay(o);
   }
 
+  // The same, but none where the cursor already stands.
+  void SeekUnlessThere(int32_t o) {
+    const int64_t ahead = o - Offset();
+    if (ahead == 0) return;
+    if (ahead > 0 && o <= seek_until_) [[likely]] {
+      next_ += ahead;
+      return;
+    }
+    SeekTheLongWay(o);
+  }
+
   [[gnu::always_inline]] void Bytes(void* destination, uint32_t count) {
     if (count <= uint32_t(end_ - next_)) [[likely]] {
       std::memcpy(destination, next_, count);
