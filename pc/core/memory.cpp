@@ -18,21 +18,41 @@ struct alignas(16) BlockHead {
   BlockHead* next;
 };
 
+// Small blocks that the program gives back are kept for its next ones of
+// the same size class, a few a class: the programs take a string or a row
+// of points for one record of a drawing and give it back, at every record.
+// The machine's count of memory is the same; only the host is asked less.
+constexpr size_t kSpareStep = 16;
+constexpr size_t kSpareLargest = 256;
+constexpr size_t kSpareClasses = kSpareLargest / kSpareStep + 1;
+constexpr int kSparePerClass = 8;
+
+size_t SpareClass(size_t size_bytes) {
+  return (size_bytes + kSpareStep - 1) / kSpareStep;
+}
+
+void FreeList(BlockHead* head) {
+  while (head != nullptr) {
+    BlockHead* next = head->next;
+    std::free(head);
+    head = next;
+  }
+}
+
 // The far heap of a machine: every block goes back to the host with it, so
 // pointers a program kept are void after its end.
 struct FarHeap {
   uint64_t used_bytes = 0;
   BlockHead* held = nullptr;
+  BlockHead* spare[kSpareClasses] = {};  // by size class, through `next`
+  int spare_count[kSpareClasses] = {};
 
   FarHeap() = default;
   FarHeap(const FarHeap&) = delete;
   FarHeap& operator=(const FarHeap&) = delete;
   ~FarHeap() {
-    while (held != nullptr) {
-      BlockHead* next = held->next;
-      std::free(held);
-      held = next;
-    }
+    FreeList(held);
+    for (BlockHead* list : spare) FreeList(list);
   }
 };
 
@@ -51,7 +71,19 @@ void* Alloc(size_t size_bytes) {
   uint64_t& used_bytes = heap.used_bytes;
   BlockHead*& held = heap.held;
   if (size_bytes > Capacity() || used_bytes + size_bytes > Capacity()) return nullptr;
-  auto* head = static_cast<BlockHead*>(std::malloc(sizeof(BlockHead) + size_bytes));
+  BlockHead* head = nullptr;
+  if (size_bytes <= kSpareLargest) {
+    const size_t c = SpareClass(size_bytes);
+    head = heap.spare[c];
+    if (head != nullptr) {
+      heap.spare[c] = head->next;
+      --heap.spare_count[c];
+    } else {
+      head = static_cast<BlockHead*>(std::malloc(sizeof(BlockHead) + c * kSpareStep));
+    }
+  } else {
+    head = static_cast<BlockHead*>(std::malloc(sizeof(BlockHead) + size_bytes));
+  }
   if (head == nullptr) return nullptr;
   head->size_bytes = size_bytes;
   head->previous = nullptr;
@@ -77,6 +109,15 @@ void Free(void* block) {
   if (head->previous != nullptr) head->previous->next = head->next;
   if (head->next != nullptr) head->next->previous = head->previous;
   if (heap.held == head) heap.held = head->next;
+  if (head->size_bytes <= kSpareLargest) {
+    const size_t c = SpareClass(head->size_bytes);
+    if (heap.spare_count[c] < kSparePerClass) {
+      head->next = heap.spare[c];
+      heap.spare[c] = head;
+      ++heap.spare_count[c];
+      return;
+    }
+  }
   std::free(head);
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -420,6 +421,52 @@ TEST(FarHeap, AllocationsAreCountedAgainstTheMachinesMemory) {
   EXPECT_EQ(pc::dos::AllocZeroed(size_t(1) << 62, 16), nullptr);
   pc::dos::Free(a);
   EXPECT_EQ(pc::dos::FarFreeMemory(), 10000u);
+}
+
+// Random allocations and frees, mostly small (they are kept for the next
+// ones of their size), against a model of the blocks held: every block
+// keeps its own bytes whatever comes and goes, and the free memory is the
+// machine's less what is held, to the byte.
+TEST(FarHeap, BlocksGivenBackAndTakenAgainKeepTheCountAndTheirBytes) {
+  pc::Settings s;
+  s.free_memory = 20000;
+  pc::BootMachine(s, pc::testing::kProgramDrivers);
+  struct Held {
+    uint8_t* bytes;
+    size_t size;
+    uint8_t fill;
+  };
+  std::vector<Held> held;
+  uint64_t used = 0;
+  std::mt19937 random(7);
+  for (int step = 0; step < 20000; ++step) {
+    if (held.empty() || random() % 2 == 0) {
+      const size_t size = random() % 8 == 0 ? random() % 3000 : random() % 300;
+      auto* bytes = static_cast<uint8_t*>(step % 3 == 0 ? pc::dos::AllocZeroed(size, 1)
+                                                        : pc::dos::Alloc(size));
+      if (used + size > s.free_memory) {
+        ASSERT_EQ(bytes, nullptr) << "step " << step;
+        continue;
+      }
+      ASSERT_NE(bytes, nullptr) << "step " << step;
+      if (step % 3 == 0) {
+        for (size_t i = 0; i < size; ++i) ASSERT_EQ(bytes[i], 0) << "step " << step;
+      }
+      const uint8_t fill = uint8_t(step);
+      std::memset(bytes, fill, size);
+      held.push_back({bytes, size, fill});
+      used += size;
+    } else {
+      const size_t k = random() % held.size();
+      const Held h = held[k];
+      for (size_t i = 0; i < h.size; ++i) ASSERT_EQ(h.bytes[i], h.fill) << "step " << step;
+      pc::dos::Free(h.bytes);
+      held.erase(held.begin() + std::ptrdiff_t(k));
+      used -= h.size;
+    }
+    ASSERT_EQ(pc::dos::FarFreeMemory(), s.free_memory - used) << "step " << step;
+  }
+  pc::ShutdownMachine();
 }
 
 // A program ended by its exit or by the window closing frees nothing: the
