@@ -1,6 +1,7 @@
 #include "vexloadi/drawing/frames.h"
 
 #include "pc/pc.h"
+#include "vexloadi/geometry/angles.h"
 #include "vexloadi/geometry/vector.h"
 #include "vexloadi/reactions.h"
 
@@ -19,19 +20,6 @@ InsertFrame* NewFrame() {
 void DeleteFrame(InsertFrame* f) {
   f->~InsertFrame();
   pc::dos::Free(f);
-}
-
-// The cosine and sine of a frame's rotation. Inserts of one block and the
-// strings of one drawing mostly share their angle: the last angle's are
-// kept, and the same angle has the same cosine and sine.
-void TurnFrame(InsertFrame& f, double rotation) {
-  if (!(rotation == Frames.turned_by)) {
-    Frames.turned_by = rotation;
-    Frames.turned_cos = std::cos(rotation);
-    Frames.turned_sin = std::sin(rotation);
-  }
-  f.cos = Frames.turned_cos;
-  f.sin = Frames.turned_sin;
 }
 
 }  // namespace
@@ -57,6 +45,12 @@ void FreeInsertFrames() {
 
 namespace {
 
+// A frame's cosine and sine of its rotation, out of line: the push's last
+// step, which it passes on.
+[[gnu::noinline]] void TurnFrame(InsertFrame& f, double rotation) {
+  CosSin(rotation, f.cos, f.sin);
+}
+
 // A push onto a frame with no child kept for it: the child is made, then
 // pushed as every kept one is.
 [[gnu::noinline]] void PushNewInsertFrame(double x, double y, double z, double sx, double sy,
@@ -73,7 +67,8 @@ void PushInsertFrame(double x, double y, double z, double sx, double sy, double 
   InsertFrame* parent = Frames.current;
   // A frame popped before is taken again: every text and insert pushes one,
   // and the heap need not be asked each time. The way that asks it is out
-  // of line, and so is the rotation's, so that this one calls nothing.
+  // of line, and so is the library's cosine and sine of a rotation not met
+  // lately.
   if (parent == nullptr || parent->child == nullptr) {
     PushNewInsertFrame(x, y, z, sx, sy, sz, rotation);
     return;

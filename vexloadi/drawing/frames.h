@@ -36,9 +36,6 @@ struct InsertFrame {
 struct InsertFrames {
   InsertFrame* current = nullptr;
   int depth = 0;
-  // The last rotation a frame was pushed with, and its cosine and sine.
-  double turned_by = 0.0;
-  double turned_cos = 1.0, turned_sin = 0.0;
 
   // Forgets the chain without freeing it (tests, after a new boot).
   void Reset() { *this = InsertFrames{}; }

@@ -5,6 +5,7 @@
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/entity_walk.h"
 #include "vexloadi/drawing/frames.h"
+#include "vexloadi/geometry/angles.h"
 #include "vexloadi/geometry/vector.h"
 #include "vexloadi/geometry/view.h"
 #include "vexloadi/geometry/viewports.h"
@@ -17,22 +18,14 @@ constexpr double kGridStep = kTwoPi / 80.0;  // 4.5 degrees
 
 // cos and sin of i * 4.5 degrees, in single precision as the chords need no
 // more; each is kept as the double it widens to in the chord's arithmetic.
-// And the cosine and sine of a whole turn, where every circle ends.
 struct ArcTable {
   double cos[80];
   double sin[80];
-  double turn_cos, turn_sin;
   ArcTable() {
     for (int i = 0; i < 80; ++i) {
       cos[i] = float(std::cos(i * kGridStep));
       sin[i] = float(std::sin(i * kGridStep));
     }
-    // Through the library at run time, as an arc's end angle goes, not
-    // folded by the compiler: its constant may differ in the last bit.
-    volatile double turn = kTwoPi;
-    const double angle = turn;
-    turn_cos = std::cos(angle);
-    turn_sin = std::sin(angle);
   }
 };
 const ArcTable kArcTable;
@@ -262,9 +255,12 @@ namespace {
   const int i1 = int(((s + w) / step) * k);
   // A start at zero (every circle's) has the cosine 1 and the sine the
   // angle itself (+0 or -0), as the library gives them.
-  const bool at_zero = s == 0.0;
-  const double start_x = cx + r * (at_zero ? 1.0 : std::cos(s));
-  const double start_y = cy + r * (at_zero ? s : std::sin(s));
+  // Other angles come from the memo of those met lately: the arcs of a
+  // block are drawn from the same angles at every insert of it.
+  double start_cos = 1.0, start_sin = s;
+  if (s != 0.0) CosSin(s, start_cos, start_sin);
+  const double start_x = cx + r * start_cos;
+  const double start_y = cy + r * start_sin;
   // Each point is truncated once, for the chord to it and the chord from it.
   DevicePoint p = chain(start_x, start_y, z);
   int32_t px = TruncateToInt32(p.x), py = TruncateToInt32(p.y);
@@ -288,11 +284,9 @@ namespace {
     index += k;
     if (index >= 80) index -= 80;
   }
-  // A circle ends at a whole turn, whose cosine and sine the table holds.
-  const double end = s + w;
-  const bool at_turn = end == kTwoPi;
-  const double end_cos = at_turn ? kArcTable.turn_cos : std::cos(end);
-  const double end_sin = at_turn ? kArcTable.turn_sin : std::sin(end);
+  // Every circle ends at a whole turn.
+  double end_cos, end_sin;
+  CosSin(s + w, end_cos, end_sin);
   const DevicePoint e = chain(cx + r * end_cos, cy + r * end_sin, z);
   EmitDots(px, py, TruncateToInt32(e.x), TruncateToInt32(e.y), c);
   if (thick) {

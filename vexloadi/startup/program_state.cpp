@@ -6,6 +6,7 @@
 #include "vexloadi/drawing/entity_walk.h"
 #include "vexloadi/drawing/frames.h"
 #include "vexloadi/drawing/read_buffers.h"
+#include "vexloadi/geometry/angles.h"
 #include "vexloadi/geometry/view.h"
 #include "vexloadi/geometry/viewports.h"
 #include "vexloadi/plot/plot_writer.h"
@@ -32,6 +33,7 @@ void ResetProgramState() {
   Walk.Reset();
   Frames.Reset();
   CurrentView.Reset();
+  Angles.Reset();
   Viewports.Reset();
   Viewer.Reset();
   Lists.Reset();
