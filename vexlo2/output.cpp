@@ -85,7 +85,20 @@ void SendLaserStart() {
 }
 
 void SendLaserRow(const uint8_t* bytes, int n) {
-  SendEscape("*b%dW", n);
+  // ESC * b, the count in decimal digits, W: a row's head is made here, as
+  // a page has thousands of rows.
+  uint8_t head[16] = {kEsc, '*', 'b'};
+  int at = 3;
+  char digits[12];
+  int count = 0;
+  unsigned value = unsigned(n);
+  do {
+    digits[count++] = char('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) head[at++] = uint8_t(digits[--count]);
+  head[at++] = 'W';
+  SendBytes(head, at);
   SendBytes(bytes, n);
 }
 
