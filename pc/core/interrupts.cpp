@@ -65,7 +65,9 @@ bool OfAnEndedMachine(const Routines& r, FarPtr code) {
   r.retired.clear();
 }
 
-// Counts a routine running, also when it ends by an exception.
+// Counts a routine the PC holds (a FarRoutine) running, also when it ends
+// by an exception: while one runs, one that goes is kept (it may be itself).
+// An entry's context is its owner's to keep, so entries are not counted.
 class Running {
  public:
   explicit Running(Routines& r) : r_(r) { ++r_.running; }
@@ -114,6 +116,7 @@ namespace {
 
 // The entry of a routine registered as a FarRoutine, which is its context.
 void CallFunction(void* function, Regs& regs, std::span<const uint16_t> stack) {
+  Running running(Code());
   (*static_cast<FarRoutine*>(function))(regs, stack);
 }
 
@@ -191,7 +194,6 @@ namespace {
   // Taken before the call: the routine may unregister itself, or another.
   const FarEntry entry = r.last_entry;
   void* const context = r.last_context;
-  Running running(r);
   entry(context, regs, stack);
 }
 
@@ -210,10 +212,7 @@ namespace {
     CallThroughSafePoint(code, regs, stack);
     return;
   }
-  const FarEntry entry = r.last_entry;
-  void* const context = r.last_context;
-  Running running(r);
-  entry(context, regs, stack);
+  r.last_entry(r.last_context, regs, stack);
 }
 
 }  // namespace

@@ -279,6 +279,29 @@ TEST(Interrupts, EntryRoutinesAndTheLastCalledStayRight) {
   pc::UnregisterRoutine(to_c);
   pc::CallFar(to_b, words);
   EXPECT_EQ(b.calls, 3);
+  // A routine that goes while it runs further up (here through an entry
+  // it calls) is kept until it returns.
+  struct Sentinel {
+    bool* gone;
+    ~Sentinel() { *gone = true; }
+  };
+  static bool gone = false;
+  static bool alive_after = false;
+  static pc::FarPtr outer = 0;
+  static const pc::FarEntry unregister_outer = [](void*, pc::Regs&, std::span<const uint16_t>) {
+    pc::UnregisterRoutine(outer);
+  };
+  const pc::FarPtr remover = pc::RegisterRoutine(unregister_outer, nullptr);
+  gone = false;
+  alive_after = false;
+  outer = pc::RegisterRoutine([sentinel = std::make_shared<Sentinel>(&gone), remover](
+                                  pc::Regs&, std::span<const uint16_t>) {
+    pc::CallFar(remover, {});
+    alive_after = !*sentinel->gone;
+  });
+  pc::CallFar(outer, {});
+  EXPECT_TRUE(alive_after);
+  EXPECT_TRUE(gone);
   // Of an ended machine, an entry routine is an error like any other.
   Boot("");
   EXPECT_THROW(pc::CallFar(to_b, words), std::logic_error);
