@@ -220,6 +220,56 @@ void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, Walk
 namespace {
 
 // The arc's chords, as they are drawn.
+// An arc whose angles and grid are found: what its chords are drawn from.
+struct ArcPlan {
+  int16_t c;
+  double cx, cy, r, z;
+  bool thick;
+  double start_x, start_y;
+  double end_cos, end_sin;
+  int i0, i1, k;
+};
+
+// The chords of the arc through the chain, inlined into both ways of
+// DrawArcChords, so that a chain without the entity's extrusion is kept in
+// registers instead of memory.
+[[gnu::always_inline]] inline void DrawChordsThrough(const PointChain& chain, const ArcPlan& a) {
+  // Each point is truncated once, for the chord to it and the chord from it.
+  DevicePoint p = chain(a.start_x, a.start_y, a.z);
+  int32_t px = TruncateToInt32(p.x), py = TruncateToInt32(p.y);
+  DevicePoint t;
+  if (a.thick) t = chain(a.start_x, a.start_y, a.z + Entity.thickness);
+  // The table index of grid point i, i mod 80 in 0 to 79 (i may be
+  // negative, and then so is its remainder).
+  int index = a.i0 % 80;
+  if (index < 0) index += 80;
+  for (int i = a.i0; i <= a.i1; i += a.k) {
+    const DevicePoint q =
+        chain(a.cx + a.r * kArcTable.cos[index], a.cy + a.r * kArcTable.sin[index], a.z);
+    const int32_t qx = TruncateToInt32(q.x), qy = TruncateToInt32(q.y);
+    EmitDots(px, py, qx, qy, a.c);
+    if (a.thick) {
+      EmitVector(p, t, a.c);
+      DevicePoint t2 = Add(t, q, p);
+      EmitVector(t, t2, a.c);
+      t = t2;
+    }
+    p = q;
+    px = qx;
+    py = qy;
+    index += a.k;
+    if (index >= 80) index -= 80;
+  }
+  const DevicePoint e = chain(a.cx + a.r * a.end_cos, a.cy + a.r * a.end_sin, a.z);
+  EmitDots(px, py, TruncateToInt32(e.x), TruncateToInt32(e.y), a.c);
+  if (a.thick) {
+    EmitVector(p, t, a.c);
+    DevicePoint t2 = Add(t, e, p);
+    EmitVector(t, t2, a.c);
+    EmitVector(e, t2, a.c);
+  }
+}
+
 [[gnu::noinline]] void DrawArcChords(int16_t c, double cx, double cy, double r, double s, double w,
                                      WalkMode mode) {
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || !std::isfinite(s) ||
@@ -233,9 +283,6 @@ namespace {
   if (std::fabs(s) > 2.0 * kTwoPi) s = std::fmod(s, kTwoPi);
 
   const double rho = CurrentViewport().scale_x * r;
-  const double z = Entity.elevation;
-  const bool thick = Entity.has_thickness;
-  const PointChain chain(mode, true);
   double step;
   int k;
   if (rho < 5.0) {
@@ -249,51 +296,32 @@ namespace {
   } else {
     step = kTwoPi / 80.0, k = 1;
   }
+  ArcPlan a;
+  a.c = c;
+  a.cx = cx, a.cy = cy, a.r = r;
+  a.z = Entity.elevation;
+  a.thick = Entity.has_thickness;
   // The indices are far inside the range of int (the angles are below 4
   // turns), where the conversion truncates as trunc does.
-  const int i0 = int((s / step + 1.0) * k);
-  const int i1 = int(((s + w) / step) * k);
+  a.i0 = int((s / step + 1.0) * k);
+  a.i1 = int(((s + w) / step) * k);
+  a.k = k;
   // A start at zero (every circle's) has the cosine 1 and the sine the
-  // angle itself (+0 or -0), as the library gives them.
-  // Other angles come from the memo of those met lately: the arcs of a
-  // block are drawn from the same angles at every insert of it.
+  // angle itself (+0 or -0), as the library gives them. Other angles come
+  // from the memo of those met lately: the arcs of a block are drawn from
+  // the same angles at every insert of it, and every circle ends at a whole
+  // turn.
   double start_cos = 1.0, start_sin = s;
   if (s != 0.0) CosSin(s, start_cos, start_sin);
-  const double start_x = cx + r * start_cos;
-  const double start_y = cy + r * start_sin;
-  // Each point is truncated once, for the chord to it and the chord from it.
-  DevicePoint p = chain(start_x, start_y, z);
-  int32_t px = TruncateToInt32(p.x), py = TruncateToInt32(p.y);
-  DevicePoint t;
-  if (thick) t = chain(start_x, start_y, z + Entity.thickness);
-  // The table index of grid point i, i mod 80 in 0 to 79 (i may be negative).
-  int index = ((i0 % 80) + 80) % 80;
-  for (int i = i0; i <= i1; i += k) {
-    const DevicePoint q = chain(cx + r * kArcTable.cos[index], cy + r * kArcTable.sin[index], z);
-    const int32_t qx = TruncateToInt32(q.x), qy = TruncateToInt32(q.y);
-    EmitDots(px, py, qx, qy, c);
-    if (thick) {
-      EmitVector(p, t, c);
-      DevicePoint t2 = Add(t, q, p);
-      EmitVector(t, t2, c);
-      t = t2;
-    }
-    p = q;
-    px = qx;
-    py = qy;
-    index += k;
-    if (index >= 80) index -= 80;
-  }
-  // Every circle ends at a whole turn.
-  double end_cos, end_sin;
-  CosSin(s + w, end_cos, end_sin);
-  const DevicePoint e = chain(cx + r * end_cos, cy + r * end_sin, z);
-  EmitDots(px, py, TruncateToInt32(e.x), TruncateToInt32(e.y), c);
-  if (thick) {
-    EmitVector(p, t, c);
-    DevicePoint t2 = Add(t, e, p);
-    EmitVector(t, t2, c);
-    EmitVector(e, t2, c);
+  a.start_x = cx + r * start_cos;
+  a.start_y = cy + r * start_sin;
+  CosSin(s + w, a.end_cos, a.end_sin);
+  if (Entity.has_extrusion) {
+    DrawChordsThrough(PointChain(mode, true), a);
+  } else {
+    // The entity's own system is the world's: the chain of its points is
+    // the one without it.
+    DrawChordsThrough(PointChain(mode, false), a);
   }
 }
 
