@@ -163,7 +163,9 @@ namespace {
 // value of its own, so the device x of every point of the arc lies between
 // the columns of the square's sides, and its y between the rows: the
 // arc's x is cx plus r times a cosine within [-1, 1], which rounds between
-// cx - r and cx + r. A column or row that is not finite makes the margin
+// cx - r and cx + r. The dot of the margin is for the truncation of the
+// ends, its share of the coordinates for the tops of a thick arc, which are
+// sums on the device. A column or row that is not finite makes the margin
 // infinite or NaN, and then no test holds.
 [[gnu::always_inline]] inline bool SquareBeyondViewport(const PointChain& chain, double cx,
                                                         double cy, double r) {
