@@ -602,9 +602,15 @@ enum class Head {
 // (the drawing does not change while it is walked) into a local of the walk.
 struct HeaderFacts {
   bool release_12 = false;
-  bool ac1006_layout = false;
+  // The types whose records carry z values of their own (the 3D rule), as
+  // a set of bits over the types 0 to 23: none but in the AC1006 layout.
+  uint32_t types_carrying_z = 0;
   int32_t entity_end = 0;
 };
+
+// Types 1, 2, 21 and 22 (lines, points, 3D lines and faces: a type modulo
+// 20 of 1 or 2).
+constexpr uint32_t kTypesCarryingZ = (1u << 1) | (1u << 2) | (1u << 21) | (1u << 22);
 
 // Reads the record header at record_start, where the walk stands, and the
 // common fields its flags announce.
@@ -640,39 +646,40 @@ Head ReadRecordHead(WalkState& w, HeaderFacts facts, WalkMode mode, int16_t inhe
   r.on = layer == nullptr || layer->on != 0;
   r.c = inherited_colour != 0 ? inherited_colour : layer != nullptr ? int16_t(layer->colour) : 7;
 
+  // The common fields, each there when its flag is set; most records carry
+  // none of them, or an elevation alone, which comes in their middle.
   // Release 11/12 paper-space records carry one byte more, announcing
   // extended data (skipped) and a viewport index after the handle.
+  const uint8_t fields = h.flags & (release_12 ? 0x6B : 0x2B);
   uint8_t space_flags = 0;
-  if (release_12 && (h.flags & 0x40)) {
-    space_flags = in.Byte();
-    if (space_flags & 0x02) in.Skip(uint16_t(in.Int16()));
-  }
-  if (h.flags & 0x01) {
-    uint8_t colour = in.Byte();
-    if (colour != 0) {
-      r.c = colour;
-      r.colour_given = true;
-    } else if (mode == WalkMode::kDrawing) {
-      r.c = 7;
+  if (fields & 0x43) {
+    if (fields & 0x40) {
+      space_flags = in.Byte();
+      if (space_flags & 0x02) in.Skip(uint16_t(in.Int16()));
     }
+    if (fields & 0x01) {
+      uint8_t colour = in.Byte();
+      if (colour != 0) {
+        r.c = colour;
+        r.colour_given = true;
+      } else if (mode == WalkMode::kDrawing) {
+        r.c = 7;
+      }
+    }
+    if (fields & 0x02) in.Skip(release_12 ? 2 : 1);
   }
-  if (h.flags & 0x02) in.Skip(release_12 ? 2 : 1);
-  // Types 1, 2, 21 and 22 (lines, points, 3D lines and faces: a type
-  // modulo 20 of 1 or 2), as a set of bits over the types 0 to 23.
-  constexpr uint32_t kTypesCarryingZ = (1u << 1) | (1u << 2) | (1u << 21) | (1u << 22);
-  const bool carries_z = facts.ac1006_layout && ((kTypesCarryingZ >> h.type) & 1u) != 0;
-  if (carries_z) {
+  if ((facts.types_carrying_z >> h.type) & 1u) {
     r.points_3d = (h.flags & 0x04) == 0;
   } else if (h.flags & 0x04) {
     Entity.elevation = in.Double();
   }
-  if (h.flags & 0x08) {
+  Entity.has_thickness = false;
+  if ((fields & 0x28) == 0 && (space_flags & 0x04) == 0) return Head::kEntity;
+  if (fields & 0x08) {
     Entity.thickness = in.Double();
     Entity.has_thickness = true;
-  } else {
-    Entity.has_thickness = false;
   }
-  if (h.flags & 0x20) in.Skip(in.Byte());
+  if (fields & 0x20) in.Skip(in.Byte());
   if (space_flags & 0x04) in.Skip(2);
   return Head::kEntity;
 }
@@ -766,7 +773,7 @@ void WalkEntities(int32_t start, WalkMode mode, int16_t inheritedLayer, int16_t 
   // that does is going round a loop of jumps.
   uint64_t level_records_left = DrawingFileSize() / 8 + 1;
   const HeaderFacts facts{.release_12 = Drawing.header.ac1009_records,
-                          .ac1006_layout = Drawing.header.AC1006Layout,
+                          .types_carrying_z = Drawing.header.AC1006Layout ? kTypesCarryingZ : 0u,
                           .entity_end = Drawing.header.entity_end};
   int32_t record_start = start;
   while (w.go_on) {
