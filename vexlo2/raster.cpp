@@ -257,32 +257,6 @@ void Rasterise(const char* plot_file) {
   pc::dos::Close(handle);
 }
 
-namespace {
-
-// The records of a block in one orientation. Landscape: the record's y runs
-// across the paper from the right (from column `across` down), its x along
-// the paper.
-template <bool kLandscape>
-bool RasterOriented(const PlotRecord* records, size_t n, int32_t across) {
-  // Most segments of a phase lie wholly above or below its band: they are
-  // passed over here, as the clip would drop them, without going to it.
-  const int32_t top = Held(Plot.band_top), bottom = Held(Plot.band_bottom);
-  for (size_t i = 0; i < n; ++i) {
-    if (CheckCancel() == 0) return false;
-    const PlotRecord r = PlotRecordAt(records + i);
-    const int32_t y1 = kLandscape ? r.x1 : r.y1, y2 = kLandscape ? r.x2 : r.y2;
-    if (std::max(y1, y2) < top || std::min(y1, y2) > bottom) continue;
-    if (kLandscape) {
-      RasterLine(across - r.y1, y1, across - r.y2, y2);
-    } else {
-      RasterLine(r.x1, y1, r.x2, y2);
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
 bool RasterRecords(const PlotRecord* records, size_t n, int32_t cross_extent) {
   const PlotState& p = Plot;
   const PlotSettings& s = p.settings;
@@ -293,9 +267,24 @@ bool RasterRecords(const PlotRecord* records, size_t n, int32_t cross_extent) {
   // up: measured from page width - 1 the bottom edge would fall off the
   // paper at column -1.
   const int32_t w = p.page_width;
-  if (s.orientation == kLandscape)
-    return RasterOriented<true>(records, n, w - off + s.origin_x_dots);
-  return RasterOriented<false>(records, n, 0);
+  // Most segments of a phase lie wholly above or below its band: they are
+  // passed over here, as the clip would drop them, without going to it.
+  const int32_t top = Held(p.band_top), bottom = Held(p.band_bottom);
+  const bool landscape = s.orientation == kLandscape;
+  for (size_t i = 0; i < n; ++i) {
+    if (CheckCancel() == 0) return false;
+    const PlotRecord r = PlotRecordAt(records + i);
+    // Landscape: the record's y runs across the paper from the right, its
+    // x along the paper.
+    const int32_t y1 = landscape ? r.x1 : r.y1, y2 = landscape ? r.x2 : r.y2;
+    if ((y1 < top && y2 < top) || (y1 > bottom && y2 > bottom)) continue;
+    if (landscape) {
+      RasterLine(w - r.y1 - off + s.origin_x_dots, y1, w - r.y2 - off + s.origin_x_dots, y2);
+    } else {
+      RasterLine(r.x1, y1, r.x2, y2);
+    }
+  }
+  return true;
 }
 
 int CheckCancel() {
