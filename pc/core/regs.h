@@ -90,6 +90,11 @@ inline FarPtr FarAddress(const void* block) {
 }
 inline void* HostAddress(FarPtr p) {
   const detail::FarMemory* memory = detail::far_memory;
+  // A driver reads the packet just sent, whose block the program mapped
+  // last (none is mapped at 0: a null address finds the null block).
+  if (memory != nullptr && p == memory->last.address) {
+    return const_cast<void*>(memory->last.block);
+  }
   const uint32_t index = uint32_t(FarSegment(p)) - detail::kFirstDataSegment;
   if (memory == nullptr || index >= detail::kDataSegments) return nullptr;
   const void* base = memory->bases[index];

@@ -233,6 +233,15 @@ TEST(Interrupts, RoutinesAndFarAddressesKeepTheirMeaning) {
   EXPECT_EQ(pc::HostAddress(pc::FarAddress(&blocks[0])), &blocks[0]);
   EXPECT_EQ(pc::HostAddress(pc::FarAddress(&blocks[0x8000])), &blocks[0x8000]);
   EXPECT_NE(pc::HostAddress(first), &blocks[0]);
+  // The block mapped last is found at its address as any other; a null
+  // address finds nothing, before any block is mapped and after.
+  const pc::FarPtr last = pc::FarAddress(&blocks[5]);
+  EXPECT_EQ(pc::HostAddress(last), &blocks[5]);
+  EXPECT_EQ(pc::HostAddress(last + 3), &blocks[5] + 3);
+  EXPECT_EQ(pc::HostAddress(0), nullptr);
+  Boot("");
+  EXPECT_EQ(pc::HostAddress(0), nullptr);
+  EXPECT_EQ(pc::HostAddress(last), nullptr);
 }
 
 // A routine registered as an entry and its context is called with that
