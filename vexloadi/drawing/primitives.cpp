@@ -1,6 +1,5 @@
 #include "vexloadi/drawing/primitives.h"
 
-#include "common/clip.h"
 #include "pc/pc.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/entity_walk.h"
@@ -50,21 +49,24 @@ Point3 PointChain::EntityPointToWorld(const Point3& p) const {
 namespace {
 
 // Hands a segment's vector to the line output hook. On the screen, a vector
-// whose ends lie beyond one edge of the current viewport (the clipper's own
-// test, on the same region codes) is counted as the hook would have counted
-// it and goes no further: the clipper would refuse it whole.
+// whose ends lie a dot or more beyond one edge of the current viewport is
+// counted as the hook would have counted it and goes no further: the
+// truncation is monotone and keeps whole numbers, so both ends truncate
+// beyond that edge, and the clipper, which takes the same region codes
+// (left and below first), would refuse the vector whole. Ends that are not
+// finite fail every test and go on.
 inline void EmitSegmentVector(const DevicePoint& a, const DevicePoint& b, int16_t c) {
-  const int32_t x1 = TruncateToInt32(a.x), y1 = TruncateToInt32(a.y);
-  const int32_t x2 = TruncateToInt32(b.x), y2 = TruncateToInt32(b.y);
   if (Display.LineOutput == &DrawLine) {
     const Viewport& v = CurrentViewport();
-    const ClipRectangle clip{v.x0, v.y0, v.x1, v.y1};
-    if ((RegionCode(clip, x1, y1) & RegionCode(clip, x2, y2)) != 0) {
+    const double left = v.x0 - 1.0, right = std::max(v.x0, v.x1) + 1.0;
+    const double bottom = v.y0 - 1.0, top = std::max(v.y0, v.y1) + 1.0;
+    if ((a.x < left && b.x < left) || (a.x > right && b.x > right) ||
+        (a.y < bottom && b.y < bottom) || (a.y > top && b.y > top)) {
       if (Walk.vectors_left != 0) --Walk.vectors_left;
       return;
     }
   }
-  EmitDots(x1, y1, x2, y2, c);
+  EmitVector(a, b, c);
 }
 
 // A segment with thickness: its top is found before the frames move the
