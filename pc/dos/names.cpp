@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <charconv>
 
 namespace pc::dos::detail {
 namespace {
@@ -37,7 +37,16 @@ std::string AliasChars(std::string_view text, size_t limit) {
   return out;
 }
 
-std::string MakeAlias(std::string_view host_name, int number) {
+// What an alias of a host name is made of: the first six characters of its
+// base (leading periods left out) and its extension, in alias characters,
+// and the base as the host has it, for numbers too long for those six.
+struct AliasParts {
+  std::string stem;
+  std::string extension;
+  std::string_view host_base;
+};
+
+AliasParts AliasPartsOf(std::string_view host_name) {
   std::string_view rest = host_name;
   while (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
   std::string_view base = rest, extension;
@@ -46,13 +55,28 @@ std::string MakeAlias(std::string_view host_name, int number) {
     base = rest.substr(0, dot);
     extension = rest.substr(dot + 1);
   }
+  return {AliasChars(base, kBaseLength - 2), AliasChars(extension, kExtensionLength), base};
+}
+
+// NAME~N.EXT: as much of the base as leaves room for "~N" in eight
+// characters ("_" when none), the number and the extension.
+std::string MakeAlias(const AliasParts& parts, int number) {
   char tail[16];
-  std::snprintf(tail, sizeof tail, "~%d", number);
-  std::string alias = AliasChars(base, kBaseLength - std::string_view(tail).size());
+  tail[0] = '~';
+  auto [end, error] = std::to_chars(tail + 1, tail + sizeof tail, number);
+  size_t tail_length = size_t(end - tail);
+  std::string alias;
+  // A number too long for the eight characters leaves the base whole.
+  if (tail_length <= kBaseLength)
+    alias.assign(parts.stem, 0, kBaseLength - tail_length);
+  else
+    alias = AliasChars(parts.host_base, parts.host_base.size());
   if (alias.empty()) alias = "_";
-  alias += tail;
-  std::string ext = AliasChars(extension, kExtensionLength);
-  if (!ext.empty()) alias += "." + ext;
+  alias.append(tail, tail_length);
+  if (!parts.extension.empty()) {
+    alias += '.';
+    alias += parts.extension;
+  }
   return alias;
 }
 
@@ -175,10 +199,20 @@ void Bind(FolderNames* names, const std::string& dos, const std::string& host) {
   if (dos != host || names->listed) names->inherited_needed = true;
 }
 
-std::string FirstFreeAlias(const FolderNames& names, const std::string& host) {
-  for (int number = 1;; ++number) {
-    std::string alias = MakeAlias(host, number);
-    if (!IsBound(names, alias)) return alias;
+// The first alias of `host` that no entry has. The aliases of one stem
+// (what of the base a number of up to seven digits leaves room for, and the
+// extension) are the same for every host name of that stem, and a name
+// given stays given; so a search goes on from where the last one of its
+// stem ended, and a folder of many names alike is named in linear time.
+std::string FirstFreeAlias(FolderNames* names, const std::string& host) {
+  constexpr int kStemNumbers = 10000000;  // the numbers the stem holds for
+  const AliasParts parts = AliasPartsOf(host);
+  int& first_free = names->alias_search_from[parts.stem + '.' + parts.extension];
+  for (int number = std::max(first_free, 1);; ++number) {
+    std::string alias = MakeAlias(parts, number);
+    if (IsBound(*names, alias)) continue;
+    if (number < kStemNumbers) first_free = number;
+    return alias;
   }
 }
 
@@ -248,7 +282,7 @@ std::vector<NamedEntry> NameEntries(FolderNames* names, std::vector<std::string>
     // Aliases in byte order of the host names.
     for (NamedEntry& entry : entries) {
       if (!entry.dos.empty()) continue;
-      entry.dos = FirstFreeAlias(*names, entry.host);
+      entry.dos = FirstFreeAlias(names, entry.host);
       Bind(names, entry.dos, entry.host);
     }
   }
@@ -261,7 +295,7 @@ std::string NameNewEntry(FolderNames* names, const std::string& host) {
   auto known = names->dos_of.find(host);
   if (known != names->dos_of.end()) return known->second;
   std::string dos = UpperAscii(host);
-  if (!IsShortName(host) || IsBound(*names, dos)) dos = FirstFreeAlias(*names, host);
+  if (!IsShortName(host) || IsBound(*names, dos)) dos = FirstFreeAlias(names, host);
   Bind(names, dos, host);
   return dos;
 }

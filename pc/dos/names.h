@@ -72,6 +72,9 @@ struct FolderNames {
   // Counts the names given, so that a listing named before is known to be
   // out of date.
   uint64_t given = 0;
+  // Alias stem -> the number below which every alias of that stem is given
+  // (names.cpp, FirstFreeAlias).
+  std::unordered_map<std::string, int> alias_search_from;
 };
 
 // Names the entries of a folder listing (host names as read, "." and ".."

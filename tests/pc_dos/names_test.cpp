@@ -83,6 +83,49 @@ TEST(DosNames, AliasesAreUniqueTypeableAndIndependentOfListingOrder) {
   }
 }
 
+// Aliases of one stem go on being numbered past nine (the base then gives
+// up a character to the number), around real names that look like aliases,
+// between stems that meet once their numbers are long, and for entries
+// named after the listing.
+TEST(DosNames, AliasNumbersGoOnFromTheLastOfTheirStem) {
+  using pc::dos::detail::FolderNames;
+  using pc::dos::detail::NameEntries;
+  using pc::dos::detail::NameNewEntry;
+  std::vector<std::string> folder = {"LONGN~11.DWG"};
+  auto two_digits = [](int i) { return std::string(i < 10 ? "0" : "") + std::to_string(i); };
+  for (int i = 0; i < 12; ++i) folder.push_back("longname a" + two_digits(i) + ".dwg");
+  for (int i = 0; i < 11; ++i) folder.push_back("longnc c" + two_digits(i) + ".dwg");
+  FolderNames names;
+  std::map<std::string, std::string> given;
+  for (const auto& entry : NameEntries(&names, folder)) given[entry.host] = entry.dos;
+  EXPECT_EQ(given["LONGN~11.DWG"], "LONGN~11.DWG");
+  EXPECT_EQ(given["longname a00.dwg"], "LONGNA~1.DWG");
+  EXPECT_EQ(given["longname a08.dwg"], "LONGNA~9.DWG");
+  EXPECT_EQ(given["longname a09.dwg"], "LONGN~10.DWG");
+  EXPECT_EQ(given["longname a10.dwg"], "LONGN~12.DWG");
+  EXPECT_EQ(given["longname a11.dwg"], "LONGN~13.DWG");
+  EXPECT_EQ(given["longnc c08.dwg"], "LONGNC~9.DWG");
+  EXPECT_EQ(given["longnc c09.dwg"], "LONGN~14.DWG");
+  EXPECT_EQ(given["longnc c10.dwg"], "LONGN~15.DWG");
+  EXPECT_EQ(NameNewEntry(&names, "longname z.dwg"), "LONGN~16.DWG");
+  EXPECT_EQ(NameNewEntry(&names, "longnc zz.dwg"), "LONGN~17.DWG");
+  EXPECT_EQ(NameNewEntry(&names, "longname a.sld"), "LONGNA~1.SLD");
+  EXPECT_EQ(NameNewEntry(&names, "longname a00.dwg"), "LONGNA~1.DWG");
+
+  // A folder of twenty thousand names alike: every alias its own, down to
+  // two characters of the base.
+  std::vector<std::string> sheets;
+  for (int i = 0; i < 20000; ++i) {
+    std::string number = std::to_string(i);
+    sheets.push_back("drawing sheet " + std::string(5 - number.size(), '0') + number + ".dwg");
+  }
+  auto named = DosNames(sheets);
+  std::set<std::string> seen;
+  for (const auto& [host, dos] : named) EXPECT_TRUE(seen.insert(dos).second) << dos;
+  EXPECT_EQ(named["drawing sheet 00099.dwg"], "DRAW~100.DWG");
+  EXPECT_EQ(named["drawing sheet 19999.dwg"], "DR~20000.DWG");
+}
+
 TEST(DosNames, PathPartsAreCutAsDosCutsThem) {
   struct Case {
     const char* part;
