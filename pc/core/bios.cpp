@@ -187,7 +187,7 @@ bool KeyWaiting() {
   // the poll, and a look at the buffer.
   Machine& m = TheMachine();
   const FarPtr bios = m.Part<BiosRoutines>().keyboard;
-  if (bios != 0 && GetVector(0x16) == bios) [[likely]] {
+  if (bios != 0 && m.bus.vectors[0x16] == bios) [[likely]] {
     m.SafePoint();
     m.PollInput();
     return !m.keys.empty();
