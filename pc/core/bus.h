@@ -40,8 +40,8 @@ struct RoutineSlot {
 struct Routines {
   std::vector<RoutineSlot> slots;  // numbers first_id upward
   uint32_t first_id = 1;
-  // Routines unregistered while some routine runs (perhaps themselves) are
-  // kept until no routine runs.
+  // The FarRoutines running; one unregistered meanwhile (perhaps itself)
+  // is kept until none runs. Entries are their owners' to keep.
   int running = 0;
   std::vector<std::unique_ptr<FarRoutine>> retired;
   // The routine called last and its address: a program calls one routine

@@ -191,10 +191,7 @@ namespace {
     r.last_entry = slot->entry;
     r.last_context = slot->context;
   }
-  // Taken before the call: the routine may unregister itself, or another.
-  const FarEntry entry = r.last_entry;
-  void* const context = r.last_context;
-  entry(context, regs, stack);
+  r.last_entry(r.last_context, regs, stack);
 }
 
 // Both forms of a far call in one body, inlined into each: packets come by
