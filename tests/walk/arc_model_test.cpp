@@ -216,9 +216,9 @@ TEST_F(PrimitiveCulling, WhatReachesTheDriverIsUnchanged) {
       if (unit(rng) < 0.85) return std::nullopt;
       return DwgPoint{unit(rng) - 0.5, unit(rng) - 0.5, 1.0};
     };
-    const auto some = [&](double spread) {
+    const auto some = [&](double spread, DwgPoint around = {0, 0}) {
       for (int i = 0; i < 12; ++i) {
-        const DwgPoint at{place(rng) * spread, place(rng) * spread};
+        const DwgPoint at{around.x + place(rng) * spread, around.y + place(rng) * spread};
         const double r = std::exp(place(rng) / 20.0);
         switch (i % 4) {
           case 0:
@@ -247,6 +247,13 @@ TEST_F(PrimitiveCulling, WhatReachesTheDriverIsUnchanged) {
     w.Insert(inner, {3, -4}, {}, {.x_scale = 1.5, .y_scale = -0.7, .rotation = 0.6});
     w.Insert(inner, {-5, 2}, {}, {.x_scale = 2.0, .y_scale = 2.0});
     w.EndBlock();
+    // A block drawn far from the origin, inserted near it turned: the
+    // chain's rounding of its points is that of coordinates in the millions.
+    const DwgPoint far_base{3e7 + round, -2e7};
+    const int far = w.BeginBlock("FAR", far_base);
+    some(0.2, far_base);
+    w.EndBlock();
+    w.Insert(far, {2, 3}, {}, {.rotation = 0.3 + round * 0.1});
     for (int i = 0; i < 20; ++i) some(0.5);
     for (int i = 0; i < 8; ++i) {
       vexlo_tools::DwgInsertOptions o{.x_scale = 0.5 + unit(rng) * 2,

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -112,6 +113,117 @@ TEST(PointChain, GivesEveryPointTheBitsOfTheStepByStepChain) {
     }
     FreeInsertFrames();
   }
+}
+
+// The chain in long double (64 bits of mantissa to the double's 53), on the
+// same coefficients: near enough the exact image of a point for the rounding
+// of the double chain to show against it.
+struct LongPoint {
+  long double x, y, z;
+};
+
+LongPoint LongTransform(const Matrix4& m, const LongPoint& p) {
+  LongPoint o;
+  long double* out[3] = {&o.x, &o.y, &o.z};
+  for (int i = 0; i < 3; ++i)
+    *out[i] = (long double)m.m[i][0] * p.x + (long double)m.m[i][1] * p.y +
+              (long double)m.m[i][2] * p.z + (long double)m.m[i][3];
+  return o;
+}
+
+LongPoint LongChain(double x, double y, double z, WalkMode mode) {
+  LongPoint p{x, y, z};
+  if (Entity.has_extrusion) {
+    Matrix4 m;
+    BuildEntityMatrix(m, Entity.extrusion);
+    p = LongTransform(m, p);
+  }
+  const InsertFrame* f = Frames.current;
+  if (mode != WalkMode::kDrawing && f != nullptr) {
+    p = {p.x + f->offset[0], p.y + f->offset[1], p.z + f->offset[2]};
+    for (; f->parent != nullptr; f = f->parent) {
+      if (!f->needs_transform) continue;
+      LongPoint q{p.x - f->origin[0], p.y - f->origin[1], p.z - f->origin[2]};
+      if (f->scaled) q = {q.x * f->scale_x, q.y * f->scale_y, q.z * f->scale_z};
+      if (f->rotated) q = {q.x * f->cos - q.y * f->sin, q.x * f->sin + q.y * f->cos, q.z};
+      if (f->has_extrusion) q = LongTransform(f->extrusion_matrix, q);
+      p = {q.x + f->origin[0], q.y + f->origin[1], q.z + f->origin[2]};
+    }
+  }
+  if (CurrentView.View3DActive) {
+    const auto& m = CurrentView.ViewMatrix;
+    long double v[3];
+    for (int j = 0; j < 3; ++j)
+      v[j] = p.x * m[0][j] + p.y * m[1][j] + p.z * m[2][j] + (long double)m[3][j];
+    p.x = v[0] - v[2] * CurrentView.shear_x;
+    p.y = v[1] - v[2] * CurrentView.shear_y;
+  }
+  const Viewport& v = CurrentViewport();
+  return {p.x * v.scale_x - v.offset_x, p.y * v.scale_y - v.offset_y, 0.0L};
+}
+
+// The magnitudes the chain gives bound how far its points lie from their
+// exact images, also where large values cancel: a block far from the
+// origin inserted near it, a view zoomed in on coordinates in the millions.
+// The cull of what lies off the viewport adds a billionth of them to its
+// margin; the rounding is shown here to stay below a ten-thousandth of that.
+// (A billionth of the points' own device coordinates does not always hold
+// it: with the block 1e8 away and its points on the screen, the rounding
+// reaches a few times that.)
+TEST(PointChain, ItsMagnitudesBoundHowFarItsPointsLieFromTheirExactImages) {
+  std::mt19937 rng(27);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto around = [&](double span) { return (unit(rng) - 0.5) * 2.0 * span; };
+  double worst = 0.0;
+  for (int round = 0; round < 200; ++round) {
+    vexlo_test::TestMachine machine{vexlo_test::BootOptions{}};
+    ResetProgramState();
+    const double far = std::pow(10.0, 2.0 + round % 8);  // up to 1e9
+    Viewport& v = CurrentViewport();
+    v.scale_x = std::pow(10.0, around(3.0));
+    v.scale_y = v.scale_x * 0.75;
+    v.offset_x = int32_t(around(2e9));
+    v.offset_y = int32_t(around(2e9));
+    const bool three_d = round % 4 == 3;
+    v.view_direction = three_d ? Point3{around(1), around(1), 0.2 + unit(rng)} : Point3{0, 0, 1};
+    v.is_3d = three_d;
+    SetupView();
+    ResetInsertFrames();
+    for (int i = 0; i < 1 + round % 3; ++i) {
+      // Inserted near the origin, its base point far from it.
+      PushInsertFrame(around(10), around(10), around(1), unit(rng) < 0.3 ? 1.0 : around(3),
+                      unit(rng) < 0.3 ? 1.0 : around(3), 1.0, unit(rng) < 0.2 ? 0.0 : around(7));
+      if (unit(rng) < 0.3) SetInsertExtrusion({around(1), around(1), unit(rng)});
+      SetBlockBase(far + around(1), -far + around(1), 0.0);
+    }
+    Entity.has_extrusion = round % 5 == 1;
+    Entity.extrusion = Point3{around(1), around(1), around(1)};
+    const WalkMode mode = round % 7 == 0 ? WalkMode::kDrawing : WalkMode::kInsertedBlock;
+    // The points on the screen, as a zoom puts them (or far off it).
+    if (round % 2 == 0) {
+      v.offset_x = v.offset_y = 0;
+      const DevicePoint at = PointChain(mode, true)(far, -far, 0.0);
+      if (std::fabs(at.x) < 2e9 && std::fabs(at.y) < 2e9)
+        v.offset_x = int32_t(at.x) - 400, v.offset_y = int32_t(at.y) - 300;
+    }
+    const PointChain chain(mode, true);
+    for (int i = 0; i < 50; ++i) {
+      const double x = far + around(far * 1e-6 + 1), y = -far + around(far * 1e-6 + 1);
+      const double z = around(10);
+      const DevicePoint got = chain(x, y, z);
+      const LongPoint want = LongChain(x, y, z, mode);
+      const DevicePoint m = chain.Magnitudes(std::fabs(x), std::fabs(y), std::fabs(z));
+      if (!std::isfinite(got.x) || !std::isfinite(got.y)) continue;
+      const double ex = double(std::fabs((long double)got.x - want.x));
+      const double ey = double(std::fabs((long double)got.y - want.y));
+      ASSERT_LE(ex, 1e-13 * m.x) << "round " << round << ", far " << far;
+      ASSERT_LE(ey, 1e-13 * m.y) << "round " << round << ", far " << far;
+      if (m.x > 0) worst = std::max(worst, ex / m.x);
+    }
+    FreeInsertFrames();
+  }
+  // The rounding did show: the test looks at a real error.
+  EXPECT_GT(worst, 1e-18);
 }
 
 }  // namespace

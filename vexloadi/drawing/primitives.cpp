@@ -40,6 +40,54 @@ void PointChain::BuildExtrusion() {
   BuildEntityMatrix(*new (&entity_matrix_.m) Matrix4, Entity.extrusion);
 }
 
+namespace {
+
+// The magnitudes of m p, for magnitudes p of the point.
+Point3 MatrixMagnitudes(const Matrix4& m, const Point3& p) {
+  Point3 out;
+  double* o[3] = {&out.x, &out.y, &out.z};
+  for (int i = 0; i < 3; ++i)
+    *o[i] = std::fabs(m.m[i][0]) * p.x + std::fabs(m.m[i][1]) * p.y + std::fabs(m.m[i][2]) * p.z +
+            std::fabs(m.m[i][3]);
+  return out;
+}
+
+}  // namespace
+
+DevicePoint PointChain::Magnitudes(double ax, double ay, double az) const {
+  Point3 p{ax, ay, az};
+  if (extruded_) p = MatrixMagnitudes(entity_matrix_.m, p);
+  if (frame_ != nullptr) {
+    p = {p.x + std::fabs(frame_->offset[0]), p.y + std::fabs(frame_->offset[1]),
+         p.z + std::fabs(frame_->offset[2])};
+    for (const InsertFrame* f = frame_->first_transforming; f != nullptr;
+         f = f->next_transforming) {
+      const Point3 origin{std::fabs(f->origin[0]), std::fabs(f->origin[1]),
+                          std::fabs(f->origin[2])};
+      p = {p.x + origin.x, p.y + origin.y, p.z + origin.z};
+      if (f->scaled)
+        p = {p.x * std::fabs(f->scale_x), p.y * std::fabs(f->scale_y), p.z * std::fabs(f->scale_z)};
+      if (f->rotated) {
+        const double c = std::fabs(f->cos), s = std::fabs(f->sin);
+        p = {p.x * c + p.y * s, p.x * s + p.y * c, p.z};
+      }
+      if (f->has_extrusion) p = MatrixMagnitudes(f->extrusion_matrix, p);
+      p = {p.x + origin.x, p.y + origin.y, p.z + origin.z};
+    }
+  }
+  if (view_3d_) {
+    const auto& m = CurrentView.ViewMatrix;
+    double v[3];
+    for (int j = 0; j < 3; ++j)
+      v[j] = p.x * std::fabs(m[0][j]) + p.y * std::fabs(m[1][j]) + p.z * std::fabs(m[2][j]) +
+             std::fabs(m[3][j]);
+    p.x = v[0] + v[2] * std::fabs(CurrentView.shear_x);
+    p.y = v[1] + v[2] * std::fabs(CurrentView.shear_y);
+  }
+  return {std::fabs(scale_x_) * p.x + std::fabs(offset_x_),
+          std::fabs(scale_y_) * p.y + std::fabs(offset_y_)};
+}
+
 Point3 PointChain::EntityPointToWorld(const Point3& p) const {
   Point3 out;
   TransformPoint(out, entity_matrix_.m, p);
@@ -126,11 +174,12 @@ namespace {
 
 // HullBeyondViewport's test on the bounds of the hull.
 [[gnu::always_inline]] inline bool BoundsBeyondViewport(double min_x, double max_x, double min_y,
-                                                        double max_y) {
+                                                        double max_y, double magnitudes) {
   // A dot for the truncation of the ends, and room for the rounding of the
-  // chain at large coordinates.
-  const double margin =
-      1.0 + 1e-9 * (std::fabs(min_x) + std::fabs(max_x) + std::fabs(min_y) + std::fabs(max_y));
+  // chain at large coordinates: a few units in the last place of each value
+  // on the way, where a billionth is millions of them.
+  const double margin = 1.0 + 1e-9 * (std::fabs(min_x) + std::fabs(max_x) + std::fabs(min_y) +
+                                      std::fabs(max_y) + magnitudes);
   const Viewport& v = CurrentViewport();
   return max_x < v.x0 - margin || min_x > v.x1 + margin || max_y < v.y0 - margin ||
          min_y > v.y1 + margin;
@@ -138,7 +187,7 @@ namespace {
 
 }  // namespace
 
-bool HullBeyondViewport(const DevicePoint* points, int count) {
+bool HullBeyondViewport(const DevicePoint* points, int count, double magnitudes) {
   if (Display.LineOutput != &DrawLine || count <= 0) return false;
   double min_x = points[0].x, max_x = points[0].x, min_y = points[0].y, max_y = points[0].y;
   for (int i = 0; i < count; ++i) {
@@ -149,7 +198,7 @@ bool HullBeyondViewport(const DevicePoint* points, int count) {
     min_y = std::min(min_y, q.y);
     max_y = std::max(max_y, q.y);
   }
-  return BoundsBeyondViewport(min_x, max_x, min_y, max_y);
+  return BoundsBeyondViewport(min_x, max_x, min_y, max_y, magnitudes);
 }
 
 namespace {
@@ -194,7 +243,11 @@ namespace {
     for (int corner = 0; corner < 4; ++corner)
       corners[n++] = chain(cx + ((corner & 1) ? r : -r), cy + ((corner & 2) ? r : -r), zz);
   }
-  return HullBeyondViewport(corners, n);
+  // Every point of the arc and its top is within these of zero.
+  const DevicePoint m =
+      chain.Magnitudes(std::fabs(cx) + std::fabs(r), std::fabs(cy) + std::fabs(r),
+                       std::fabs(z) + (thick ? std::fabs(Entity.thickness) : 0.0));
+  return HullBeyondViewport(corners, n, m.x + m.y);
 }
 
 void DrawArcChords(int16_t c, double cx, double cy, double r, double s, double w, WalkMode mode);

@@ -86,6 +86,14 @@ class PointChain {
   // same operations, and a run of points on a grid can find each column and
   // each row once.
   bool Separable() const { return separable_; }
+
+  // Bounds, in dots, on the magnitudes a point whose coordinates are at most
+  // ax, ay and az in magnitude goes through on its way: the chain's steps
+  // taken on magnitudes, every difference a sum, every factor its absolute
+  // value. Each rounding of the chain is within a unit in the last place of
+  // one of those, so a multiple of them bounds how far the point the chain
+  // gives can lie from the exact image of the point.
+  DevicePoint Magnitudes(double ax, double ay, double az) const;
   double MapX(double x) const { return MapAxis<0>(x); }
   double MapY(double y) const { return MapAxis<1>(y); }
 
@@ -171,7 +179,10 @@ inline DevicePoint MapViewPoint(double x, double y) {
 // hull of mapped points is drawn there, and a hull beyond one edge of the
 // current viewport draws nothing. Only the screen is asked: other line
 // outputs clip in their own way (or not at all), so for them it is false.
-bool HullBeyondViewport(const DevicePoint* points, int count);
+// magnitudes: PointChain::Magnitudes (x plus y) of the shape's points, so
+// that the margin holds the chain's rounding wherever it cancels large
+// values; with 0 it holds it in proportion to the hull's own coordinates.
+bool HullBeyondViewport(const DevicePoint* points, int count, double magnitudes = 0.0);
 // Hands a vector in device dots to the line output hook.
 inline void EmitDots(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t c) {
   if (Display.LineOutput == nullptr || Walk.vectors_left == 0) return;
