@@ -10,7 +10,11 @@ namespace pc::dos::detail {
 ssize_t ReadAhead::Read(int fd, char* out, size_t count) {
   if (count == 0) return 0;
   if (position < start || position >= start + off_t(length)) {
-    const size_t size = position == read_end ? kReadOnBytes : kBlockBytes;
+    size_t size = kBlockBytes;
+    if (position == read_end) {
+      read_on_bytes = std::min(read_on_bytes * 2, kReadOnBytes);
+      size = read_on_bytes;
+    }
     // A read of a block or more goes straight into the program's buffer.
     if (count >= size) {
       const ssize_t n = pread(fd, out, count, position);
@@ -21,7 +25,7 @@ ssize_t ReadAhead::Read(int fd, char* out, size_t count) {
       return n;
     }
     if (capacity < size) {
-      block = std::make_unique<char[]>(size);
+      block = std::make_unique_for_overwrite<char[]>(size);
       capacity = size;
     }
     length = 0;

@@ -15,7 +15,10 @@ namespace pc::dos::detail {
 struct ReadAhead {
   // Around a seek the block is small: a drawing's tables are read in
   // pieces at many places. A file read on from where the last host read
-  // ended (a plot file read through once a band) is read in large blocks.
+  // ended is read in blocks twice as large at each read on, up to the
+  // largest: a plot file, read through once a band, soon in the largest
+  // blocks; a drawing, whose tables are read on a little before the
+  // program seeks elsewhere, in a small one.
   static constexpr size_t kBlockBytes = 4096;
   static constexpr size_t kReadOnBytes = 64 * 1024;
 
@@ -28,6 +31,9 @@ struct ReadAhead {
   size_t capacity = 0;
   // Where the last host read ended, or -1.
   off_t read_end = -1;
+  // The block of the next read on (kBlockBytes doubled at every read on, up
+  // to kReadOnBytes; seeks keep it).
+  size_t read_on_bytes = kBlockBytes;
   // The file, to know another handle's write to it.
   dev_t device = 0;
   ino_t inode = 0;
