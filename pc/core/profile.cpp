@@ -2,7 +2,11 @@
 // it: the BIOS data area, the adapter memory and the ROMs of the profile.
 #include "pc/core/profile.h"
 
+#include <sys/mman.h>
+
 #include <iostream>
+#include <memory>
+#include <new>
 
 #include "pc/core/machine.h"
 #include "pc/core/ports.h"
@@ -128,10 +132,30 @@ std::vector<MachineProfile> MakeProfiles() {
   return p;
 }
 
+// The bytes of one RAM area, zero at power on. They are mapped from the
+// host as pages that are zero until written: a program that never touches
+// the adapter's memory costs no page of it.
+class Bank {
+ public:
+  explicit Bank(size_t size) : size_(size) {
+    void* pages = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages == MAP_FAILED) throw std::bad_alloc();
+    bytes_ = static_cast<uint8_t*>(pages);
+  }
+  Bank(const Bank&) = delete;
+  Bank& operator=(const Bank&) = delete;
+  ~Bank() { munmap(bytes_, size_); }
+  uint8_t& operator[](size_t i) { return bytes_[i]; }
+
+ private:
+  uint8_t* bytes_ = nullptr;
+  size_t size_ = 0;
+};
+
 struct Memory {
   const MachineProfile* profile = nullptr;
-  std::vector<std::vector<uint8_t>> banks;  // one per RAM area
-  bool second_page = false;                 // a Hercules card's, by port 3BFh
+  std::vector<std::unique_ptr<Bank>> banks;  // one per RAM area
+  bool second_page = false;                  // a Hercules card's, by port 3BFh
 };
 
 Memory& TheMemory() {
@@ -150,7 +174,7 @@ uint8_t* Ram(uint32_t linear) {
     const RamArea& area = m.profile->ram[i];
     if (linear < area.start || linear - area.start >= area.length) continue;
     if (area.second_page && !m.second_page) continue;
-    return &m.banks[i][(linear - area.start) % area.bank_size];
+    return &(*m.banks[i])[(linear - area.start) % area.bank_size];
   }
   return nullptr;
 }
@@ -183,7 +207,8 @@ void InstallProfile() {
               << "); using vga\n";
     m.profile = &MachineProfiles().front();
   }
-  for (const RamArea& area : m.profile->ram) m.banks.emplace_back(area.bank_size, uint8_t(0));
+  for (const RamArea& area : m.profile->ram)
+    m.banks.push_back(std::make_unique<Bank>(area.bank_size));
   SetBiosDataByte(0x87, m.profile->ega_info);
   SetBiosDataByte(0x88, m.profile->ega_switches);
   for (const auto& [port, value] : m.profile->ports) {
