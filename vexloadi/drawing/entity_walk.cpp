@@ -22,6 +22,8 @@ WalkProgress Walk;
 
 namespace {
 
+// The 8 bytes at the head of every record, as the file holds them: read
+// with one copy on a little-endian host.
 struct RecordHeader {
   int8_t type = 0;
   uint8_t flags = 0;
@@ -31,6 +33,9 @@ struct RecordHeader {
 
   EntityType entity_type() const { return EntityType(type); }
 };
+static_assert(sizeof(RecordHeader) == 8 && offsetof(RecordHeader, length) == 2 &&
+              offsetof(RecordHeader, layer) == 4 && offsetof(RecordHeader, options) == 6);
+static_assert(std::endian::native == std::endian::little);
 
 // A record past its common fields: what every entity's drawing needs.
 struct Record {
@@ -617,14 +622,8 @@ constexpr uint32_t kTypesCarryingZ = (1u << 1) | (1u << 2) | (1u << 21) | (1u <<
 Head ReadRecordHead(WalkState& w, HeaderFacts facts, WalkMode mode, int16_t inherited_layer,
                     int16_t inherited_colour, int32_t record_start, Record& r) {
   EntityCursor& in = w.in;
-  uint8_t head[8];
-  in.Bytes(head, 8);
   RecordHeader& h = r.h;
-  h.type = int8_t(head[0]);
-  h.flags = head[1];
-  h.length = uint16_t(head[2] | (head[3] << 8));
-  h.layer = int16_t(head[4] | (head[5] << 8));
-  h.options = uint16_t(head[6] | (head[7] << 8));
+  in.Bytes(&h, 8);
   w.next = int32_t(int64_t(record_start) + h.length);
   if (h.length < 8) return Head::kEnd;
   if (h.type < 0) {
