@@ -110,7 +110,7 @@ void ReadExtrusion(EntityCursor& in) {
 // A layer index outside the table is not read: such an entity is drawn as
 // if on a layer that is on, in white.
 const LayerEntry* LayerAt(int16_t layer) {
-  return layer < 0 || layer >= Drawing.layer_table_size ? nullptr : &Drawing.layers[layer];
+  return uint32_t(layer) < uint32_t(Drawing.layer_table_size) ? &Drawing.layers[layer] : nullptr;
 }
 bool LayerOn(int16_t layer) {
   const LayerEntry* entry = LayerAt(layer);
@@ -603,10 +603,13 @@ enum class Head {
   kEnd,      // the walk of this level ends
 };
 
-// What the walk asks of the drawing's header at every record, taken once
+// What the walk asks of the open drawing at every record, taken once
 // (the drawing does not change while it is walked) into a local of the walk.
-struct HeaderFacts {
+struct DrawingFacts {
   bool release_12 = false;
+  // The layer table (a layer index outside it is not read).
+  const LayerEntry* layers = nullptr;
+  uint32_t layer_count = 0;
   // The types whose records carry z values of their own (the 3D rule), as
   // a set of bits over the types 0 to 23: none but in the AC1006 layout.
   uint32_t types_carrying_z = 0;
@@ -619,7 +622,7 @@ constexpr uint32_t kTypesCarryingZ = (1u << 1) | (1u << 2) | (1u << 21) | (1u <<
 
 // Reads the record header at record_start, where the walk stands, and the
 // common fields its flags announce.
-Head ReadRecordHead(WalkState& w, HeaderFacts facts, WalkMode mode, int16_t inherited_layer,
+Head ReadRecordHead(WalkState& w, DrawingFacts facts, WalkMode mode, int16_t inherited_layer,
                     int16_t inherited_colour, int32_t record_start, Record& r) {
   EntityCursor& in = w.in;
   RecordHeader& h = r.h;
@@ -641,9 +644,14 @@ Head ReadRecordHead(WalkState& w, HeaderFacts facts, WalkMode mode, int16_t inhe
   Entity.elevation = 0.0;
   r.layer = h.layer;
   if (mode == WalkMode::kInsertedBlock && r.layer == 0) r.layer = inherited_layer;
-  const LayerEntry* layer = LayerAt(r.layer);
-  r.on = layer == nullptr || layer->on != 0;
-  r.c = inherited_colour != 0 ? inherited_colour : layer != nullptr ? int16_t(layer->colour) : 7;
+  int16_t layer_colour = 7;
+  r.on = true;
+  if (uint32_t(r.layer) < facts.layer_count) {
+    const LayerEntry& layer = facts.layers[r.layer];
+    r.on = layer.on != 0;
+    layer_colour = int16_t(layer.colour);
+  }
+  r.c = inherited_colour != 0 ? inherited_colour : layer_colour;
 
   // The common fields, each there when its flag is set; most records carry
   // none of them, or an elevation alone, which comes in their middle.
@@ -771,9 +779,11 @@ void WalkEntities(int32_t start, WalkMode mode, int16_t inheritedLayer, int16_t 
   // No walk of one level visits more records than the file can hold; one
   // that does is going round a loop of jumps.
   uint64_t level_records_left = DrawingFileSize() / 8 + 1;
-  const HeaderFacts facts{.release_12 = Drawing.header.ac1009_records,
-                          .types_carrying_z = Drawing.header.AC1006Layout ? kTypesCarryingZ : 0u,
-                          .entity_end = Drawing.header.entity_end};
+  const DrawingFacts facts{.release_12 = Drawing.header.ac1009_records,
+                           .layers = Drawing.layers,
+                           .layer_count = uint32_t(Drawing.layer_table_size),
+                           .types_carrying_z = Drawing.header.AC1006Layout ? kTypesCarryingZ : 0u,
+                           .entity_end = Drawing.header.entity_end};
   int32_t record_start = start;
   while (w.go_on) {
     if (Walk.records_left == 0 || level_records_left == 0 || Walk.vectors_left == 0) break;
