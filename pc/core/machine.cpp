@@ -119,7 +119,7 @@ void Machine::EndParts() {
 }
 
 void Machine::PollInput() {
-  detail::CountPoll();
+  ++polls;  // as detail::CountPoll counts it
   devices::PollHostSerial();
   // Only while the host pointer is being followed: polls come by the million.
   if (pointer.follow.active()) FollowHostPointer();

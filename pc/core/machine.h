@@ -124,6 +124,9 @@ class Machine {
   // Set while the program is blocked in a key read (as opposed to polling):
   // a front end may tell the two kinds of idleness apart.
   bool blocked_on_input = false;
+  // The program's polls for input and reads of the timer: the timer's
+  // ticks on a machine without a real clock (pc/core/timer.h).
+  uint64_t polls = 0;
 
   // Something observable happened (screen, drawing, file): a polling
   // program is busy, not idle.

@@ -53,7 +53,7 @@ namespace detail {
 uint32_t TimerTickCount() {
   if (RealTime()) return HostTicksSinceMidnight();
   CountPoll();
-  return uint32_t(TheTimer().polls / kPollsPerTick % kTicksPerDay);
+  return uint32_t(TheMachine().polls / kPollsPerTick % kTicksPerDay);
 }
 
 uint8_t BiosDataByte(uint16_t offset) {

@@ -1,5 +1,5 @@
-// The BIOS data area and the polls counted towards the timer tick count of
-// a machine without a real clock. pc-internal.
+// The BIOS data area, and the polls counted towards the timer tick count
+// of a machine without a real clock. pc-internal.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,8 @@
 
 namespace pc {
 
-// The BIOS data area as the BIOS leaves it at boot, and the polls counted.
+// The BIOS data area as the BIOS leaves it at boot.
 struct Timer {
-  uint64_t polls = 0;
   uint8_t data_area[256] = {};  // segment 0x40
 
   Timer();
@@ -24,7 +23,7 @@ namespace detail {
 // An input poll of the program: time passes on a machine without a real
 // clock. Inline: the programs poll after every entity they draw.
 inline void CountPoll() {
-  ++TheMachine().Part<Timer>().polls;
+  ++TheMachine().polls;
 }
 }  // namespace detail
 
