@@ -137,6 +137,13 @@ void Terminate(Driver& d, Packet&) {
   }
 }
 
+// The dots of a vector, in a function of their own: a line of a dot or two
+// is drawn in the registers that the call hands over, with none to save, as
+// it is not beside the packet's decoding.
+[[gnu::noinline]] void VectorDots(Screen& screen, int x1, int y1, int x2, int y2, Ink ink) {
+  screen.Line(x1, y1, x2, y2, ink);
+}
+
 // Device dots: y upward from the bottom edge of the graphics area.
 [[gnu::always_inline]] inline void Vector(Driver& d, Packet& p) {
   const int16_t colour = p.Word(10);
@@ -147,8 +154,8 @@ void Terminate(Driver& d, Packet&) {
     return;
   }
   Changed(d);
-  d.screen.Line(p.Word(2), bottom - p.Word(4), p.Word(6), bottom - p.Word(8),
-                Ink{uint8_t(colour), false});
+  VectorDots(d.screen, p.Word(2), bottom - p.Word(4), p.Word(6), bottom - p.Word(8),
+             Ink{uint8_t(colour), false});
 }
 
 void FillBox(Driver& d, Packet& p) {
