@@ -364,6 +364,22 @@ uint64_t MinorStep(int32_t major, int32_t minor) {
 template <int kSign>
 void TraceAlongBits(uint8_t* band, int32_t b1, int32_t carry, int32_t base, int32_t minor_stride,
                     int32_t major, int32_t minor) {
+  // Straight along the bit axis, as most of a drawing's lines run: a
+  // stretch of bits, a byte at a time.
+  if (minor == 0) {
+    const int32_t lo = kSign > 0 ? b1 : b1 - major, hi = kSign > 0 ? b1 + major : b1;
+    const int32_t first = lo >> 3, last = hi >> 3;
+    const uint8_t head = uint8_t(0xFFu >> (lo & 7));
+    const uint8_t tail = uint8_t(0xFF00u >> ((hi & 7) + 1));
+    if (first == last) {
+      band[base + first * carry] |= uint8_t(head & tail);
+      return;
+    }
+    band[base + first * carry] |= head;
+    for (int32_t m = first + 1; m < last; ++m) band[base + m * carry] = 0xFF;
+    band[base + last * carry] |= tail;
+    return;
+  }
   const uint64_t step = MinorStep(major, minor);
   for (int32_t j = 0; j < 8 && j <= major; ++j) {
     const int32_t b = b1 + kSign * j;
@@ -383,6 +399,16 @@ void TraceAlongBits(uint8_t* band, int32_t b1, int32_t carry, int32_t base, int3
 template <int kSign>
 void TraceAcrossBits(uint8_t* band, int32_t b1, int32_t carry, int32_t at, int32_t major_stride,
                      int32_t major, int32_t minor) {
+  // Straight across: one bit all the way.
+  if (minor == 0) {
+    const uint8_t mask = uint8_t(0x80u >> (b1 & 7));
+    at += (b1 >> 3) * carry;
+    for (int32_t i = 0; i <= major; ++i) {
+      band[at] |= mask;
+      at += major_stride;
+    }
+    return;
+  }
   const uint64_t step = MinorStep(major, minor);
   uint64_t sum = 0;
   for (int32_t i = 0; i <= major; ++i) {

@@ -242,8 +242,9 @@ void EpsonThroughTheRoutine(int32_t x, int32_t row) {
 
 TEST_F(Raster, TheDotsOfASegmentAreTheRoutinesDots) {
   // Segments of every slope (45 degrees among them, which end a row beyond
-  // their end) ending on, inside and beyond the band's edges and the
-  // page's, set the same dots as the printer's dot routine sets.
+  // their end), and across and down the page from the same ends, ending
+  // on, inside and beyond the band's edges and the page's, set the same
+  // dots as the printer's dot routine sets.
   std::mt19937 random(21);
   std::uniform_int_distribution<int> coordinate(-40, 240), step(-60, 60);
   for (bool laser : {true, false}) {
@@ -262,12 +263,14 @@ TEST_F(Raster, TheDotsOfASegmentAreTheRoutinesDots) {
         int32_t x1 = coordinate(random), y1 = coordinate(random);
         int32_t d = step(random);
         int32_t x2 = x1 + d, y2 = i % 3 == 0 ? y1 + (i % 2 ? d : -d) : y1 + step(random);
-        p.BandBuffer = fast.data();
-        p.set_dot = laser ? vexlo2::SetDotLaser : vexlo2::SetDotEpson;
-        vexlo2::RasterLine(x1, y1, x2, y2);
-        p.BandBuffer = checked.data();
-        p.set_dot = laser ? LaserThroughTheRoutine : EpsonThroughTheRoutine;
-        vexlo2::RasterLine(x1, y1, x2, y2);
+        for (const auto& [to_x, to_y] : {std::pair{x2, y2}, {x2, y1}, {x1, y2}}) {
+          p.BandBuffer = fast.data();
+          p.set_dot = laser ? vexlo2::SetDotLaser : vexlo2::SetDotEpson;
+          vexlo2::RasterLine(x1, y1, to_x, to_y);
+          p.BandBuffer = checked.data();
+          p.set_dot = laser ? LaserThroughTheRoutine : EpsonThroughTheRoutine;
+          vexlo2::RasterLine(x1, y1, to_x, to_y);
+        }
       }
       EXPECT_TRUE(fast == checked) << (laser ? "LaserJet" : "Epson") << ", band " << band;
     }
