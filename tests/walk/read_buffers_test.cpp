@@ -184,8 +184,10 @@ TEST(ReadBuffers, TheCursorReadsAndSeeksAsTheReaderDoes) {
         s.count = 1 + r % 8;
       } else if (s.what == 5) {  // passed over
         s.count = r % 5 == 0 ? r % 300 : r % 24;
-      } else if (s.what <= 8) {  // to the next record, mostly near
+      } else if (s.what <= 7) {  // to the next record, mostly near
         s.to = int32_t(at + (r % 7 == 0 ? -int64_t(r % 30) : int64_t(r % 60)));
+      } else if (s.what == 8) {  // to the next record unless the walk is there
+        s.to = int32_t(at + (r % 3 == 0 ? 0 : int64_t(r % 60)));
       } else if (s.what == 9) {  // anywhere, or just below the block section
         s.to = r % 2 ? int32_t(r % (file.size() + 64)) : block_start - 1 - int32_t(r % 24);
       } else if (s.what == 10) {  // someone else reads (a nested walk)
@@ -198,6 +200,8 @@ TEST(ReadBuffers, TheCursorReadsAndSeeksAsTheReaderDoes) {
         at += s.count;
       else if (s.what <= 9)
         at = s.to < 0 ? 0 : s.to;
+      else if (s.what == 10)
+        at = s.to + s.count;
     }
 
     std::vector<std::vector<uint8_t>> read_plainly, read_by_cursor;
@@ -237,6 +241,14 @@ TEST(ReadBuffers, TheCursorReadsAndSeeksAsTheReaderDoes) {
               ReadEntityBytes(scratch, n);
               left -= n;
             }
+          }
+          got.clear();
+        } else if (s.what == 8) {
+          const int32_t to = s.to < 0 ? 0 : s.to;
+          if (cursor) {
+            in.SeekUnlessThere(to);
+          } else if (EntityOffset() != to) {
+            SeekEntity(to);
           }
           got.clear();
         } else if (s.what <= 9) {
