@@ -80,8 +80,9 @@ TEST(ReadBuffers, EveryReadGivesTheFileBytesAtItsOffset) {
       std::vector<uint8_t> got(count + 1, 0xEE);
       ReadEntityBytes(got.data(), count);
       got.pop_back();
-      if (!seeked_below || offset < block_start)
+      if (!seeked_below || offset < block_start) {
         ASSERT_EQ(got, FileBytes(file, offset, count)) << "step " << step << " at " << offset;
+      }
       offset += count;
     }
     ASSERT_EQ(EntityOffset(), offset) << "step " << step;

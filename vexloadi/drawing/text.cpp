@@ -339,7 +339,13 @@ bool BoxBeyondViewport(const GlyphPen& pen, const TextBox& b) {
     for (int i = 0; i < 4; ++i)
       corners[n++] = {o.x + ((i & 1) ? eu.x : 0.0) + ((i & 2) ? ev.x : 0.0) + (w ? ew.x : 0.0),
                       o.y + ((i & 1) ? eu.y : 0.0) + ((i & 2) ? ev.y : 0.0) + (w ? ew.y : 0.0)};
-  return HullBeyondViewport(corners, n);
+  // Every glyph point, and the corners, are within these of zero on the way:
+  // the margin holds the chain's rounding where it cancels large values.
+  const DevicePoint m =
+      chain.Magnitudes(std::max(std::fabs(b.u_lo), std::fabs(b.u_hi)),
+                       std::max(std::fabs(double(b.v_lo)), std::fabs(double(b.v_hi))),
+                       pen.thick ? std::fabs(pen.thickness) : 0.0);
+  return HullBeyondViewport(corners, n, m.x + m.y);
 }
 
 // Whether no stroke of the string can reach the viewport: first by the box
