@@ -199,7 +199,9 @@ void ClearGraphics() {
 
 namespace {
 
-void SendVector(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
+// Apart from the viewport's test before it, which then keeps nothing over
+// a call: the packet is built and sent with the registers a call hands over.
+[[gnu::noinline]] void SendVector(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
   LinePacket packet;
   packet.pfunc = kAdiVector;
   packet.x1 = int16_t(x1);
@@ -214,8 +216,9 @@ void SendVector(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) 
 // no inside): dropped when wholly beyond an edge, cut to it otherwise. Kept
 // apart from the lines wholly inside, which are the most, so that theirs is
 // a short path with nothing to save.
-[[gnu::noipa]] void DrawLineOutside(const Viewport& viewport, int32_t x1, int32_t y1, int32_t x2,
-                                    int32_t y2, int16_t colour) {
+[[gnu::noipa]] void DrawLineOutside(int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                    int16_t colour) {
+  const Viewport& viewport = CurrentViewport();
   const ClipRectangle clip{viewport.x0, viewport.y0, viewport.x1, viewport.y1};
   const uint16_t code1 = RegionCode(clip, x1, y1), code2 = RegionCode(clip, x2, y2);
   if ((code1 & code2) != 0) return;
@@ -245,7 +248,7 @@ void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
            uint32_t(y) - uint32_t(bottom) <= uint32_t(height);
   };
   if ((width | height) < 0 || !inside(x1, y1) || !inside(x2, y2)) [[unlikely]] {
-    DrawLineOutside(viewport, x1, y1, x2, y2, colour);
+    DrawLineOutside(x1, y1, x2, y2, colour);
     return;
   }
   // Wholly inside: nothing to cut, only the ends ordered as the clipper
