@@ -13,9 +13,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 
 #include "pc/core/program.h"
 #include "pc/core/regs.h"
@@ -344,7 +344,7 @@ bool TakeChildStart(ChildStart* start) {
   Message type{};
   std::string payload;
   if (!Send(fd, kAskStart, "") || !Receive(fd, &type, &payload) || type != kStart) {
-    std::cerr << "vexlo: the parent program does not answer\n";
+    std::fputs("vexlo: the parent program does not answer\n", stderr);
     std::exit(1);
   }
   size_t at = 0;
@@ -366,7 +366,7 @@ bool TakeChildStart(ChildStart* start) {
   }
   ok = ok && TakeString(payload, &at, &screen) && TakeScreen(screen, &start->screen);
   if (!ok || start->argv.empty()) {
-    std::cerr << "vexlo: the parent program's start message is broken\n";
+    std::fputs("vexlo: the parent program's start message is broken\n", stderr);
     std::exit(1);
   }
   return true;
@@ -449,11 +449,12 @@ int SpawnWait(const char* path, const char* const* argv, uint16_t* error,
   ForgetReadAhead();
   TheMachine().NoteActivity();
   if (WIFEXITED(status)) return WEXITSTATUS(status);
-  std::cerr << "vexlo: the child program " << path << " ended abnormally"
-            << (WIFSIGNALED(status)
-                    ? std::string(" (signal ") + std::to_string(WTERMSIG(status)) + ")"
-                    : std::string())
-            << "\n";
+  if (WIFSIGNALED(status)) {
+    std::fprintf(stderr, "vexlo: the child program %s ended abnormally (signal %d)\n", path,
+                 WTERMSIG(status));
+  } else {
+    std::fprintf(stderr, "vexlo: the child program %s ended abnormally\n", path);
+  }
   *termination = kTerminatedByError;
   return 255;
 }

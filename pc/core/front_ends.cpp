@@ -13,8 +13,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <string>
 
 #include "pc/core/front_end_module.h"
@@ -86,7 +86,7 @@ std::unique_ptr<FrontEnd> OpenFromModule(const Settings& settings, const std::st
 std::unique_ptr<FrontEnd> MakeHeadless(const Settings& settings) {
   std::string error;
   std::unique_ptr<FrontEnd> front = MakeHeadlessFrontEnd(settings, &error);
-  if (front == nullptr) std::cerr << "vexlo: " << error << "\n";
+  if (front == nullptr) std::fprintf(stderr, "vexlo: %s\n", error.c_str());
   return front;
 }
 
@@ -101,8 +101,8 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(const Settings& settings) {
     Refusal refusal;
     std::unique_ptr<FrontEnd> front = OpenFromModule(settings, host, &refusal);
     if (front == nullptr) {
-      std::cerr << "vexlo: cannot open the " << host << " front end (VEXLO_HOST=" << host
-                << "): " << refusal.why << "\n";
+      std::fprintf(stderr, "vexlo: cannot open the %s front end (VEXLO_HOST=%s): %s\n",
+                   host.c_str(), host.c_str(), refusal.why.c_str());
     }
     return front;
   }
@@ -115,14 +115,14 @@ std::unique_ptr<FrontEnd> MakeFrontEnd(const Settings& settings) {
     std::unique_ptr<FrontEnd> front = OpenFromModule(settings, kind.name, &refusal);
     if (front != nullptr) {
       if (!refused.empty())
-        std::cerr << "vexlo: " << refused << "; using the " << kind.name << "\n";
+        std::fprintf(stderr, "vexlo: %s; using the %s\n", refused.c_str(), kind.name);
       return front;
     }
     if (!refusal.built) continue;
     if (!refused.empty()) refused += ", ";
     refused += "no " + std::string(kind.name) + " (" + refusal.why + ")";
   }
-  if (!refused.empty()) std::cerr << "vexlo: " << refused << "; running headless\n";
+  if (!refused.empty()) std::fprintf(stderr, "vexlo: %s; running headless\n", refused.c_str());
   return MakeHeadless(settings);
 }
 

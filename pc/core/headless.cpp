@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -55,10 +54,10 @@ class HeadlessFrontEnd : public FrontEnd {
     if (++exhausted_idles_ < idle_exit_) return;
     exhausted_idles_ = 0;
     if (++forced_escapes_ > kMaxForcedEscapes) {
-      std::cerr << "vexlo: the program does not end after the key script; switching off\n";
+      std::fputs("vexlo: the program does not end after the key script; switching off\n", stderr);
       throw ProgramEnd{1};
     }
-    std::cerr << "vexlo: key script used up; giving Esc\n";
+    std::fputs("vexlo: key script used up; giving Esc\n", stderr);
     TheMachine().PushKey(0x011B);
   }
 
@@ -92,7 +91,7 @@ class HeadlessFrontEnd : public FrontEnd {
   void Capture(const std::string& name) {
     std::string error;
     if (MakeFolder(screen_dir_, &error) && CaptureScreen(screen_dir_ + "/" + name, &error)) return;
-    std::cerr << "vexlo: " << error << "\n";
+    std::fprintf(stderr, "vexlo: %s\n", error.c_str());
     capture_failed_ = true;
     throw ProgramEnd{kCaptureFailed};
   }
@@ -150,7 +149,7 @@ std::unique_ptr<FrontEnd> MakeHeadlessFrontEnd(const Settings& settings, std::st
       *error = why;
       return nullptr;
     }
-    std::cerr << "vexlo: " << why << "; no key script\n";
+    std::fprintf(stderr, "vexlo: %s; no key script\n", why.c_str());
     items.clear();
   }
   return std::make_unique<HeadlessFrontEnd>(settings, std::move(items));

@@ -4,7 +4,7 @@
 
 #include <sys/mman.h>
 
-#include <iostream>
+#include <cstdio>
 #include <memory>
 #include <new>
 
@@ -203,8 +203,8 @@ void InstallProfile() {
     std::string names;
     for (const MachineProfile& profile : MachineProfiles())
       names += std::string(names.empty() ? "" : ", ") + profile.name;
-    std::cerr << "vexlo: VEXLO_MACHINE=" << name << " is not a machine profile (" << names
-              << "); using vga\n";
+    std::fprintf(stderr, "vexlo: VEXLO_MACHINE=%s is not a machine profile (%s); using vga\n",
+                 name.c_str(), names.c_str());
     m.profile = &MachineProfiles().front();
   }
   for (const RamArea& area : m.profile->ram)

@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -79,12 +79,12 @@ int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMai
   for (int i = 1; i < host_argc && !is_child; ++i) {
     const std::string arg = host_argv[i];
     if (arg == "--version") {
-      std::cout << HostName(host_argv[0]) << " " << (about.version ? about.version : "") << "\n";
+      std::printf("%s %s\n", HostName(host_argv[0]).c_str(), about.version ? about.version : "");
       return 0;
     }
     if (arg == "--help") {
       if (about.usage != nullptr || about.help_switch == nullptr) {
-        std::cout << (about.usage ? about.usage : "");
+        std::fputs(about.usage ? about.usage : "", stdout);
         return 0;
       }
       help = true;
@@ -93,7 +93,8 @@ int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMai
   std::string executable_folder = ExecutableFolder(host_argv[0]);
   std::string drive_problem;
   std::string program_drive = ProgramDriveFolder(executable_folder, UserDataHome(), &drive_problem);
-  if (!drive_problem.empty() && !is_child) std::cerr << "vexlo: " << drive_problem << "\n";
+  if (!drive_problem.empty() && !is_child)
+    std::fprintf(stderr, "vexlo: %s\n", drive_problem.c_str());
   Settings settings = Settings::FromEnvironment(program_drive, !is_child);
   settings.module_dir = executable_folder;
   std::unique_ptr<FrontEnd> front = is_child ? detail::MakeChildFrontEnd() : MakeFrontEnd(settings);

@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 
 #include "pc/core/profile.h"
@@ -336,7 +336,8 @@ Settings Settings::FromEnvironment(const std::string& program_dir, bool say_prob
   std::vector<std::string> problems;
   Settings s = FromVariables(variables, program_dir, &problems);
   if (say_problems) {
-    for (const std::string& problem : problems) std::cerr << "vexlo: " << problem << "\n";
+    for (const std::string& problem : problems)
+      std::fprintf(stderr, "vexlo: %s\n", problem.c_str());
   }
   return s;
 }

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <vector>
 
 #include "pc/devices/devices.h"
@@ -138,8 +138,8 @@ class HostSerial : public SerialDevice {
     t.c_cflag = (t.c_cflag & ~CSIZE) | CS8;
     if (tcsetattr(fd_, TCSANOW, &t) == 0) {
       if (!warned_) {
-        std::cerr << "vexlo: " << setting_ << "=" << path_ << " does not take " << line_.data_bits
-                  << " data bits; it gets eight\n";
+        std::fprintf(stderr, "vexlo: %s=%s does not take %d data bits; it gets eight\n", setting_,
+                     path_.c_str(), line_.data_bits);
       }
       warned_ = true;
       return;
@@ -161,8 +161,8 @@ class HostSerial : public SerialDevice {
   // plugged in.
   void Fail(const char* what) {
     if (!failed_) {
-      std::cerr << "vexlo: " << setting_ << "=" << path_ << " " << what << " ("
-                << std::strerror(errno) << "); nothing more goes to it\n";
+      std::fprintf(stderr, "vexlo: %s=%s %s (%s); nothing more goes to it\n", setting_,
+                   path_.c_str(), what, std::strerror(errno));
     }
     failed_ = true;
     if (fd_ >= 0) {
