@@ -135,6 +135,7 @@ bool MeshRowsSane(const EntityCursor& in, int n) {
 }
 
 void FreeMesh(WalkState& w) {
+  if (w.row_1 == nullptr && w.row_2 == nullptr) return;  // every walk ends here
   pc::dos::Free(w.row_1);
   pc::dos::Free(w.row_2);
   w.row_1 = w.row_2 = nullptr;
@@ -181,7 +182,9 @@ void Insert(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool 
   int16_t block_index = in.Int16();
   if (Walk.RecordSeen != nullptr)
     Walk.RecordSeen(SeenRecord{.type = EntityType::kInsert, .layer = layer, .block = block_index});
-  double x = in.Double(), y = in.Double(), z = Entity.elevation;
+  double point[2];
+  in.Doubles(point, 2);
+  double x = point[0], y = point[1], z = Entity.elevation;
   double sx = 1.0, sy = 1.0, sz = 1.0, rotation = 0.0;
   int columns = 1, rows = 1;
   double column_spacing = 0.0, row_spacing = 0.0;
