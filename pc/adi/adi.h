@@ -219,11 +219,13 @@ class Screen {
   bool lines_ = false;
   Rect drawn_;
   // Zeroed by the host as it is first touched: a run that never shows
-  // graphics never pays for the framebuffer.
-  struct Free {
-    void operator()(uint8_t* p) const { std::free(p); }
+  // graphics never pays for the framebuffer. Mapped from the host (see
+  // Reset), and given back whole.
+  struct Unmap {
+    size_t length;
+    void operator()(uint8_t* p) const;
   };
-  std::unique_ptr<uint8_t[], Free> pixels_;
+  std::unique_ptr<uint8_t[], Unmap> pixels_;
 };
 
 // ---- The driver's own pointer (pointer.cpp) ----

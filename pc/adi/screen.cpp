@@ -1,4 +1,6 @@
 // The driver's 8-bit framebuffer and the few ways of drawing into it.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -49,11 +51,40 @@ Rect Intersect(const Rect& a, const Rect& b) {
   return r.Empty() ? Rect{} : r;
 }
 
+namespace {
+
+// The size of a huge page on the hosts that have them.
+constexpr size_t kHugePage = size_t(2) << 20;
+
+}  // namespace
+
+void Screen::Unmap::operator()(uint8_t* p) const {
+  if (p != nullptr) munmap(p, length);
+}
+
+// The crosshair's upright line puts a dot in every 4 KB page of a screen
+// 1,024 dots wide, so nearly every view touches the whole framebuffer. It is
+// mapped on a huge-page boundary and offered to the host as huge pages: a
+// fault or two where there would be hundreds. A host without them gives
+// small pages, zeroed as they are first touched, as before.
 void Screen::Reset(int width, int height) {
+  pixels_.reset();
   width_ = width;
   height_ = height;
-  pixels_.reset(static_cast<uint8_t*>(std::calloc(size_t(width) * size_t(height), 1)));
-  if (pixels_ == nullptr) throw std::bad_alloc();
+  const size_t bytes = size_t(width) * size_t(height);
+  const size_t length = std::max(kHugePage, (bytes + kHugePage - 1) / kHugePage * kHugePage);
+  void* mapped =
+      mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) throw std::bad_alloc();
+  // Only the aligned stretch is kept.
+  auto* const start = static_cast<uint8_t*>(mapped);
+  auto* const aligned = reinterpret_cast<uint8_t*>(
+      (reinterpret_cast<uintptr_t>(start) + kHugePage - 1) & ~uintptr_t(kHugePage - 1));
+  if (aligned != start) munmap(start, size_t(aligned - start));
+  const size_t tail = size_t(start + length + kHugePage - (aligned + length));
+  if (tail != 0) munmap(aligned + length, tail);
+  madvise(aligned, length, MADV_HUGEPAGE);
+  pixels_ = std::unique_ptr<uint8_t[], Unmap>(aligned, Unmap{length});
   lines_ = false;
   drawn_ = Rect{};
 }

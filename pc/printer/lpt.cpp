@@ -29,8 +29,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <vector>
 
 #include "pc/core/machine.h"
@@ -80,8 +80,8 @@ void CloseHost(HostPrinter& p) {
     while (waitpid(p.child, &status, 0) < 0 && errno == EINTR) {
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
-      std::cerr << "vexlo: printer command " << p.target << " ended with " << WEXITSTATUS(status)
-                << "\n";
+      std::fprintf(stderr, "vexlo: printer command %s ended with %d\n", p.target.c_str(),
+                   WEXITSTATUS(status));
   }
   p.child = -1;
 }
@@ -89,8 +89,7 @@ void CloseHost(HostPrinter& p) {
 // The printer is off line until the next status question tries it again;
 // what it has not printed stays pending.
 void Fail(HostPrinter& p, const char* what) {
-  std::cerr << "vexlo: printer " << p.target << ": " << what << ": " << std::strerror(errno)
-            << "\n";
+  std::fprintf(stderr, "vexlo: printer %s: %s: %s\n", p.target.c_str(), what, std::strerror(errno));
   p.failed = true;
   CloseHost(p);
 }
@@ -111,7 +110,8 @@ bool Open(HostPrinter& p) {
       Fail(p, "the job is too long to be sent again");
       return false;
     }
-    std::cerr << "vexlo: printer " << p.target << ": the job is sent again from its start\n";
+    std::fprintf(stderr, "vexlo: printer %s: the job is sent again from its start\n",
+                 p.target.c_str());
     p.pending.insert(p.pending.begin(), p.job.begin(), p.job.end());
     p.job.clear();
   }
@@ -274,7 +274,8 @@ void InstallPrinter(const std::string& setting) {
     p.kind = HostPrinter::Kind::kPipe;
     p.target = setting.substr(5);
   } else if (!setting.empty()) {
-    std::cerr << "vexlo: VEXLO_LPT1 must be file:PATH or pipe:COMMAND; there is no printer\n";
+    std::fputs("vexlo: VEXLO_LPT1 must be file:PATH or pipe:COMMAND; there is no printer\n",
+               stderr);
   }
   p.service = RegisterRoutine([](Regs& r, std::span<const uint16_t>) { PrinterService(r); });
   SetVector(0x17, p.service);
