@@ -144,20 +144,20 @@ uint32_t ReadDrawingAt(int64_t offset, void* destination, uint32_t count) {
     std::memcpy(out, Drawing.source.memory + offset, available);
     return available;
   }
-  // A read that fails part of the way leaves zeros behind what it gave.
-  std::memset(out, 0, available);
   uint32_t position = 0;
-  if (pc::dos::Seek(Drawing.source.handle, int32_t(offset), pc::dos::kSeekSet, &position) !=
-      pc::dos::kOk)
-    return 0;
   uint32_t done = 0;
-  while (done < available) {
-    uint16_t chunk = uint16_t(std::min<uint32_t>(available - done, 0xF000));
-    uint16_t got = 0;
-    if (pc::dos::Read(Drawing.source.handle, out + done, chunk, &got) != pc::dos::kOk || got == 0)
-      break;
-    done += got;
+  if (pc::dos::Seek(Drawing.source.handle, int32_t(offset), pc::dos::kSeekSet, &position) ==
+      pc::dos::kOk) {
+    while (done < available) {
+      uint16_t chunk = uint16_t(std::min<uint32_t>(available - done, 0xF000));
+      uint16_t got = 0;
+      if (pc::dos::Read(Drawing.source.handle, out + done, chunk, &got) != pc::dos::kOk || got == 0)
+        break;
+      done += got;
+    }
   }
+  // A read that fails part of the way leaves zeros behind what it gave.
+  std::memset(out + done, 0, available - done);
   return done;
 }
 
