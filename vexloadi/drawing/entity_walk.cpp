@@ -173,7 +173,8 @@ bool WalkBlockCopy(WalkState& w, const BlockEntry* block, const BlockPlacement& 
   return true;
 }
 
-void Insert(WalkState& w, const RecordHeader& h, int16_t layer, int16_t c, bool colour_given) {
+// The header comes by value: the walk's record then stays in registers.
+void Insert(WalkState& w, const RecordHeader h, int16_t layer, int16_t c, bool colour_given) {
   EntityCursor& in = w.in;
   if (h.flags & 0x80) {
     w.attributes_pending = true;
@@ -606,10 +607,16 @@ enum class Head {
   kEnd,      // the walk of this level ends
 };
 
-// What the walk asks of the open drawing at every record, taken once
-// (the drawing does not change while it is walked) into a local of the walk.
+// What the walk asks of the open drawing and of its level at every record,
+// taken once (neither changes while it is walked) into a local of the walk.
 struct DrawingFacts {
   bool release_12 = false;
+  // The common fields the header's flags may announce: release 11/12
+  // records have one more (bit 6).
+  uint8_t common_fields = 0x2B;
+  // The layer drawn on by a record of layer 0: a block's entities take the
+  // insert's, the drawing's own keep 0.
+  int16_t layer_zero = 0;
   // The layer table (a layer index outside it is not read).
   const LayerEntry* layers = nullptr;
   uint32_t layer_count = 0;
@@ -625,7 +632,7 @@ constexpr uint32_t kTypesCarryingZ = (1u << 1) | (1u << 2) | (1u << 21) | (1u <<
 
 // Reads the record header at record_start, where the walk stands, and the
 // common fields its flags announce.
-Head ReadRecordHead(WalkState& w, DrawingFacts facts, WalkMode mode, int16_t inherited_layer,
+Head ReadRecordHead(WalkState& w, const DrawingFacts& facts, WalkMode mode,
                     int16_t inherited_colour, int32_t record_start, Record& r) {
   EntityCursor& in = w.in;
   RecordHeader& h = r.h;
@@ -646,7 +653,7 @@ Head ReadRecordHead(WalkState& w, DrawingFacts facts, WalkMode mode, int16_t inh
   const bool release_12 = facts.release_12;
   Entity.elevation = 0.0;
   r.layer = h.layer;
-  if (mode == WalkMode::kInsertedBlock && r.layer == 0) r.layer = inherited_layer;
+  if (r.layer == 0) r.layer = facts.layer_zero;
   int16_t layer_colour = 7;
   r.on = true;
   if (uint32_t(r.layer) < facts.layer_count) {
@@ -660,7 +667,7 @@ Head ReadRecordHead(WalkState& w, DrawingFacts facts, WalkMode mode, int16_t inh
   // none of them, or an elevation alone, which comes in their middle.
   // Release 11/12 paper-space records carry one byte more, announcing
   // extended data (skipped) and a viewport index after the handle.
-  const uint8_t fields = h.flags & (release_12 ? 0x6B : 0x2B);
+  const uint8_t fields = h.flags & facts.common_fields;
   uint8_t space_flags = 0;
   if (fields & 0x43) {
     if (fields & 0x40) {
@@ -782,11 +789,14 @@ void WalkEntities(int32_t start, WalkMode mode, int16_t inheritedLayer, int16_t 
   // No walk of one level visits more records than the file can hold; one
   // that does is going round a loop of jumps.
   uint64_t level_records_left = DrawingFileSize() / 8 + 1;
-  const DrawingFacts facts{.release_12 = Drawing.header.ac1009_records,
-                           .layers = Drawing.layers,
-                           .layer_count = uint32_t(Drawing.layer_table_size),
-                           .types_carrying_z = Drawing.header.AC1006Layout ? kTypesCarryingZ : 0u,
-                           .entity_end = Drawing.header.entity_end};
+  const DrawingFacts facts{
+      .release_12 = Drawing.header.ac1009_records,
+      .common_fields = uint8_t(Drawing.header.ac1009_records ? 0x6B : 0x2B),
+      .layer_zero = mode == WalkMode::kInsertedBlock ? inheritedLayer : int16_t(0),
+      .layers = Drawing.layers,
+      .layer_count = uint32_t(Drawing.layer_table_size),
+      .types_carrying_z = Drawing.header.AC1006Layout ? kTypesCarryingZ : 0u,
+      .entity_end = Drawing.header.entity_end};
   int32_t record_start = start;
   while (w.go_on) {
     if (Walk.records_left == 0 || level_records_left == 0 || Walk.vectors_left == 0) break;
@@ -794,8 +804,7 @@ void WalkEntities(int32_t start, WalkMode mode, int16_t inheritedLayer, int16_t 
     ++Walk.records_walked;
     --level_records_left;
     Record r;
-    const Head head =
-        ReadRecordHead(w, facts, mode, inheritedLayer, inheritedColour, record_start, r);
+    const Head head = ReadRecordHead(w, facts, mode, inheritedColour, record_start, r);
     if (head == Head::kEnd) break;
     if (head == Head::kSkipped) ++Walk.records_skipped;
     if (head == Head::kEntity) {
