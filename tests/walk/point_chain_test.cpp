@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -224,6 +225,68 @@ TEST(PointChain, ItsMagnitudesBoundHowFarItsPointsLieFromTheirExactImages) {
   }
   // The rounding did show: the test looks at a real error.
   EXPECT_GT(worst, 1e-18);
+}
+
+// The chain of a frame not yet pushed (a string's, looked at before its
+// frame is pushed) says what the chain will say once it is: whether it is
+// separable and, where it is, every column's and row's bits, whatever the
+// frames above it, the string's scales and the view.
+TEST(PointChain, OfAFrameNotYetPushedGivesTheBitsItWillGiveOncePushed) {
+  std::mt19937 rng(26);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const auto around = [&](double span) { return (unit(rng) - 0.5) * 2.0 * span; };
+  const double kInfinity = std::numeric_limits<double>::infinity();
+  int separable_rounds = 0;
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    vexlo_test::TestMachine machine{vexlo_test::BootOptions{}};
+    ResetProgramState();
+    Viewport& v = CurrentViewport();
+    v.scale_x = std::pow(10.0, around(3.0));
+    v.scale_y = v.scale_x * 0.75;
+    v.offset_x = int32_t(around(2e6));
+    v.offset_y = int32_t(around(2e6));
+    const bool three_d = round % 11 == 10;
+    v.view_direction = three_d ? Point3{0.4, -0.3, 0.8} : Point3{0, 0, 1};
+    v.is_3d = three_d;
+    SetupView();
+    ResetInsertFrames();
+    // Up to eight frames above the string's: more than a chain holds.
+    for (int i = 0; i < round % 9; ++i) {
+      const bool scales = unit(rng) < 0.7;
+      PushInsertFrame(around(1e4), around(1e4), around(10), scales ? around(5) : 1.0,
+                      scales ? around(5) : 1.0, unit(rng) < 0.8 ? 1.0 : around(3),
+                      unit(rng) < 0.9 ? 0.0 : around(7));
+      if (unit(rng) < 0.05) SetInsertExtrusion({around(1), around(1), unit(rng)});
+      SetBlockBase(around(1e5), around(1e5), around(1));
+    }
+    // A string's frame: its height over the cap height, times its width
+    // factor, or exactly 1 (then the frame does not transform).
+    const double x = around(1e5), y = around(1e5), z = around(10);
+    const bool unit_scale = unit(rng) < 0.2;
+    const double sy = unit_scale ? 1.0 : around(3.0) / 6.0;
+    const double sx = unit_scale ? 1.0 : sy * (0.2 + unit(rng) * 2.0);
+
+    const PendingFrameChain pending(*Frames.current, x, y, sx, sy, 1.0);
+    PushInsertFrame(x, y, z, sx, sy, 1.0, 0.0);
+    const PointChain chain(WalkMode::kInsertedBlock, false);
+    ASSERT_EQ(pending.Separable(), chain.Separable());
+    if (chain.Separable()) ++separable_rounds;
+    for (int i = 0; chain.Separable() && i < 200; ++i) {
+      // Whole font units, any double, and the edges of the doubles.
+      double a = i % 2 ? double(int(around(300))) : around(1e3);
+      if (i == 0) a = 0.0;
+      if (i == 1) a = kInfinity;
+      if (i == 2) a = -kInfinity;
+      if (i == 3) a = 1e308;
+      ASSERT_EQ(Bits(pending.MapX(a)), Bits(chain.MapX(a))) << a;
+      ASSERT_EQ(Bits(pending.MapY(a)), Bits(chain.MapY(a))) << a;
+    }
+    FreeInsertFrames();
+  }
+  // Both kinds of chain were met.
+  EXPECT_GT(separable_rounds, 50);
+  EXPECT_LT(separable_rounds, 290);
 }
 
 }  // namespace

@@ -165,6 +165,64 @@ class PointChain {
   bool separable_ = false;
 };
 
+// The separable steps of the chain a frame pushed onto the current one
+// would give, found without pushing it: what PushInsertFrame would set and
+// PointChain's MapX and MapY would take, in the same order, for a frame
+// that neither turns nor extrudes, of points in its own coordinates (a
+// string's). A string found to lie off the viewport is then passed over
+// without a frame.
+class PendingFrameChain {
+ public:
+  PendingFrameChain(const InsertFrame& parent, double x, double y, double sx, double sy,
+                    double sz) {
+    offset_[0] = parent.offset[0] + x;
+    offset_[1] = parent.offset[1] + y;
+    scale_[0] = sx;
+    scale_[1] = sy;
+    scaled_ = !(sx == 1.0 && sy == 1.0 && sz == 1.0);
+    above_ = parent.first_transforming;
+    separable_ = !CurrentView.View3DActive && parent.axes_apart &&
+                 parent.transforming_count + (scaled_ ? 1 : 0) <= PointChain::kMaxFrames;
+    const Viewport& v = CurrentViewport();
+    scale_x_ = v.scale_x;
+    scale_y_ = v.scale_y;
+    offset_x_ = v.offset_x;
+    offset_y_ = v.offset_y;
+  }
+  // What PointChain::Separable would say once the frame is pushed; MapX and
+  // MapY are only for such a chain.
+  bool Separable() const { return separable_; }
+  double MapX(double x) const { return MapAxis<0>(x); }
+  double MapY(double y) const { return MapAxis<1>(y); }
+
+ private:
+  template <int kAxis>
+  double MapAxis(double a) const {
+    a += offset_[kAxis];
+    // The frame is the first of its list when it scales (its origin is its
+    // offset), and passed over when it does not.
+    if (scaled_) {
+      double p = a - offset_[kAxis];
+      p *= scale_[kAxis];
+      a = p + offset_[kAxis];
+    }
+    for (const InsertFrame* f = above_; f != nullptr; f = f->next_transforming) {
+      double p = a - f->origin[kAxis];
+      if (f->scaled) p *= kAxis == 0 ? f->scale_x : f->scale_y;
+      a = p + f->origin[kAxis];
+    }
+    return kAxis == 0 ? scale_x_ * a - offset_x_ : scale_y_ * a - offset_y_;
+  }
+
+  double offset_[2] = {0.0, 0.0};
+  double scale_[2] = {1.0, 1.0};
+  bool scaled_ = false;
+  const InsertFrame* above_ = nullptr;  // the parent's list of frames that transform
+  bool separable_ = false;
+  double scale_x_ = 1.0, scale_y_ = 1.0;
+  double offset_x_ = 0.0, offset_y_ = 0.0;
+};
+
 // A single point through the chain.
 inline DevicePoint ChainPoint(double x, double y, double z, WalkMode mode, bool entity_coords) {
   return PointChain(mode, entity_coords)(x, y, z);

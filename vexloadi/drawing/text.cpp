@@ -309,21 +309,26 @@ bool StringBox(const GlyphPen& pen, const char* string, size_t length, TextBox& 
 // of the box's ends, bit for bit. Otherwise the box is carried through the
 // same chain as the points: the chain is affine, so its corners hold every
 // stroke, from the baseline up to the thickness.
+// Chain: a separable PointChain, or the PendingFrameChain of a frame not
+// yet pushed, which maps each value as it will.
+template <class Chain>
+bool SeparableBoxBeyondViewport(const Chain& chain, const TextBox& b) {
+  const double x_lo = chain.MapX(b.u_lo), x_hi = chain.MapX(b.u_hi);
+  const double y_lo = chain.MapY(b.v_lo), y_hi = chain.MapY(b.v_hi);
+  if (!std::isfinite(x_lo) || !std::isfinite(x_hi) || !std::isfinite(y_lo) ||
+      !std::isfinite(y_hi)) {
+    return false;
+  }
+  // The bounds are exact, and truncation moves an end by less than a dot:
+  // a vector whose ends lie a dot beyond one edge has both ends beyond it.
+  const Viewport& v = CurrentViewport();
+  return std::max(x_lo, x_hi) < v.x0 - 1.0 || std::min(x_lo, x_hi) > v.x1 + 1.0 ||
+         std::max(y_lo, y_hi) < v.y0 - 1.0 || std::min(y_lo, y_hi) > v.y1 + 1.0;
+}
+
 bool BoxBeyondViewport(const GlyphPen& pen, const TextBox& b) {
   const PointChain& chain = *pen.chain;
-  if (chain.Separable()) {
-    const double x_lo = chain.MapX(b.u_lo), x_hi = chain.MapX(b.u_hi);
-    const double y_lo = chain.MapY(b.v_lo), y_hi = chain.MapY(b.v_hi);
-    if (!std::isfinite(x_lo) || !std::isfinite(x_hi) || !std::isfinite(y_lo) ||
-        !std::isfinite(y_hi)) {
-      return false;
-    }
-    // The bounds are exact, and truncation moves an end by less than a dot:
-    // a vector whose ends lie a dot beyond one edge has both ends beyond it.
-    const Viewport& v = CurrentViewport();
-    return std::max(x_lo, x_hi) < v.x0 - 1.0 || std::min(x_lo, x_hi) > v.x1 + 1.0 ||
-           std::max(y_lo, y_hi) < v.y0 - 1.0 || std::min(y_lo, y_hi) > v.y1 + 1.0;
-  }
+  if (chain.Separable()) return SeparableBoxBeyondViewport(chain, b);
   // Three corners give the box's edges; the others are their sums.
   const DevicePoint o = chain(b.u_lo, b.v_lo, 0.0), du = chain(b.u_hi, b.v_lo, 0.0),
                     dv = chain(b.u_lo, b.v_hi, 0.0);
@@ -348,24 +353,37 @@ bool BoxBeyondViewport(const GlyphPen& pen, const TextBox& b) {
   return HullBeyondViewport(corners, n, m.x + m.y);
 }
 
+[[gnu::always_inline]] inline bool StartsOnViewport(const DevicePoint& start) {
+  const Viewport& viewport = CurrentViewport();
+  return start.x >= viewport.x0 && start.x <= viewport.x1 && start.y >= viewport.y0 &&
+         start.y <= viewport.y1;
+}
+
 // Whether no stroke of the string can reach the viewport: first by the box
 // the font allows a string of its length, then, for a string near the
-// viewport, by the box of its own glyphs.
+// viewport, by the box of its own glyphs. A string that starts on the
+// viewport is drawn without finding its box: most strings of a drawing seen
+// whole do.
 bool TextBeyondViewport(const GlyphPen& pen, const char* string, size_t length) {
   if (Display.LineOutput != &DrawLine || length == 0) return false;
   const PointChain& chain = *pen.chain;
-  // A string that starts on the viewport is drawn without finding its box:
-  // most strings of a drawing seen whole do.
   const DevicePoint start =
       chain.Separable() ? DevicePoint{chain.MapX(0.0), chain.MapY(0.0)} : chain(0.0, 0.0, 0.0);
-  const Viewport& viewport = CurrentViewport();
-  if (start.x >= viewport.x0 && start.x <= viewport.x1 && start.y >= viewport.y0 &&
-      start.y <= viewport.y1) {
-    return false;
-  }
+  if (StartsOnViewport(start)) return false;
   if (BoxBeyondViewport(pen, FontBox(pen, length))) return true;
   TextBox own;
   return StringBox(pen, string, length, own) && BoxBeyondViewport(pen, own);
+}
+
+// The same for a separable chain of the string's frame before it is pushed:
+// each step gives what TextBeyondViewport's separable steps give once it is.
+bool PendingTextBeyondViewport(const PendingFrameChain& chain, const GlyphPen& pen,
+                               const char* string, size_t length) {
+  if (Display.LineOutput != &DrawLine || length == 0) return false;
+  if (StartsOnViewport(DevicePoint{chain.MapX(0.0), chain.MapY(0.0)})) return false;
+  if (SeparableBoxBeyondViewport(chain, FontBox(pen, length))) return true;
+  TextBox own;
+  return StringBox(pen, string, length, own) && SeparableBoxBeyondViewport(chain, own);
 }
 
 // The dots of n slots: each local coordinate, offset by the pen, through
@@ -483,13 +501,25 @@ void DrawStrokeText(int16_t c, double x, double y, double z, double height, cons
     EntityToWorld(p, p, Entity.extrusion);
     x = p.x, y = p.y, z = p.z;
   }
+  const size_t length = std::strlen(string);
+  // A string that neither turns nor is extruded, in frames that keep x and
+  // y apart, is looked at before its frame is pushed: most strings off the
+  // viewport are passed over without one, and the others are not looked at
+  // again.
+  bool looked_at = false;
+  if (!Entity.has_extrusion && rotation == 0.0 && Frames.current != nullptr) {
+    const PendingFrameChain pending(*Frames.current, x, y, g * width_factor, g, 1.0);
+    if (pending.Separable()) {
+      if (PendingTextBeyondViewport(pending, pen, string, length)) return;
+      looked_at = true;
+    }
+  }
   PushInsertFrame(x, y, z, g * width_factor, g, 1.0, rotation);
   if (Entity.has_extrusion) SetInsertExtrusion(Entity.extrusion);
   const PointChain chain(WalkMode::kInsertedBlock, false);
   pen.chain = &chain;
 
-  const size_t length = std::strlen(string);
-  if (TextBeyondViewport(pen, string, length)) {
+  if (!looked_at && TextBeyondViewport(pen, string, length)) {
     // Nothing of it can be seen.
   } else if (!pen.thick && kFont.fits) {
     if (chain.Separable()) {
