@@ -104,10 +104,12 @@ class PointChain {
     bool blocks = false;  // the offset and the frames apply
     double offset = 0.0;
     int frame_count = 0;
-    double origin[kMaxFrames] = {};
+    // Only the first frame_count are set and read: a map is made for every
+    // string, and most strings lie in one or two frames.
+    double origin[kMaxFrames];
     // A frame that does not scale has a scale of exactly 1, so multiplying
     // by it leaves every value but NaN as it was, and NaN stays NaN.
-    double scale[kMaxFrames] = {};
+    double scale[kMaxFrames];
     double device_scale = 1.0, device_offset = 0.0;
   };
   // Only for a separable chain.
