@@ -134,6 +134,10 @@ void Machine::PollInput() {
   }
 }
 
+void NoteBusy() {
+  if (MachineExists()) TheMachine().NoteActivity();
+}
+
 void Machine::WaitInput() {
   devices::PollHostSerial();
   empty_polls_ = 0;

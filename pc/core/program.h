@@ -33,6 +33,13 @@ struct ProgramAbout {
 int RunProgram(int host_argc, char** host_argv, const char* dos_name, ProgramMain program_main,
                const ResidentDrivers& drivers, const ProgramAbout& about = {});
 
+// The program is at work that the PC does not see: a copy of a block drawn
+// from records it read before, with nothing of it on the screen. The
+// machine takes many key checks in a row that find no key, with nothing
+// drawn, written or read between them, for a program waiting for a key;
+// the checks after such work are not that.
+void NoteBusy();
+
 }  // namespace pc
 
 namespace pc::dos {

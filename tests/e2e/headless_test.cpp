@@ -2,7 +2,9 @@
 // capture folder and its errors, settings said on standard error.
 #include <string>
 
+#include "tests/support/picture.h"
 #include "tests/support/test_support.h"
+#include "tools/lib/dwg_writer.h"
 
 namespace {
 
@@ -27,6 +29,38 @@ TEST(Headless, AKeyScriptFileTypesNoLineBreaksAndSkipsComments) {
   EXPECT_TRUE(vexlo_test::FileExists(dir.File("a.png")));
   EXPECT_TRUE(vexlo_test::FileExists(dir.File("b.png")));
   EXPECT_EQ(r.err, "") << "the script's own Esc ended the viewer";
+}
+
+// An array of 10,000 copies of a block, all beyond the view, and then the
+// one line in view: the copies come from the read buffer and draw nothing,
+// so only the walk's key checks are seen between them. A script's shot
+// waits for the whole picture all the same.
+TEST(Headless, AShotWaitsForADrawingWhoseBlocksLieOffTheView) {
+  vexlo_tools::DwgWriter w("AC1009");
+  const int tick = w.BeginBlock("TICK", {0, 0});
+  for (int i = 0; i < 20; ++i) w.Line({double(i), 0}, {double(i), 1});
+  w.EndBlock();
+  vexlo_tools::DwgInsertOptions array;
+  array.columns = vexlo_tools::DwgArray{100, 30.0};
+  array.rows = vexlo_tools::DwgArray{100, 30.0};
+  w.Insert(tick, {1000, 1000}, {}, array);
+  w.Line({0, 0}, {1, 1});
+  w.SetView(0.5, 0.5, 2, 1.4);
+  vexlo_test::TempDir dir;
+  dir.Write("ARRAY.DWG", w.Build());
+  RunOptions options;
+  options.keys = "{shot a}{Esc}";
+  options.env["VEXLO_SCREEN_DIR"] = dir.path();
+  auto r = RunProgram("vexloadi", {dir.File("ARRAY.DWG")}, options);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  vexlo_test::Picture shot;
+  ASSERT_TRUE(vexlo_test::ReadPng(dir.File("a.png"), &shot));
+  // Below the menu bar: the line, and the crosshair drawn after it.
+  int lit = 0;
+  for (int y = 20; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) lit += shot.Rgb(x, y) != 0;
+  }
+  EXPECT_GT(lit, 100) << "the shot was taken before the drawing was drawn";
 }
 
 TEST(Headless, TheCaptureFolderIsCreatedAndAFailedCaptureEndsTheRun) {

@@ -185,6 +185,10 @@ bool WalkBlockCopy(WalkState& w, const BlockEntry* block, const BlockPlacement& 
     WalkEntities(block->entity_start, WalkMode::kInsertedBlock, layer, colour);
     PopInsertFrame();
   }
+  // A block's records stay in the read buffer from copy to copy: copies off
+  // the viewport neither draw nor read, and the key checks after them must
+  // not look like waiting.
+  pc::NoteBusy();
   if (pc::bios::KeyWaiting()) {
     w.go_on = false;
     return false;
