@@ -312,7 +312,8 @@ bool StringBox(const GlyphPen& pen, const char* string, size_t length, TextBox& 
 // Chain: a separable PointChain, or the PendingFrameChain of a frame not
 // yet pushed, which maps each value as it will.
 template <class Chain>
-bool SeparableBoxBeyondViewport(const Chain& chain, const TextBox& b) {
+[[gnu::always_inline]] inline bool SeparableBoxBeyondViewport(const Chain& chain,
+                                                              const TextBox& b) {
   const double x_lo = chain.MapX(b.u_lo), x_hi = chain.MapX(b.u_hi);
   const double y_lo = chain.MapY(b.v_lo), y_hi = chain.MapY(b.v_hi);
   if (!std::isfinite(x_lo) || !std::isfinite(x_hi) || !std::isfinite(y_lo) ||
