@@ -95,25 +95,6 @@ char* ReadString(EntityCursor& in) {
   s[n] = '\0';
   return s;
 }
-// A text's string, which lives only while the text is drawn: one that fits
-// is read into the caller's room (most are short), a longer one as
-// ReadString reads it. Free it with FreeTextString.
-constexpr size_t kTextRoom = 256;
-char* ReadTextString(EntityCursor& in, char (&room)[kTextRoom]) {
-  int16_t length = in.Int16();
-  int n = length < 0 ? 0 : length;
-  char* s = room;
-  if (size_t(n) >= kTextRoom) {
-    s = static_cast<char*>(pc::dos::Alloc(size_t(n) + 1));
-    if (s == nullptr) FatalOutOfMemory();
-  }
-  in.Bytes(s, uint32_t(n));
-  s[n] = '\0';
-  return s;
-}
-void FreeTextString(char* s, char (&room)[kTextRoom]) {
-  if (s != room) pc::dos::Free(s);
-}
 void SkipString(EntityCursor& in) {
   int16_t length = in.Int16();
   if (length > 0) in.Skip(uint32_t(length));
@@ -350,8 +331,7 @@ void Text(WalkState& w, const Record& r) {
   double v[3];
   ReadDoubles(in, v, 3);
   const double x = v[0], y = v[1], height = v[2];
-  char room[kTextRoom];
-  char* string = ReadTextString(in, room);
+  char* string = ReadString(in);
   double rotation = 0.0, width_factor = 1.0;
   int generation = 0;
   const uint16_t o = h.options;
@@ -367,7 +347,7 @@ void Text(WalkState& w, const Record& r) {
   if (r.on) {
     DrawStrokeText(r.c, x, y, Entity.elevation, height, string, rotation, width_factor, generation);
   }
-  FreeTextString(string, room);
+  pc::dos::Free(string);
   KeyCheck(w);
 }
 
