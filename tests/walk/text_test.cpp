@@ -37,6 +37,17 @@ TEST_F(Text, CapitalsAreTheTextHeightAndAdvancesFollowTheFont) {
   EXPECT_NEAR(two[one.size()].x1 - one[0].x1, 120, 1);
 }
 
+// Strings of any length are drawn whole, every glyph as the one before it.
+TEST_F(Text, LongStringsAreDrawnWhole) {
+  const auto one = DrawText("E", 0.05);
+  ASSERT_FALSE(one.empty());
+  for (const size_t n : {255u, 256u, 1000u}) {
+    const auto many = DrawText(std::string(n, 'E'), 0.05);
+    ASSERT_EQ(many.size(), n * one.size()) << n;
+    EXPECT_NEAR(many[(n - 1) * one.size()].x1 - many[0].x1, (n - 1) * 5, 2) << n;
+  }
+}
+
 TEST_F(Text, WidthFactorWidensNotHeightens) {
   auto normal = DrawText("AB", 6), wide = DrawText("AB", 6, {.width_factor = 2.0});
   EXPECT_EQ(Height(wide), Height(normal));
