@@ -22,6 +22,7 @@
 #include "pc/core/testing.h"
 #include "pc/core/text_screen.h"
 #include "pc/printer/printer.h"
+#include "tests/pc_core/printer_service.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -391,14 +392,8 @@ TEST(Printer, DosPrinterOutputGoesThroughAProgramsPrinterService) {
   pc::dos::PrinterOutput('A');
   // A program that takes the BIOS printer service sees every byte DOS
   // prints, and passes it on to the service it took over.
-  static pc::FarPtr bios = 0;
-  static std::string seen;
-  seen.clear();
-  bios = pc::GetVector(0x17);
-  pc::SetVector(0x17, pc::RegisterRoutine([](pc::Regs& r, std::span<const uint16_t>) {
-                  if (r.ah() == 0 && r.dx == 0) seen += char(r.al());
-                  pc::CallFar(bios, r, {});
-                }));
+  std::string seen;
+  const pc::FarPtr bios = pc_core_test::TakePrinterService(&seen);
   pc::dos::PrinterOutput('B');
   pc::dos::PrinterOutput('C');
   pc::SetVector(0x17, bios);

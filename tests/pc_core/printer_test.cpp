@@ -13,6 +13,7 @@
 #include "pc/core/machine.h"
 #include "pc/core/settings.h"
 #include "pc/printer/lpt.h"
+#include "tests/pc_core/printer_service.h"
 #include "tests/support/machine.h"
 #include "tests/support/test_support.h"
 
@@ -117,14 +118,8 @@ TEST(Printer, AStretchGoesThroughAProgramsPrinterService) {
   pc::Settings settings;
   settings.lpt1 = "file:" + dir.File("lpt1.prn");
   machine.Boot({.settings = settings});
-  static pc::FarPtr bios = 0;
-  static std::string seen;
-  seen.clear();
-  bios = pc::GetVector(0x17);
-  pc::SetVector(0x17, pc::RegisterRoutine([](pc::Regs& r, std::span<const uint16_t>) {
-                  if (r.ah() == 0 && r.dx == 0) seen += char(r.al());
-                  pc::CallFar(bios, r, {});
-                }));
+  std::string seen;
+  const pc::FarPtr bios = pc_core_test::TakePrinterService(&seen);
   pc::dos::PrinterOutput(bytes, 3);
   pc::SetVector(0x17, bios);
   pc::dos::PrinterOutput(bytes, 2);

@@ -12,12 +12,10 @@
 // left out is counted against the drawing's budget as one sent.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "tests/support/machine.h"
+#include "tests/walk/culling_fixture.h"
 #include "tests/walk/step_by_step.h"
 #include "tests/walk/walk_fixture.h"
 #include "vexloadi/drawing/frames.h"
@@ -140,60 +138,7 @@ TEST(ArcModel, EveryVectorHasTheBitsOfTheStepByStepArc) {
   EXPECT_EQ(arcs, 2400);
 }
 
-// The same lines through another routine: the drawing code cannot tell that
-// the screen is behind it, so it sends every vector on.
-void ThroughAnotherRoutine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t c) {
-  DrawLine(x1, y1, x2, y2, c);
-}
-
-class PrimitiveCulling : public ::testing::Test {
- protected:
-  void SetUp() override {
-    log_ = (std::filesystem::temp_directory_path() /
-            ("vexlo-primitive-culling-" + std::to_string(::getpid()) + ".log"))
-               .string();
-    pc::Settings settings;
-    settings.mouse = "none";
-    settings.adi_log = log_;
-    machine_.Boot({.settings = settings});
-    ResetProgramState();
-    InitDisplay(0x7A, 0x8077);
-  }
-  void TearDown() override {
-    CloseDrawing();
-    machine_.End();  // the driver's log is closed before it goes
-    std::error_code ignored;
-    std::filesystem::remove(log_, ignored);
-  }
-
-  vexlo_test::TestMachine machine_;
-
-  // The packets of one drawing of the current viewport, the frame it leaves
-  // and the vectors the drawing code counted.
-  struct Picture {
-    std::string packets;
-    std::vector<uint8_t> frame;
-    uint64_t vectors = 0;
-  };
-  Picture DrawThrough(LineOutputRoutine routine) {
-    std::ofstream(log_, std::ios::trunc).close();
-    ClearGraphics();
-    Display.LineOutput = routine;
-    DrawDrawing();
-    Display.LineOutput = &DrawLine;
-    Picture p;
-    std::ifstream in(log_);
-    std::stringstream s;
-    s << in.rdbuf();
-    p.packets = s.str();
-    const pc::GraphicsSurface& g = pc::TheMachine().graphics;
-    p.frame.assign(g.pixels, g.pixels + size_t(g.width) * size_t(g.height));
-    p.vectors = vexloadi::Walk.vector_budget - vexloadi::Walk.vectors_left;
-    return p;
-  }
-
-  std::string log_;
-};
+using PrimitiveCulling = CullingFixture;
 
 // Arcs, circles, bulged segments and lines of every kind (thick, extruded,
 // raised, in blocks that scale, mirror and turn them) scattered around and

@@ -1,72 +1,17 @@
 // Text drawn on the screen skips strings that lie wholly off the viewport;
 // what reaches the display driver must be what it was when every string was
 // stroked and the clipper threw the strokes away.
-#include <filesystem>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "tests/support/machine.h"
+#include "tests/walk/culling_fixture.h"
 #include "tests/walk/walk_fixture.h"
 #include "vexloadi/viewer/viewer.h"
 
 namespace walk_test {
 namespace {
 
-// The same lines through another routine: the drawing code cannot tell that
-// the screen is behind it, so it strokes every string.
-void ThroughAnotherRoutine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t c) {
-  DrawLine(x1, y1, x2, y2, c);
-}
-
-class TextCulling : public ::testing::Test {
- protected:
-  void SetUp() override {
-    log_ = (std::filesystem::temp_directory_path() /
-            ("vexlo-text-culling-" + std::to_string(::getpid()) + ".log"))
-               .string();
-    pc::Settings settings;
-    settings.mouse = "none";
-    settings.adi_log = log_;
-    machine_.Boot({.settings = settings});
-    ResetProgramState();
-    InitDisplay(0x7A, 0x8077);
-  }
-  void TearDown() override {
-    CloseDrawing();
-    machine_.End();  // the driver's log is closed before it goes
-    std::error_code ignored;
-    std::filesystem::remove(log_, ignored);
-  }
-
-  vexlo_test::TestMachine machine_;
-
-  // The packets of one drawing of the current viewport, the frame it leaves
-  // and the vectors the drawing code made.
-  struct Picture {
-    std::string packets;
-    std::vector<uint8_t> frame;
-    uint64_t vectors = 0;
-  };
-  Picture DrawThrough(LineOutputRoutine routine) {
-    std::ofstream(log_, std::ios::trunc).close();
-    ClearGraphics();
-    Display.LineOutput = routine;
-    DrawDrawing();
-    Display.LineOutput = &DrawLine;
-    Picture p;
-    std::ifstream in(log_);
-    std::stringstream s;
-    s << in.rdbuf();
-    p.packets = s.str();
-    const pc::GraphicsSurface& g = pc::TheMachine().graphics;
-    p.frame.assign(g.pixels, g.pixels + size_t(g.width) * size_t(g.height));
-    p.vectors = vexloadi::Walk.vector_budget - vexloadi::Walk.vectors_left;
-    return p;
-  }
-
-  std::string log_;
-};
+using TextCulling = CullingFixture;
 
 std::string RandomString(std::mt19937& rng) {
   static const char* const pieces[] = {"A",   "W",    "i",    ".", "%%d", "%%c", "%%065",

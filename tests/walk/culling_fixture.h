@@ -1,0 +1,80 @@
+// What reaches the display driver when the drawing code culls, against what
+// reaches it when every vector is sent and the clipper throws them away:
+// the same drawing drawn twice on a booted screen, its packets logged.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pc/core/machine.h"
+#include "tests/support/machine.h"
+#include "vexloadi/devices/display.h"
+#include "vexloadi/drawing/drawing.h"
+#include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/startup/program_state.h"
+
+namespace walk_test {
+
+// The screen's lines through another routine: the drawing code cannot tell
+// that the screen is behind it, so it culls nothing and sends every vector.
+inline void ThroughAnotherRoutine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t c) {
+  vexloadi::DrawLine(x1, y1, x2, y2, c);
+}
+
+class CullingFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log_ = (std::filesystem::temp_directory_path() /
+            ("vexlo-culling-" + std::to_string(::getpid()) + ".log"))
+               .string();
+    pc::Settings settings;
+    settings.mouse = "none";
+    settings.adi_log = log_;
+    machine_.Boot({.settings = settings});
+    vexloadi::ResetProgramState();
+    vexloadi::InitDisplay(0x7A, 0x8077);
+  }
+  void TearDown() override {
+    vexloadi::CloseDrawing();
+    machine_.End();  // the driver's log is closed before it goes
+    std::error_code ignored;
+    std::filesystem::remove(log_, ignored);
+  }
+
+  vexlo_test::TestMachine machine_;
+
+  // The packets of one drawing of the current viewport, the frame it leaves
+  // and the vectors the drawing code counted.
+  struct Picture {
+    std::string packets;
+    std::vector<uint8_t> frame;
+    uint64_t vectors = 0;
+  };
+  Picture DrawThrough(vexloadi::LineOutputRoutine routine) {
+    std::ofstream(log_, std::ios::trunc).close();
+    vexloadi::ClearGraphics();
+    vexloadi::Display.LineOutput = routine;
+    vexloadi::DrawDrawing();
+    vexloadi::Display.LineOutput = &vexloadi::DrawLine;
+    Picture p;
+    std::ifstream in(log_);
+    std::stringstream s;
+    s << in.rdbuf();
+    p.packets = s.str();
+    const pc::GraphicsSurface& g = pc::TheMachine().graphics;
+    p.frame.assign(g.pixels, g.pixels + size_t(g.width) * size_t(g.height));
+    p.vectors = vexloadi::Walk.vector_budget - vexloadi::Walk.vectors_left;
+    return p;
+  }
+
+  std::string log_;
+};
+
+}  // namespace walk_test
