@@ -152,6 +152,12 @@ TEST(TextStrokes, AreTheGlyphRecordsThroughTheStepByStepChain) {
       if (round % 10 == 9) t.height = odd[(round / 10) % 5];
       if (round % 10 == 4) t.x = odd[(round / 10) % 5];
       if (round == 17) t.height = 6.0;  // a frame that does not scale
+      if (round % 10 == 6) {
+        // Across the ends of the dots' range (in the drawing's own frame),
+        // the glyphs' columns and rows partly beyond it.
+        t.x = (2147483647.0 + v.offset_x) / v.scale_x - t.height;
+        t.y = (-2147483648.0 + v.offset_y) / v.scale_y - 0.5 * t.height;
+      }
 
       const std::vector<Stroke> want = StepByStep(7, t);
       Display.LineOutput = Record;

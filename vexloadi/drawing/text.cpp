@@ -151,8 +151,9 @@ struct CompiledFont {
   // a glyph point's is found: plain, and mirrored (about the left edge, or
   // the baseline). A mirrored column is added to the pen where the point
   // subtracts it, which in IEEE arithmetic is the same operation.
-  double column_u[2][kColumnCapacity] = {};
-  double row_v[2][256] = {};
+  // One more each, read (never used) by the pairs of MapSlots.
+  double column_u[2][kColumnCapacity + 1] = {};
+  double row_v[2][257] = {};
   int row_count = 0;
 
   CompiledFont() {
@@ -391,21 +392,60 @@ bool PendingTextBeyondViewport(const PendingFrameChain& chain, const GlyphPen& p
 // the steps of MapX or MapY, truncated. kFrames is the number of
 // transforming frames, known here for the common chains: kNoBlocks for a
 // chain without blocks, kAnyFrames for one that reads it from the map.
+// The slots go two at a time, each operation taken on both at once: a
+// packed add, subtract or multiply rounds each of its two values as the
+// single one does. For an odd n the last pair reads the coordinate after
+// the slots and writes the dot after them, which no stroke reads.
 constexpr int kNoBlocks = -1;
 constexpr int kAnyFrames = PointChain::kMaxFrames + 1;
+using DoublePair = double __attribute__((vector_size(16)));
+using Int32Pair = int32_t __attribute__((vector_size(8)));
+// An axis map with each value twice, made once a string: the glyphs'
+// columns are mapped between calls that keep no such register.
+struct PairMap {
+  explicit PairMap(const PointChain::AxisMap& m) : frame_count(m.frame_count) {
+    offset = DoublePair{m.offset, m.offset};
+    for (int i = 0; i < m.frame_count; ++i) {
+      origin[i] = DoublePair{m.origin[i], m.origin[i]};
+      scale[i] = DoublePair{m.scale[i], m.scale[i]};
+    }
+    device_scale = DoublePair{m.device_scale, m.device_scale};
+    device_offset = DoublePair{m.device_offset, m.device_offset};
+  }
+  int frame_count;
+  DoublePair offset;
+  // Only the first frame_count are set and read.
+  DoublePair origin[PointChain::kMaxFrames], scale[PointChain::kMaxFrames];
+  DoublePair device_scale, device_offset;
+};
 template <int kFrames>
-[[gnu::always_inline]] inline void MapSlots(const PointChain::AxisMap& m, const double* local,
-                                            int n, double pen, int32_t* dots) {
+[[gnu::always_inline]] inline void MapSlots(const PairMap& m, const double* local, int n,
+                                            double pen, int32_t* dots) {
   const int frames = kFrames == kAnyFrames ? m.frame_count : kFrames < 0 ? 0 : kFrames;
-  for (int j = 0; j < n; ++j) {
-    double a = pen + local[j];
+  const DoublePair pens = {pen, pen};
+  for (int j = 0; j < n; j += 2) {
+    DoublePair l;
+    __builtin_memcpy(&l, local + j, sizeof l);
+    DoublePair a = pens + l;
     if (kFrames != kNoBlocks) a += m.offset;
     for (int i = 0; i < frames; ++i) {
-      double p = a - m.origin[i];
+      DoublePair p = a - m.origin[i];
       p *= m.scale[i];
       a = p + m.origin[i];
     }
-    dots[j] = TruncateToInt32(m.device_scale * a - m.device_offset);
+    const DoublePair d = m.device_scale * a - m.device_offset;
+    // The packed truncation gives TruncateToInt32's value wherever it does
+    // not give INT32_MIN, which it gives for NaN and every value beyond the
+    // range: there the value is taken again as TruncateToInt32 takes it.
+    const Int32Pair t = __builtin_convertvector(d, Int32Pair);
+    const Int32Pair beyond = t == INT32_MIN;
+    uint64_t any_beyond;
+    __builtin_memcpy(&any_beyond, &beyond, sizeof any_beyond);
+    __builtin_memcpy(dots + j, &t, sizeof t);
+    if (any_beyond != 0) {
+      dots[j] = TruncateToInt32(d[0]);
+      dots[j + 1] = TruncateToInt32(d[1]);
+    }
   }
 }
 
@@ -413,7 +453,7 @@ template <int kFrames>
 // transforming frames; the rows are in dots already.
 template <int kFrames>
 void DrawGlyphsInDots(const GlyphPen& pen, const char* string, size_t length, const int32_t* row) {
-  const PointChain::AxisMap m = pen.chain->MapOfX();
+  const PairMap m(pen.chain->MapOfX());
   const double* const local = kFont.column_u[pen.mirror_x ? 1 : 0];
   int32_t column[258];
   column[0] = 0;  // the origin's
@@ -444,7 +484,7 @@ void DrawStringInDots(const GlyphPen& pen, const char* string, size_t length) {
   const double* const local = kFont.row_v[pen.mirror_y ? 1 : 0];
   const int frames = m.blocks ? m.frame_count : kNoBlocks;
   const auto draw = [&]<int kFrames>() {
-    MapSlots<kFrames>(m, local, kFont.row_count, 0.0, row + 1);
+    MapSlots<kFrames>(PairMap(m), local, kFont.row_count, 0.0, row + 1);
     DrawGlyphsInDots<kFrames>(pen, string, length, row);
   };
   switch (frames) {
