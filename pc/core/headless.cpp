@@ -57,7 +57,9 @@ class HeadlessFrontEnd : public FrontEnd {
       std::fputs("vexlo: the program does not end after the key script; switching off\n", stderr);
       throw ProgramEnd{1};
     }
-    std::fputs("vexlo: key script used up; giving Esc\n", stderr);
+    // Said once: a program that takes Esc for something else than leaving
+    // (the file manager) gets many before it is switched off.
+    if (forced_escapes_ == 1) std::fputs("vexlo: key script used up; giving Esc\n", stderr);
     TheMachine().PushKey(0x011B);
   }
 

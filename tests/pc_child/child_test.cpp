@@ -96,6 +96,10 @@ TEST(ChildPrograms, ACrashOrAHangNeverHangsTheParent) {
   r = vexlo_test::RunProgram(VEXLO_CHILD_PROBE, {"spawn", "Z:\\CHILDPRB", "hang"}, options);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.err.find("switching off"), std::string::npos) << r.err;
+  // The Esc keys given on the way are said once, not once each.
+  const size_t said = r.err.find("giving Esc");
+  EXPECT_NE(said, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("giving Esc", said + 1), std::string::npos) << r.err;
 }
 
 TEST(ChildPrograms, CtrlBreakReachesTheChild) {
