@@ -235,7 +235,8 @@ constexpr SettingRow kRows[] = {
      TakeScreenDir},
     {"VEXLO_IDLE_EXIT",
      "headless: idle periods after the script is used up before the machine types Esc "
-     "(default 20)",
+     "(default 20), again and again; \"key script used up; giving Esc\" is said once on standard "
+     "error, and a program still running after 50 such Esc keys is switched off with exit code 1",
      TakeIdleExit},
     {"VEXLO_FREE_MEMORY",
      "the free memory the programs see: bytes, or kilobytes or megabytes with `K` or `M` after "
