@@ -271,7 +271,23 @@ TEST(PointChain, OfAFrameNotYetPushedGivesTheBitsItWillGiveOncePushed) {
     PushInsertFrame(x, y, z, sx, sy, 1.0, 0.0);
     const PointChain chain(WalkMode::kInsertedBlock, false);
     ASSERT_EQ(pending.Separable(), chain.Separable());
-    if (chain.Separable()) ++separable_rounds;
+    if (chain.Separable()) {
+      ++separable_rounds;
+      // The maps of each axis, value for value.
+      const PointChain::AxisMap want[2] = {chain.MapOfX(), chain.MapOfY()};
+      const PointChain::AxisMap got[2] = {pending.MapOfX(), pending.MapOfY()};
+      for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(got[k].blocks, want[k].blocks);
+        ASSERT_EQ(Bits(got[k].offset), Bits(want[k].offset));
+        ASSERT_EQ(got[k].frame_count, want[k].frame_count);
+        for (int i = 0; i < want[k].frame_count; ++i) {
+          ASSERT_EQ(Bits(got[k].origin[i]), Bits(want[k].origin[i])) << k << " " << i;
+          ASSERT_EQ(Bits(got[k].scale[i]), Bits(want[k].scale[i])) << k << " " << i;
+        }
+        ASSERT_EQ(Bits(got[k].device_scale), Bits(want[k].device_scale));
+        ASSERT_EQ(Bits(got[k].device_offset), Bits(want[k].device_offset));
+      }
+    }
     for (int i = 0; chain.Separable() && i < 200; ++i) {
       // Whole font units, any double, and the edges of the doubles.
       double a = i % 2 ? double(int(around(300))) : around(1e3);

@@ -196,8 +196,30 @@ class PendingFrameChain {
   bool Separable() const { return separable_; }
   double MapX(double x) const { return MapAxis<0>(x); }
   double MapY(double y) const { return MapAxis<1>(y); }
+  // PointChain's MapOfX and MapOfY of the chain once the frame is pushed.
+  PointChain::AxisMap MapOfX() const { return MapOfAxis<0>(); }
+  PointChain::AxisMap MapOfY() const { return MapOfAxis<1>(); }
 
  private:
+  template <int kAxis>
+  PointChain::AxisMap MapOfAxis() const {
+    PointChain::AxisMap m;
+    m.blocks = true;
+    m.offset = offset_[kAxis];
+    if (scaled_) {
+      m.origin[0] = offset_[kAxis];
+      m.scale[0] = scale_[kAxis];
+      m.frame_count = 1;
+    }
+    for (const InsertFrame* f = above_; f != nullptr && m.frame_count < PointChain::kMaxFrames;
+         f = f->next_transforming) {
+      m.origin[m.frame_count] = f->origin[kAxis];
+      m.scale[m.frame_count++] = kAxis == 0 ? f->scale_x : f->scale_y;
+    }
+    m.device_scale = kAxis == 0 ? scale_x_ : scale_y_;
+    m.device_offset = kAxis == 0 ? offset_x_ : offset_y_;
+    return m;
+  }
   template <int kAxis>
   double MapAxis(double a) const {
     a += offset_[kAxis];

@@ -452,8 +452,9 @@ template <int kFrames>
 // The glyphs of a string, their columns mapped through a chain of kFrames
 // transforming frames; the rows are in dots already.
 template <int kFrames>
-void DrawGlyphsInDots(const GlyphPen& pen, const char* string, size_t length, const int32_t* row) {
-  const PairMap m(pen.chain->MapOfX());
+void DrawGlyphsInDots(const GlyphPen& pen, const PointChain::AxisMap& x_map, const char* string,
+                      size_t length, const int32_t* row) {
+  const PairMap m(x_map);
   const double* const local = kFont.column_u[pen.mirror_x ? 1 : 0];
   int32_t column[258];
   column[0] = 0;  // the origin's
@@ -475,9 +476,9 @@ void DrawGlyphsInDots(const GlyphPen& pen, const char* string, size_t length, co
 // through the chain and is truncated once, by the same operations as a
 // whole point, and a stroke costs a look-up per coordinate. The strokes are
 // those of DrawGlyph, and so is the current point before a glyph's first
-// one: the device origin.
-void DrawStringInDots(const GlyphPen& pen, const char* string, size_t length) {
-  const PointChain::AxisMap m = pen.chain->MapOfY();
+// one: the device origin. The maps are the chain's MapOfX and MapOfY.
+void DrawStringInDots(const GlyphPen& pen, const PointChain::AxisMap& x_map,
+                      const PointChain::AxisMap& m, const char* string, size_t length) {
   int32_t row[258];
   row[0] = 0;  // the origin's
   // The rows' pen is 0, which adds to a whole number of units exactly.
@@ -485,7 +486,7 @@ void DrawStringInDots(const GlyphPen& pen, const char* string, size_t length) {
   const int frames = m.blocks ? m.frame_count : kNoBlocks;
   const auto draw = [&]<int kFrames>() {
     MapSlots<kFrames>(PairMap(m), local, kFont.row_count, 0.0, row + 1);
-    DrawGlyphsInDots<kFrames>(pen, string, length, row);
+    DrawGlyphsInDots<kFrames>(pen, x_map, string, length, row);
   };
   switch (frames) {
     case kNoBlocks:
@@ -546,12 +547,18 @@ void DrawStrokeText(int16_t c, double x, double y, double z, double height, cons
   // A string that neither turns nor is extruded, in frames that keep x and
   // y apart, is looked at before its frame is pushed: most strings off the
   // viewport are passed over without one, and the others are not looked at
-  // again.
+  // again. One without thickness is then drawn in dots from the maps the
+  // frame will give, without it, once the frame kept for its depth exists:
+  // the first push at a depth allocates that frame, as every push would.
   bool looked_at = false;
   if (!Entity.has_extrusion && rotation == 0.0 && Frames.current != nullptr) {
     const PendingFrameChain pending(*Frames.current, x, y, g * width_factor, g, 1.0);
     if (pending.Separable()) {
       if (PendingTextBeyondViewport(pending, pen, string, length)) return;
+      if (!pen.thick && kFont.fits && Frames.current->child != nullptr) {
+        DrawStringInDots(pen, pending.MapOfX(), pending.MapOfY(), string, length);
+        return;
+      }
       looked_at = true;
     }
   }
@@ -564,7 +571,7 @@ void DrawStrokeText(int16_t c, double x, double y, double z, double height, cons
     // Nothing of it can be seen.
   } else if (!pen.thick && kFont.fits) {
     if (chain.Separable()) {
-      DrawStringInDots(pen, string, length);
+      DrawStringInDots(pen, chain.MapOfX(), chain.MapOfY(), string, length);
     } else {
       DrawStringByPoints(pen, string, length);
     }
