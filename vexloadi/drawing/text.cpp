@@ -116,6 +116,8 @@ struct CompiledGlyph {
   bool empty = true;  // no points: nothing is drawn and no box is taken
   int min_x = 0, max_x = 0, min_y = 0, max_y = 0;
   int advance = 0;
+  // The pen's move past the glyph, as a double: plain and mirrored.
+  double step[2] = {0.0, 0.0};
   int first_column = 0, column_count = 0;  // in CompiledFont::columns
   int first_stroke = 0, stroke_count = 0;  // in CompiledFont::strokes
   int first_point = 0, point_count = 0;    // in CompiledFont::point_x and point_y
@@ -172,6 +174,8 @@ struct CompiledFont {
         if (g[0] != kGlyphDrawTo) take(g[3], g[4]);
       }
       e.advance = g[1];
+      e.step[0] = e.advance + 2;
+      e.step[1] = -(e.advance + 2);
       max_step = std::max(max_step, e.advance + 2);
       if (e.empty) continue;
       if (!any) min_x = e.min_x, max_x = e.max_x, min_y = e.min_y, max_y = e.max_y;
@@ -298,7 +302,7 @@ bool StringBox(const GlyphPen& pen, const char* string, size_t length, TextBox& 
       b.v_lo = std::min(b.v_lo, d), b.v_hi = std::max(b.v_hi, f);
       any = true;
     }
-    u0 += pen.mirror_x ? -(e.advance + 2) : e.advance + 2;
+    u0 += e.step[pen.mirror_x];
   }
   return any;
 }
@@ -450,23 +454,38 @@ template <int kFrames>
 }
 
 // The glyphs of a string, their columns mapped through a chain of kFrames
-// transforming frames; the rows are in dots already.
+// transforming frames; the rows are in dots already. Each glyph's columns
+// are mapped before the strokes of the glyph ahead of it are sent, so that
+// their steps, a chain of dependent operations, overlap those calls instead
+// of holding up the glyph's first stroke.
 template <int kFrames>
 void DrawGlyphsInDots(const GlyphPen& pen, const PointChain::AxisMap& x_map, const char* string,
                       size_t length, const int32_t* row) {
+  if (length == 0) return;
   const PairMap m(x_map);
   const double* const local = kFont.column_u[pen.mirror_x ? 1 : 0];
-  int32_t column[258];
-  column[0] = 0;  // the origin's
+  int32_t columns[2][258];
+  columns[0][0] = columns[1][0] = 0;  // the origin's
   double u0 = pen.u0;
-  for (size_t p = 0; p < length; ++p) {
-    const CompiledGlyph& e = kFont.glyph[TextGlyphAt(string, length, p)];
-    MapSlots<kFrames>(m, local + e.first_column, e.column_count, u0, column + 1);
-    const CompiledStroke* s = kFont.strokes + e.first_stroke;
-    for (const CompiledStroke* end = s + e.stroke_count; s != end; ++s) {
+  size_t p = 0;
+  const CompiledGlyph* e = &kFont.glyph[TextGlyphAt(string, length, p)];
+  MapSlots<kFrames>(m, local + e->first_column, e->column_count, u0, columns[0] + 1);
+  u0 += e->step[pen.mirror_x];
+  for (int32_t* column = columns[0];;) {
+    int32_t* const next_column = column == columns[0] ? columns[1] : columns[0];
+    const CompiledGlyph* next = nullptr;
+    if (++p < length) {
+      next = &kFont.glyph[TextGlyphAt(string, length, p)];
+      MapSlots<kFrames>(m, local + next->first_column, next->column_count, u0, next_column + 1);
+      u0 += next->step[pen.mirror_x];
+    }
+    const CompiledStroke* s = kFont.strokes + e->first_stroke;
+    for (const CompiledStroke* end = s + e->stroke_count; s != end; ++s) {
       EmitDots(column[s->column1], row[s->row1], column[s->column2], row[s->row2], pen.colour);
     }
-    u0 += pen.mirror_x ? -(e.advance + 2) : e.advance + 2;
+    if (next == nullptr) return;
+    e = next;
+    column = next_column;
   }
 }
 
@@ -523,7 +542,7 @@ void DrawStringByPoints(const GlyphPen& pen, const char* string, size_t length) 
     for (const CompiledStroke* end = s + e.stroke_count; s != end; ++s) {
       EmitDots(x[s->point1], y[s->point1], x[s->point2], y[s->point2], pen.colour);
     }
-    u0 += pen.mirror_x ? -(e.advance + 2) : e.advance + 2;
+    u0 += e.step[pen.mirror_x];
   }
 }
 
