@@ -37,12 +37,6 @@ void KeyboardService(Regs& r) {
   }
 }
 
-// The BIOS's own routines, to tell whether a program has taken their
-// interrupts since.
-struct BiosRoutines {
-  FarPtr keyboard = 0;
-};
-
 // Video BIOS 1Bh: the state record whose first four bytes point at the
 // static functionality table; byte 2 of that table says which modes the
 // card has (bit 2 the VGA modes, bit 1 MCGA). What the card is comes from
@@ -165,7 +159,7 @@ void InstallBios() {
   const FarPtr keyboard =
       RegisterRoutine([](Regs& r, std::span<const uint16_t>) { KeyboardService(r); });
   SetVector(0x16, keyboard);
-  TheMachine().Part<BiosRoutines>().keyboard = keyboard;
+  TheMachine().bus.bios_keyboard = keyboard;
   SetVector(0x1A, RegisterRoutine([](Regs& r, std::span<const uint16_t>) { TimeService(r); }));
   // An AT's IRQ 9 is the PC's IRQ 2 moved to the second controller: its
   // BIOS handler ends the interrupt there and raises 0Ah.
@@ -180,22 +174,32 @@ void InstallBios() {
 
 namespace pc::bios {
 
+namespace {
+
+// The key check of a program that has taken interrupt 16h: its service
+// answers. Apart, so that the BIOS's own check keeps nothing on the stack.
+[[gnu::noinline]] bool KeyWaitingThroughTheInterrupt() {
+  Regs r;
+  r.ax = 0x0100;
+  Int86(0x16, r);
+  return !r.zero();
+}
+
+}  // namespace
+
 bool KeyWaiting() {
   // The programs look for a key after every entity they draw. While no
   // program has taken the keyboard interrupt, what its BIOS service does
   // for AH=1 is done here, after the safe point the interrupt would pass:
   // the poll, and a look at the buffer.
   Machine& m = TheMachine();
-  const FarPtr bios = m.Part<BiosRoutines>().keyboard;
+  const FarPtr bios = m.bus.bios_keyboard;
   if (bios != 0 && m.bus.vectors[0x16] == bios) [[likely]] {
     m.SafePoint();
     m.PollInput();
     return !m.keys.empty();
   }
-  Regs r;
-  r.ax = 0x0100;
-  Int86(0x16, r);
-  return !r.zero();
+  return KeyWaitingThroughTheInterrupt();
 }
 
 uint16_t ReadKey() {

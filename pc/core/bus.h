@@ -1,7 +1,7 @@
 // The machine's tables of the processor side: the far map of data blocks,
 // the registered routines and their code marks, the interrupt vector table
 // and the port bus. The machine holds one of each (Machine::bus); only
-// interrupts.cpp looks inside.
+// interrupts.cpp looks inside, and the BIOS's key check at the vectors.
 #pragma once
 
 #include <array>
@@ -63,6 +63,9 @@ struct Bus {
   FarMap far_map;
   Routines routines;
   std::array<FarPtr, 256> vectors{};
+  // The BIOS's own keyboard service: while vector 16h holds it, no program
+  // has taken the keyboard interrupt.
+  FarPtr bios_keyboard = 0;
   std::vector<PortRange> ports;
   // The signature words that routines carry before their entries.
   std::unordered_map<FarPtr, std::pair<uint16_t, uint16_t>> marks;

@@ -14,10 +14,6 @@
 namespace pc {
 namespace {
 
-// Polls in a row that find no input, with nothing drawn, written or read in
-// between, before a polling program counts as idle.
-constexpr uint32_t kIdlePolls = 1000;
-
 std::unique_ptr<Machine> instance;
 
 std::unique_ptr<Machine>& Instance() {
@@ -118,20 +114,9 @@ void Machine::EndParts() {
   }
 }
 
-void Machine::PollInput() {
-  ++polls;  // as detail::CountPoll counts it
-  devices::PollHostSerial();
-  // Only while the host pointer is being followed: polls come by the million.
-  if (pointer.follow.active()) FollowHostPointer();
-  SafePoint();
-  if (!keys.empty()) {
-    empty_polls_ = 0;
-    return;
-  }
-  if (++empty_polls_ >= kIdlePolls) {
-    empty_polls_ = 0;
-    if (front) front->Idle();
-  }
+void Machine::IdleAfterPolls() {
+  empty_polls_ = 0;
+  if (front) front->Idle();
 }
 
 void NoteBusy() {

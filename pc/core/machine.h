@@ -133,6 +133,7 @@ class Machine {
   void NoteActivity() { empty_polls_ = 0; }
   // The program looked for input without waiting (a key check, a mouse
   // read). Counts towards idleness and lets the front end feed input.
+  // Inline: a plot looks after every record, a redraw after every entity.
   void PollInput();
   // The program waits for input and has nothing else to do.
   void WaitInput();
@@ -175,6 +176,11 @@ class Machine {
   // The part of `key`, made by `make` when there is none yet; remembered
   // in seen_.
   void* FindPart(const void* key, std::shared_ptr<void> (*make)());
+
+  // Polls in a row that find no input, with nothing drawn, written or read
+  // in between, before a polling program counts as idle.
+  static constexpr uint32_t kIdlePolls = 1000;
+  void IdleAfterPolls();
 
   uint32_t empty_polls_ = 0;
   bool screen_changed_ = true;
@@ -277,6 +283,29 @@ class FrontEnd {
 inline void Machine::SafePoint() {
   if (front) front->SafePoint();
   if (pic.lines_open) detail::ServeOpenLines();
+}
+
+namespace devices {
+extern bool host_serial_open;
+void PollOpenHostSerial();
+}  // namespace devices
+void FollowHostPointer();  // pointer.h
+
+inline void Machine::PollInput() {
+  ++polls;  // as detail::CountPoll counts it
+  // Bytes from host serial devices, passed to their ports.
+  if (devices::host_serial_open) [[unlikely]]
+    devices::PollOpenHostSerial();
+  // Only while the host pointer is being followed.
+  if (pointer.follow.active()) [[unlikely]]
+    FollowHostPointer();
+  SafePoint();
+  if (!keys.empty()) {
+    empty_polls_ = 0;
+    return;
+  }
+  if (++empty_polls_ >= kIdlePolls) [[unlikely]]
+    IdleAfterPolls();
 }
 
 namespace detail {
