@@ -116,8 +116,11 @@ TEST(ArcModel, EveryVectorHasTheBitsOfTheStepByStepArc) {
       Entity.elevation = unit(rng) < 0.5 ? 0.0 : around(20);
       Entity.has_thickness = unit(rng) < 0.25;
       Entity.thickness = around(10);
-      const double cx = around(100), cy = around(100);
-      const double r = unit(rng) < 0.05 ? 0.0 : std::exp(around(4.0));
+      // Now and then an arc whose dots lie beyond the range of int32, or
+      // whose points reach infinity on the way (and NaN in a 3D view).
+      const double far = i % 13 == 5 ? (round % 2 ? 4e9 : 1e306) : 0.0;
+      const double cx = around(100) + far, cy = around(100) - far;
+      const double r = unit(rng) < 0.05 ? 0.0 : std::exp(around(4.0)) * (i % 17 == 3 ? 1e307 : 1.0);
       const double specials_s[] = {0.0, -0.0, 2.5 * two_pi, -3.0 * two_pi + 0.1, -0.6435};
       const double s = unit(rng) < 0.3 ? specials_s[i % 5] : around(7.0);
       const double specials_w[] = {two_pi, two_pi, 0.0, 7.0, -1.0};

@@ -15,16 +15,19 @@ namespace {
 
 constexpr double kGridStep = kTwoPi / 80.0;  // 4.5 degrees
 
+// Two doubles taken through the same steps at once, an x and a y: a packed
+// add, subtract or multiply rounds each of its two values as the single one
+// does.
+using XY = double __attribute__((vector_size(16)));
+
 // cos and sin of i * 4.5 degrees, in single precision as the chords need no
-// more; each is kept as the double it widens to in the chord's arithmetic.
+// more; each is kept as the double it widens to in the chord's arithmetic,
+// the cosine first.
 struct ArcTable {
-  double cos[80];
-  double sin[80];
+  XY cos_sin[80];
   ArcTable() {
-    for (int i = 0; i < 80; ++i) {
-      cos[i] = float(std::cos(i * kGridStep));
-      sin[i] = float(std::sin(i * kGridStep));
-    }
+    for (int i = 0; i < 80; ++i)
+      cos_sin[i] = XY{float(std::cos(i * kGridStep)), float(std::sin(i * kGridStep))};
   }
 };
 const ArcTable kArcTable;
@@ -276,63 +279,29 @@ void DrawArc(int16_t c, double cx, double cy, double r, double s, double w, Walk
 
 namespace {
 
-// The arc's chords, as they are drawn.
 // An arc whose angles and grid are found: what its chords are drawn from.
 struct ArcPlan {
   int16_t c;
   double cx, cy, r, z;
-  bool thick;
-  double start_x, start_y;
-  double end_cos, end_sin;
-  int i0, i1, k;
+  // The cosine and sine of the start and of the end.
+  XY start, end;
+  // The grid points from i0 to i1 every k, the first at table index index0.
+  int i0, i1, k, index0;
 };
 
-// The chords of the arc through the chain, inlined into both ways of
-// DrawArcChords, so that a chain without the entity's extrusion is kept in
-// registers instead of memory.
-[[gnu::always_inline]] inline void DrawChordsThrough(const PointChain& chain, const ArcPlan& a) {
-  // Each point is truncated once, for the chord to it and the chord from it.
-  DevicePoint p = chain(a.start_x, a.start_y, a.z);
-  int32_t px = TruncateToInt32(p.x), py = TruncateToInt32(p.y);
-  DevicePoint t;
-  if (a.thick) t = chain(a.start_x, a.start_y, a.z + Entity.thickness);
-  // The table index of grid point i, i mod 80 in 0 to 79 (i may be
-  // negative, and then so is its remainder).
-  int index = a.i0 % 80;
-  if (index < 0) index += 80;
-  for (int i = a.i0; i <= a.i1; i += a.k) {
-    const DevicePoint q =
-        chain(a.cx + a.r * kArcTable.cos[index], a.cy + a.r * kArcTable.sin[index], a.z);
-    const int32_t qx = TruncateToInt32(q.x), qy = TruncateToInt32(q.y);
-    EmitDots(px, py, qx, qy, a.c);
-    if (a.thick) {
-      EmitVector(p, t, a.c);
-      DevicePoint t2 = Add(t, q, p);
-      EmitVector(t, t2, a.c);
-      t = t2;
-    }
-    p = q;
-    px = qx;
-    py = qy;
-    index += a.k;
-    if (index >= 80) index -= 80;
-  }
-  const DevicePoint e = chain(a.cx + a.r * a.end_cos, a.cy + a.r * a.end_sin, a.z);
-  EmitDots(px, py, TruncateToInt32(e.x), TruncateToInt32(e.y), a.c);
-  if (a.thick) {
-    EmitVector(p, t, a.c);
-    DevicePoint t2 = Add(t, e, p);
-    EmitVector(t, t2, a.c);
-    EmitVector(e, t2, a.c);
-  }
+// The table index of grid point i, i mod 80 in 0 to 79 (i may be negative,
+// and then so is its remainder).
+inline int GridIndex(int i) {
+  const int index = i % 80;
+  return index < 0 ? index + 80 : index;
 }
 
-[[gnu::noinline]] void DrawArcChords(int16_t c, double cx, double cy, double r, double s, double w,
-                                     WalkMode mode) {
-  if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(r) || !std::isfinite(s) ||
-      !std::isfinite(w)) {
-    return;
-  }
+// The plan of an arc from its centre, radius, start and sweep, or false for
+// one that draws nothing (an input that is not finite).
+[[gnu::always_inline]] inline bool PlanArc(ArcPlan& a, int16_t c, double cx, double cy, double r,
+                                           double s, double w) {
+  // x - x is zero for every finite x and NaN for the others.
+  if (!((cx - cx) + (cy - cy) + (r - r) + (s - s) + (w - w) == 0.0)) return false;
   // No arc turns more than once; a start far out is the same angle nearer
   // zero (this keeps the grid indices small).
   if (w > kTwoPi) w = kTwoPi;
@@ -353,32 +322,178 @@ struct ArcPlan {
   } else {
     step = kTwoPi / 80.0, k = 1;
   }
-  ArcPlan a;
   a.c = c;
   a.cx = cx, a.cy = cy, a.r = r;
   a.z = Entity.elevation;
-  a.thick = Entity.has_thickness;
-  // The indices are far inside the range of int (the angles are below 4
-  // turns), where the conversion truncates as trunc does.
-  a.i0 = int((s / step + 1.0) * k);
-  a.i1 = int(((s + w) / step) * k);
   a.k = k;
-  // A start at zero (every circle's) has the cosine 1 and the sine the
-  // angle itself (+0 or -0), as the library gives them. Other angles come
-  // from the memo of those met lately: the arcs of a block are drawn from
-  // the same angles at every insert of it, and every circle ends at a whole
-  // turn.
-  double start_cos = 1.0, start_sin = s;
-  if (s != 0.0) CosSin(s, start_cos, start_sin);
-  a.start_x = cx + r * start_cos;
-  a.start_y = cy + r * start_sin;
-  CosSin(s + w, a.end_cos, a.end_sin);
+  // The indices are far inside the range of int (the angles are below 4
+  // turns), where the conversion truncates as trunc does. A start at zero
+  // (every circle's) is grid point k (its quotient is zero, plus one, times
+  // k), and has the cosine 1 and the sine the angle itself (+0 or -0), as
+  // the library gives them. Other angles come from the memo of those met
+  // lately: the arcs of a block are drawn from the same angles at every
+  // insert of it, and every circle ends at a whole turn.
+  if (s == 0.0) {
+    a.i0 = k;
+    a.start = XY{1.0, s};
+  } else {
+    a.i0 = int((s / step + 1.0) * k);
+    double cos, sin;
+    CosSin(s, cos, sin);
+    a.start = XY{cos, sin};
+  }
+  a.index0 = unsigned(a.i0) < 80u ? a.i0 : GridIndex(a.i0);
+  a.i1 = int(((s + w) / step) * k);
+  double cos, sin;
+  CosSin(s + w, cos, sin);
+  a.end = XY{cos, sin};
+  return true;
+}
+
+// A point of the arc at the angle of this cosine and sine, through the chain.
+[[gnu::always_inline]] inline DevicePoint ArcPoint(const PointChain& chain, const ArcPlan& a,
+                                                   XY cos_sin) {
+  return chain(a.cx + a.r * cos_sin[0], a.cy + a.r * cos_sin[1], a.z);
+}
+
+// The chords of an arc without thickness through the chain. Each point is
+// truncated once, for the chord to it and the chord from it, and every
+// chord, the last too, is handed on from the same call: the line output's
+// packet then lies at the same place for all of them.
+[[gnu::always_inline]] inline void DrawChordsThrough(const PointChain& chain, const ArcPlan& a) {
+  const DevicePoint p = ArcPoint(chain, a, a.start);
+  int32_t px = TruncateToInt32(p.x), py = TruncateToInt32(p.y);
+  for (int i = a.i0, index = a.index0;; i += a.k) {
+    const bool last = i > a.i1;
+    const DevicePoint q = ArcPoint(chain, a, last ? a.end : kArcTable.cos_sin[index]);
+    const int32_t qx = TruncateToInt32(q.x), qy = TruncateToInt32(q.y);
+    EmitDots(px, py, qx, qy, a.c);
+    if (last) return;
+    px = qx;
+    py = qy;
+    index += a.k;
+    if (index >= 80) index -= 80;
+  }
+}
+
+// A separable chain's steps for x and y side by side, each pair holding
+// x's value and y's: MapX and MapY taken at once.
+struct XYChain {
+  explicit XYChain(const PointChain& chain) {
+    const PointChain::AxisMap mx = chain.MapOfX(), my = chain.MapOfY();
+    blocks = mx.blocks;
+    frame_count = mx.frame_count;
+    offset = XY{mx.offset, my.offset};
+    for (int i = 0; i < frame_count; ++i) {
+      origin[i] = XY{mx.origin[i], my.origin[i]};
+      scale[i] = XY{mx.scale[i], my.scale[i]};
+    }
+    device_scale = XY{mx.device_scale, my.device_scale};
+    device_offset = XY{mx.device_offset, my.device_offset};
+  }
+  [[gnu::always_inline]] XY operator()(XY a) const {
+    if (blocks) {
+      a += offset;
+      for (int i = 0; i < frame_count; ++i) {
+        XY p = a - origin[i];
+        p *= scale[i];
+        a = p + origin[i];
+      }
+    }
+    return device_scale * a - device_offset;
+  }
+
+  bool blocks;
+  int frame_count;
+  XY offset;
+  // Only the first frame_count are set and read.
+  XY origin[PointChain::kMaxFrames], scale[PointChain::kMaxFrames];
+  XY device_scale, device_offset;
+};
+
+// TruncateToInt32 of both values: where both lie inside the range, the
+// packed truncation (which gives the same as each one's), and otherwise (NaN
+// among them) each on its own.
+[[gnu::always_inline]] inline void TruncatePair(XY d, int32_t& x, int32_t& y) {
+  using Bits = uint64_t __attribute__((vector_size(16)));
+  using Int32Pair = int32_t __attribute__((vector_size(8)));
+  const XY magnitude = XY(Bits(d) & Bits{~0ull >> 1, ~0ull >> 1});
+  const Bits inside = Bits(magnitude < XY{2147483647.0, 2147483647.0});
+  if ((inside[0] & inside[1]) != 0) [[likely]] {
+    const Int32Pair t = __builtin_convertvector(d, Int32Pair);
+    x = t[0];
+    y = t[1];
+  } else {
+    x = TruncateToInt32(d[0]);
+    y = TruncateToInt32(d[1]);
+  }
+}
+
+// The chords of an arc without thickness whose chain keeps x and y apart
+// (and the entity without an extrusion of its own), as DrawChordsThrough
+// draws them: each point's x and y go through the chain's steps together.
+[[gnu::always_inline]] inline void DrawSeparableChords(const XYChain& chain, const ArcPlan& a) {
+  const XY centre{a.cx, a.cy}, radius{a.r, a.r};
+  int32_t px, py;
+  TruncatePair(chain(centre + radius * a.start), px, py);
+  for (int i = a.i0, index = a.index0;; i += a.k) {
+    const bool last = i > a.i1;
+    int32_t qx, qy;
+    TruncatePair(chain(centre + radius * (last ? a.end : kArcTable.cos_sin[index])), qx, qy);
+    EmitDots(px, py, qx, qy, a.c);
+    if (last) return;
+    px = qx;
+    py = qy;
+    index += a.k;
+    if (index >= 80) index -= 80;
+  }
+}
+
+// An arc with thickness: its chords, the sides up to its top and the chords
+// of the top.
+[[gnu::noinline]] void DrawThickArc(int16_t c, double cx, double cy, double r, double s, double w,
+                                    WalkMode mode) {
+  ArcPlan a;
+  if (!PlanArc(a, c, cx, cy, r, s, w)) return;
+  const PointChain chain(mode, true);
+  DevicePoint p = ArcPoint(chain, a, a.start);
+  DevicePoint t = chain(a.cx + a.r * a.start[0], a.cy + a.r * a.start[1], a.z + Entity.thickness);
+  const auto next = [&](const DevicePoint& q) {
+    EmitVector(p, q, a.c);
+    EmitVector(p, t, a.c);
+    const DevicePoint t2 = Add(t, q, p);
+    EmitVector(t, t2, a.c);
+    t = t2;
+    p = q;
+  };
+  for (int i = a.i0, index = a.index0; i <= a.i1; i += a.k) {
+    next(ArcPoint(chain, a, kArcTable.cos_sin[index]));
+    index += a.k;
+    if (index >= 80) index -= 80;
+  }
+  next(ArcPoint(chain, a, a.end));
+  EmitVector(p, t, a.c);
+}
+
+[[gnu::noinline]] void DrawArcChords(int16_t c, double cx, double cy, double r, double s, double w,
+                                     WalkMode mode) {
+  if (Entity.has_thickness) {
+    DrawThickArc(c, cx, cy, r, s, w, mode);
+    return;
+  }
+  ArcPlan a;
+  if (!PlanArc(a, c, cx, cy, r, s, w)) return;
   if (Entity.has_extrusion) {
     DrawChordsThrough(PointChain(mode, true), a);
+    return;
+  }
+  // The entity's own system is the world's: the chain of its points is the
+  // one without it.
+  const PointChain chain(mode, false);
+  if (chain.Separable()) {
+    DrawSeparableChords(XYChain(chain), a);
   } else {
-    // The entity's own system is the world's: the chain of its points is
-    // the one without it.
-    DrawChordsThrough(PointChain(mode, false), a);
+    DrawChordsThrough(chain, a);
   }
 }
 
