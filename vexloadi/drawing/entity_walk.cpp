@@ -51,7 +51,7 @@ struct MeshPoint {
   double x = 0.0, y = 0.0;
 };
 
-enum class PolylineState {
+enum class PolylineState : uint8_t {
   kHidden,         // on a layer that is off, or a mesh that cannot be drawn
   kAwaitingFirst,  // visible, before its first vertex
   kDrawing,        // from the first vertex on
@@ -59,15 +59,15 @@ enum class PolylineState {
 
 struct WalkState {
   int32_t next = 0;
+  int16_t insert_layer = 0;
   bool go_on = true;
   bool attributes_pending = false;
-  int16_t insert_layer = 0;
   PolylineState polyline_state = PolylineState::kHidden;
   bool closed_1 = false, closed_2 = false;
   bool mesh = false;
-  int m = 0, n = 0;
-  int column = 0;
   bool has_left = false, has_above = false, first_row = false;
+  int n = 0;  // a mesh's vertices a row
+  int column = 0;
   MeshPoint* row_1 = nullptr;
   MeshPoint* row_2 = nullptr;
   double prev_x = 0.0, prev_y = 0.0;
@@ -360,15 +360,17 @@ void Polyline(WalkState& w, const RecordHeader& h, bool on) {
   if (o & 0x02) in.Skip(8);
   if (o & 0x04) in.Skip(8);
   if (o & 0x08) ReadExtrusion(in);
+  // A mesh's count of rows is not needed: a row ends after n vertices, and
+  // the mesh with its sequence end.
   bool mesh = false;
-  int m = 0, n = 0;
+  int n = 0;
   if (o & 0x30) {
-    m = in.Int16();
+    in.Skip(2);
     n = in.Int16();
     mesh = true;
   }
   if (o & 0xC0) {
-    m = in.Int16();
+    in.Skip(2);
     n = in.Int16();
     mesh = true;
   }
@@ -380,7 +382,6 @@ void Polyline(WalkState& w, const RecordHeader& h, bool on) {
   w.polyline_state = on ? PolylineState::kAwaitingFirst : PolylineState::kHidden;
   FreeMesh(w);
   w.mesh = mesh;
-  w.m = m;
   w.n = n;
   if (mesh) {
     if (!MeshRowsSane(in, n)) {
@@ -781,7 +782,6 @@ void ReadExtrusion() {
 
 void WalkEntities(int32_t start, WalkMode mode, int16_t inheritedLayer, int16_t inheritedColour) {
   if (!DrawingIsOpen() || !Buffers.allocated) return;
-  WalkState w;
   Entity.has_extrusion = false;
   if (Walk.nesting == 0) {
     Walk.records_left = Walk.record_budget;
@@ -789,7 +789,7 @@ void WalkEntities(int32_t start, WalkMode mode, int16_t inheritedLayer, int16_t 
   }
   ++Walk.nesting;
   SeekEntity(start);
-  w.in.Restart();
+  WalkState w;  // its cursor starts at start
   // No walk of one level visits more records than the file can hold; one
   // that does is going round a loop of jumps.
   uint64_t level_records_left = DrawingFileSize() / 8 + 1;

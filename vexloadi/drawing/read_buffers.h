@@ -104,10 +104,11 @@ inline int64_t EntityOffset() {
 //
 // The reader is behind by what the cursor has taken since: Sync brings it
 // up before anything else reads, seeks or asks for the offset, and Restart
-// takes up the reader where it stands after anything else has moved it. A
-// cursor that was never started reads the long way, and is right.
+// takes up the reader where it stands after anything else has moved it; a
+// new cursor starts where the reader stands.
 class EntityCursor {
  public:
+  EntityCursor() { Restart(); }
   void Restart() {
     synced_offset_ = Buffers.offset;
     seek_until_ = -1;
@@ -211,11 +212,12 @@ class EntityCursor {
   void SkipTheLongWay(uint32_t count);
   void SeekTheLongWay(int32_t o);
 
-  const uint8_t* next_ = nullptr;    // the next byte to read
-  const uint8_t* end_ = nullptr;     // after the last byte reads may copy
-  const uint8_t* synced_ = nullptr;  // where the reader's position stands
-  int64_t synced_offset_ = 0;        // and its offset
-  int64_t seek_until_ = -1;          // the last offset a seek may move to
+  // All set by Restart.
+  const uint8_t* next_;    // the next byte to read
+  const uint8_t* end_;     // after the last byte reads may copy
+  const uint8_t* synced_;  // where the reader's position stands
+  int64_t synced_offset_;  // and its offset
+  int64_t seek_until_;     // the last offset a seek may move to
 };
 
 }  // namespace vexloadi
