@@ -640,8 +640,16 @@ constexpr uint32_t kTypesCarryingZ = (1u << 1) | (1u << 2) | (1u << 21) | (1u <<
 Head ReadRecordHead(WalkState& w, const DrawingFacts& facts, WalkMode mode,
                     int16_t inherited_colour, int32_t record_start, Record& r) {
   EntityCursor& in = w.in;
-  RecordHeader& h = r.h;
-  in.Bytes(&h, 8);
+  // Taken apart in a register: the fields asked for below need not wait for
+  // the header to be stored and loaded again.
+  uint64_t head = 0;
+  in.Bytes(&head, 8);
+  const RecordHeader h{.type = int8_t(head),
+                       .flags = uint8_t(head >> 8),
+                       .length = uint16_t(head >> 16),
+                       .layer = int16_t(head >> 32),
+                       .options = uint16_t(head >> 48)};
+  r.h = h;
   w.next = int32_t(int64_t(record_start) + h.length);
   if (h.length < 8) return Head::kEnd;
   if (h.type < 0) {
