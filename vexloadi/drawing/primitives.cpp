@@ -377,11 +377,11 @@ inline int GridIndex(int i) {
 }
 
 // A separable chain's steps for x and y side by side, each pair holding
-// x's value and y's: MapX and MapY taken at once.
+// x's value and y's: MapX and MapY taken at once. kBlocks: the chain has a
+// frame (its offset and its frames that transform apply).
+template <bool kBlocks>
 struct XYChain {
-  explicit XYChain(const PointChain& chain) {
-    const PointChain::AxisMap mx = chain.MapOfX(), my = chain.MapOfY();
-    blocks = mx.blocks;
+  XYChain(const PointChain::AxisMap& mx, const PointChain::AxisMap& my) {
     frame_count = mx.frame_count;
     offset = XY{mx.offset, my.offset};
     for (int i = 0; i < frame_count; ++i) {
@@ -392,7 +392,7 @@ struct XYChain {
     device_offset = XY{mx.device_offset, my.device_offset};
   }
   [[gnu::always_inline]] XY operator()(XY a) const {
-    if (blocks) {
+    if (kBlocks) {
       a += offset;
       for (int i = 0; i < frame_count; ++i) {
         XY p = a - origin[i];
@@ -403,7 +403,6 @@ struct XYChain {
     return device_scale * a - device_offset;
   }
 
-  bool blocks;
   int frame_count;
   XY offset;
   // Only the first frame_count are set and read.
@@ -411,41 +410,58 @@ struct XYChain {
   XY device_scale, device_offset;
 };
 
-// TruncateToInt32 of both values: where both lie inside the range, the
-// packed truncation (which gives the same as each one's), and otherwise (NaN
-// among them) each on its own.
-[[gnu::always_inline]] inline void TruncatePair(XY d, int32_t& x, int32_t& y) {
-  using Bits = uint64_t __attribute__((vector_size(16)));
-  using Int32Pair = int32_t __attribute__((vector_size(8)));
-  const XY magnitude = XY(Bits(d) & Bits{~0ull >> 1, ~0ull >> 1});
-  const Bits inside = Bits(magnitude < XY{2147483647.0, 2147483647.0});
-  if ((inside[0] & inside[1]) != 0) [[likely]] {
-    const Int32Pair t = __builtin_convertvector(d, Int32Pair);
-    x = t[0];
-    y = t[1];
-  } else {
-    x = TruncateToInt32(d[0]);
-    y = TruncateToInt32(d[1]);
-  }
+using Int32Pair = int32_t __attribute__((vector_size(8)));
+
+// Whether every point of the arc lands inside the range of int32 in dots,
+// where the packed truncation of a point gives TruncateToInt32 of each of
+// its coordinates. Every step of the chain is a rounded addition or product
+// with a value of its own, which keeps the order of what it is given (or
+// turns it round), so each coordinate of every point lies between those of
+// the corners of the arc's square: a point's x is cx plus r times a cosine
+// within [-1, 1], which rounds between cx - r and cx + r. A corner whose way
+// overflows ends infinite or NaN, and fails the test.
+template <bool kBlocks>
+bool ArcInsideRange(const XYChain<kBlocks>& chain, const ArcPlan& a) {
+  const XY centre{a.cx, a.cy}, radius{a.r, a.r};
+  const XY low = chain(centre + -radius), high = chain(centre + radius);
+  const XY limit{2147483647.0, 2147483647.0};
+  return std::fabs(low[0]) < limit[0] && std::fabs(low[1]) < limit[1] &&
+         std::fabs(high[0]) < limit[0] && std::fabs(high[1]) < limit[1];
 }
 
 // The chords of an arc without thickness whose chain keeps x and y apart
-// (and the entity without an extrusion of its own), as DrawChordsThrough
-// draws them: each point's x and y go through the chain's steps together.
-[[gnu::always_inline]] inline void DrawSeparableChords(const XYChain& chain, const ArcPlan& a) {
+// (and the entity without an extrusion of its own) and whose points land
+// inside the range, as DrawChordsThrough draws them: each point's x and y go
+// through the chain's steps together and are truncated together.
+template <bool kBlocks>
+[[gnu::always_inline]] inline void DrawSeparableChords(const XYChain<kBlocks>& chain,
+                                                       const ArcPlan& a) {
   const XY centre{a.cx, a.cy}, radius{a.r, a.r};
-  int32_t px, py;
-  TruncatePair(chain(centre + radius * a.start), px, py);
+  Int32Pair p = __builtin_convertvector(chain(centre + radius * a.start), Int32Pair);
   for (int i = a.i0, index = a.index0;; i += a.k) {
     const bool last = i > a.i1;
-    int32_t qx, qy;
-    TruncatePair(chain(centre + radius * (last ? a.end : kArcTable.cos_sin[index])), qx, qy);
-    EmitDots(px, py, qx, qy, a.c);
+    const Int32Pair q = __builtin_convertvector(
+        chain(centre + radius * (last ? a.end : kArcTable.cos_sin[index])), Int32Pair);
+    EmitDots(p[0], p[1], q[0], q[1], a.c);
     if (last) return;
-    px = qx;
-    py = qy;
+    p = q;
     index += a.k;
     if (index >= 80) index -= 80;
+  }
+}
+
+// An arc without thickness in a separable chain: the pairs where its points
+// land inside the range, the chain one coordinate at a time otherwise.
+template <bool kBlocks>
+[[gnu::always_inline]] inline void DrawSeparableArc(const PointChain& chain,
+                                                    const PointChain::AxisMap& mx,
+                                                    const PointChain::AxisMap& my,
+                                                    const ArcPlan& a) {
+  const XYChain<kBlocks> xy(mx, my);
+  if (ArcInsideRange(xy, a)) {
+    DrawSeparableChords(xy, a);
+  } else {
+    DrawChordsThrough(chain, a);
   }
 }
 
@@ -490,10 +506,15 @@ struct XYChain {
   // The entity's own system is the world's: the chain of its points is the
   // one without it.
   const PointChain chain(mode, false);
-  if (chain.Separable()) {
-    DrawSeparableChords(XYChain(chain), a);
-  } else {
+  if (!chain.Separable()) {
     DrawChordsThrough(chain, a);
+    return;
+  }
+  const PointChain::AxisMap mx = chain.MapOfX(), my = chain.MapOfY();
+  if (mx.blocks) {
+    DrawSeparableArc<true>(chain, mx, my, a);
+  } else {
+    DrawSeparableArc<false>(chain, mx, my, a);
   }
 }
 
