@@ -62,6 +62,8 @@ struct Bus {
   FarMemory far_memory;
   FarMap far_map;
   Routines routines;
+  // The routine called last while it may be called at once (regs.h).
+  DirectCall direct_call;
   std::array<FarPtr, 256> vectors{};
   // The BIOS's own keyboard service: while vector 16h holds it, no program
   // has taken the keyboard interrupt.
@@ -70,5 +72,9 @@ struct Bus {
   // The signature words that routines carry before their entries.
   std::unordered_map<FarPtr, std::pair<uint16_t, uint16_t>> marks;
 };
+
+// From the next far call on, every call goes the whole way until one has
+// (a routine went, an interrupt line opened).
+void ForgetDirectCall();
 
 }  // namespace pc::detail

@@ -166,6 +166,7 @@ void UnregisterRoutine(FarPtr code) {
   r.last_code = 0;
   r.last_entry = nullptr;
   r.last_context = nullptr;
+  detail::ForgetDirectCall();
   detail::RoutineSlot* slot = Slot(r, code);
   if (slot == nullptr || slot->entry == nullptr) return;
   if (r.running > 0 && slot->function != nullptr) r.retired.push_back(std::move(slot->function));
@@ -174,10 +175,30 @@ void UnregisterRoutine(FarPtr code) {
 
 namespace {
 
+// After a call the whole way: the routine called last is reached at once
+// from here on while the front end counts the safe points and no line is
+// open.
+void NoteDirectCall(Machine& m) {
+  const Routines& r = m.bus.routines;
+  detail::DirectCall& direct = m.bus.direct_call;
+  if (m.front == nullptr || m.pic.lines_open || r.last_entry == nullptr) {
+    direct = {};
+    return;
+  }
+  direct = {r.last_code, r.last_entry, r.last_context, m.front->SafePointCount()};
+}
+
+}  // namespace
+
+detail::DirectCall* detail::direct_call = nullptr;
+
+void detail::ForgetDirectCall() {
+  if (MachineExists()) TheMachine().bus.direct_call = {};
+}
+
 // A far call the whole way: the safe point with its pump and interrupts,
 // the routine looked up. Apart from the calls that need none of it.
-[[gnu::noinline]] void CallThroughSafePoint(FarPtr code, Regs& regs,
-                                            std::span<const uint16_t> stack) {
+void detail::CallFarTheWholeWay(FarPtr code, Regs& regs, std::span<const uint16_t> stack) {
   Machine& m = TheMachine();
   m.SafePoint();
   Routines& r = m.bus.routines;
@@ -191,36 +212,8 @@ namespace {
     r.last_entry = slot->entry;
     r.last_context = slot->context;
   }
+  NoteDirectCall(m);
   r.last_entry(r.last_context, regs, stack);
-}
-
-// Both forms of a far call in one body, inlined into each: packets come by
-// the million. Most calls are to the routine called last, at a safe point
-// with no pump due and no interrupt line open: those are counted and made
-// here, with nothing else on the way.
-[[gnu::always_inline]] inline void Call(FarPtr code, Regs& regs, std::span<const uint16_t> stack) {
-  Machine* m = detail::booted_machine;
-  if (m == nullptr || m->front == nullptr || m->pic.lines_open) [[unlikely]] {
-    CallThroughSafePoint(code, regs, stack);
-    return;
-  }
-  Routines& r = m->bus.routines;
-  if (code != r.last_code || r.last_entry == nullptr || !m->front->QuietSafePoint()) [[unlikely]] {
-    CallThroughSafePoint(code, regs, stack);
-    return;
-  }
-  r.last_entry(r.last_context, regs, stack);
-}
-
-}  // namespace
-
-void CallFar(FarPtr code, Regs& regs, std::span<const uint16_t> stack) {
-  Call(code, regs, stack);
-}
-
-void CallFar(FarPtr code, std::span<const uint16_t> stack) {
-  Regs regs;
-  Call(code, regs, stack);
 }
 
 FarPtr GetVector(uint8_t number) {

@@ -36,6 +36,7 @@ void BootMachine(const Settings& settings, const ResidentDrivers& drivers,
   detail::booted_machine = Instance().get();
   Machine& m = *Instance();
   detail::far_memory = &m.bus.far_memory;
+  detail::direct_call = &m.bus.direct_call;
   m.settings = settings;
   for (auto& row : m.screen.cells) {
     for (auto& cell : row) cell = 0x0720;
@@ -64,6 +65,8 @@ void BootMachine(const Settings& settings, const ResidentDrivers& drivers,
 
 int ShutdownMachine() {
   if (!Instance()) return 0;
+  // Calls go the whole way from here: the front end ends before the machine.
+  detail::direct_call = nullptr;
   // The PC may be switched off on the way (the window closed): the files
   // are closed and the front end finished all the same.
   int exit_code = 0;
@@ -82,6 +85,13 @@ int ShutdownMachine() {
   detail::far_memory = nullptr;
   Instance().reset();
   return exit_code;
+}
+
+FrontEnd::~FrontEnd() {
+  if (detail::direct_call != nullptr &&
+      detail::direct_call->safe_points_left == &safe_points_left_) {
+    *detail::direct_call = {};
+  }
 }
 
 Machine::~Machine() {

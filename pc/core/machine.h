@@ -235,7 +235,8 @@ class FrontEnd {
   // those between two pumps cost no call.
   explicit FrontEnd(uint32_t pump_cadence = 1)
       : pump_cadence_(pump_cadence == 0 ? 1 : pump_cadence), safe_points_left_(pump_cadence_) {}
-  virtual ~FrontEnd() = default;
+  // Far calls stop counting on a front end that goes (regs.h).
+  virtual ~FrontEnd();
   // The cadence of a front end that takes nothing at its pumps.
   static constexpr uint32_t kNoPump = UINT32_MAX;
   // Takes host events (keys, pointer, window closing) into the machine.
@@ -258,6 +259,9 @@ class FrontEnd {
     --safe_points_left_;
     return true;
   }
+  // The count itself, which a far call to the routine called last runs
+  // down as QuietSafePoint does (regs.h).
+  uint32_t* SafePointCount() { return &safe_points_left_; }
   // The program is idle waiting for input: a script front end hands over
   // its next item, an interactive one waits for a host event.
   virtual void Idle() = 0;

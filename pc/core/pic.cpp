@@ -66,6 +66,8 @@ uint16_t OpenLines() {
 // Called after every change of the lines or the masks.
 void NoteOpenLines() {
   Pic().lines_open = OpenLines() != 0;
+  // A line open is served at the next call's safe point.
+  if (Pic().lines_open) detail::ForgetDirectCall();
 }
 
 void Command(bool second, uint8_t value) {

@@ -122,9 +122,37 @@ void UnregisterRoutine(FarPtr code);
 void SetRoutineMarks(FarPtr code, uint16_t first, uint16_t second);
 uint16_t PeekCodeWord(FarPtr address);
 
-// Calls the routine at a far code address as a far procedure.
-void CallFar(FarPtr code, Regs& regs, std::span<const uint16_t> stack);
-void CallFar(FarPtr code, std::span<const uint16_t> stack);
+namespace detail {
+// The routine a far call may reach at once: the routine called last, while
+// a front end counts the safe points and no interrupt line is open (the
+// call then only counts its safe point). Whenever a call must go the whole
+// way, its code is 0 and its count one that is never run down.
+struct DirectCall {
+  FarPtr code = 0;
+  FarEntry entry = nullptr;
+  void* context = nullptr;
+  uint32_t* safe_points_left = &never_counted;  // the front end's count
+  static inline uint32_t never_counted = 1;
+};
+extern DirectCall* direct_call;  // the booted machine's; null before and after
+void CallFarTheWholeWay(FarPtr code, Regs& regs, std::span<const uint16_t> stack);
+}  // namespace detail
+
+// Calls the routine at a far code address as a far procedure. Inline: a
+// driver's packet handler is called by the million, nearly always at once.
+inline void CallFar(FarPtr code, Regs& regs, std::span<const uint16_t> stack) {
+  detail::DirectCall* direct = detail::direct_call;
+  if (direct != nullptr && code == direct->code && *direct->safe_points_left != 1) [[likely]] {
+    --*direct->safe_points_left;
+    direct->entry(direct->context, regs, stack);
+    return;
+  }
+  detail::CallFarTheWholeWay(code, regs, stack);
+}
+inline void CallFar(FarPtr code, std::span<const uint16_t> stack) {
+  Regs regs;
+  CallFar(code, regs, stack);
+}
 
 // The interrupt vector table. A null vector raises nothing.
 FarPtr GetVector(uint8_t number);
