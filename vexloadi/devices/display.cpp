@@ -260,6 +260,14 @@ void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
   SendVector(x1, y1, x2, y2, colour);
 }
 
+void DrawLineInside(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour) {
+  if (x1 > x2) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  SendVector(x1, y1, x2, y2, colour);
+}
+
 void FillBox(int x1, int y1, int x2, int y2, int16_t colour) {
   BoxPacket packet;
   packet.x1 = int16_t(x1);

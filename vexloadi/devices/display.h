@@ -64,6 +64,9 @@ void ClearGraphics();
 
 // The LineOutput routine of the screen: clips to the current viewport.
 void DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour);
+// What DrawLine does with a line that its caller has found wholly inside
+// the current viewport (both ends within its edges), without looking.
+void DrawLineInside(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t colour);
 void FillBox(int x1, int y1, int x2, int y2, int16_t colour);
 void DrawText(const char* string, int column, int row, int16_t foreground, int16_t background,
               int16_t highlight);

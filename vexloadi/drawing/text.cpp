@@ -149,6 +149,9 @@ struct CompiledFont {
   int min_y = 0, max_y = 0;
   int min_x = 0, max_x = 0;
   int max_step = 0;  // the largest advance + 2
+  // Some glyph opens with a draw-to: its first stroke starts at the device
+  // origin, which no box of the glyph's points holds.
+  bool from_origin = false;
   // The local coordinate of every column and row slot but the origin's, as
   // a glyph point's is found: plain, and mirrored (about the left edge, or
   // the baseline). A mirrored column is added to the pen where the point
@@ -240,6 +243,7 @@ struct CompiledFont {
       }
       CompiledStroke& s = strokes[stroke_total++];
       if (g[0] == kGlyphDrawTo) {
+        if (g == StrokeGlyph(index)) from_origin = true;
         s = {current.column2, current.row2,   column(g[1]),
              row(g[2]),       current.point2, point(g[1], g[2])};
         g += 3;
@@ -453,12 +457,53 @@ template <int kFrames>
   }
 }
 
+// A value through the steps of an axis map, before the truncation: those
+// MapSlots takes, and MapX or MapY.
+double MapValue(const PointChain::AxisMap& m, double a) {
+  if (m.blocks) {
+    a += m.offset;
+    for (int i = 0; i < m.frame_count; ++i) {
+      double p = a - m.origin[i];
+      p *= m.scale[i];
+      a = p + m.origin[i];
+    }
+  }
+  return m.device_scale * a - m.device_offset;
+}
+
+// Whether every stroke of a string of `length` bytes lies inside the
+// current viewport of the screen, whose line then need not look: each step
+// of the maps is monotone, and so is the truncation, so the dots of every
+// glyph point lie between those of the font's box for the length; both
+// ends of each stroke are glyph points (no glyph's strokes start at the
+// origin), and the box's dots lie within the viewport's edges (which no
+// NaN does).
+bool TextInsideViewport(const GlyphPen& pen, const PointChain::AxisMap& x_map,
+                        const PointChain::AxisMap& y_map, size_t length) {
+  if (Display.LineOutput != &DrawLine || length == 0 || kFont.from_origin) return false;
+  const TextBox b = FontBox(pen, length);
+  const double x_lo = MapValue(x_map, b.u_lo), x_hi = MapValue(x_map, b.u_hi);
+  const double y_lo = MapValue(y_map, b.v_lo), y_hi = MapValue(y_map, b.v_hi);
+  const Viewport& v = CurrentViewport();
+  return std::min(x_lo, x_hi) >= v.x0 && std::max(x_lo, x_hi) <= v.x1 &&
+         std::min(y_lo, y_hi) >= v.y0 && std::max(y_lo, y_hi) <= v.y1;
+}
+
+// A stroke of a string found inside the viewport: counted against the
+// budget as EmitDots counts it, and handed to the screen's line as one it
+// has found inside.
+inline void EmitInside(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t c) {
+  if (Walk.vectors_left == 0) return;
+  --Walk.vectors_left;
+  DrawLineInside(x1, y1, x2, y2, c);
+}
+
 // The glyphs of a string, their columns mapped through a chain of kFrames
 // transforming frames; the rows are in dots already. Each glyph's columns
 // are mapped before the strokes of the glyph ahead of it are sent, so that
 // their steps, a chain of dependent operations, overlap those calls instead
 // of holding up the glyph's first stroke.
-template <int kFrames>
+template <int kFrames, bool kInside>
 void DrawGlyphsInDots(const GlyphPen& pen, const PointChain::AxisMap& x_map, const char* string,
                       size_t length, const int32_t* row) {
   if (length == 0) return;
@@ -481,7 +526,11 @@ void DrawGlyphsInDots(const GlyphPen& pen, const PointChain::AxisMap& x_map, con
     }
     const CompiledStroke* s = kFont.strokes + e->first_stroke;
     for (const CompiledStroke* end = s + e->stroke_count; s != end; ++s) {
-      EmitDots(column[s->column1], row[s->row1], column[s->column2], row[s->row2], pen.colour);
+      if constexpr (kInside) {
+        EmitInside(column[s->column1], row[s->row1], column[s->column2], row[s->row2], pen.colour);
+      } else {
+        EmitDots(column[s->column1], row[s->row1], column[s->column2], row[s->row2], pen.colour);
+      }
     }
     if (next == nullptr) return;
     e = next;
@@ -503,9 +552,14 @@ void DrawStringInDots(const GlyphPen& pen, const PointChain::AxisMap& x_map,
   // The rows' pen is 0, which adds to a whole number of units exactly.
   const double* const local = kFont.row_v[pen.mirror_y ? 1 : 0];
   const int frames = m.blocks ? m.frame_count : kNoBlocks;
+  const bool inside = TextInsideViewport(pen, x_map, m, length);
   const auto draw = [&]<int kFrames>() {
     MapSlots<kFrames>(PairMap(m), local, kFont.row_count, 0.0, row + 1);
-    DrawGlyphsInDots<kFrames>(pen, x_map, string, length, row);
+    if (inside) {
+      DrawGlyphsInDots<kFrames, true>(pen, x_map, string, length, row);
+    } else {
+      DrawGlyphsInDots<kFrames, false>(pen, x_map, string, length, row);
+    }
   };
   switch (frames) {
     case kNoBlocks:
