@@ -575,9 +575,39 @@ void DrawStringInDots(const GlyphPen& pen, const PointChain::AxisMap& x_map,
   }
 }
 
+// Whether every stroke of a string of `length` bytes in any chain lies
+// inside the current viewport of the screen, for a string without
+// thickness: the chain is affine, so the exact image of every glyph point
+// lies in the hull of the font box's corners, and the rounding on the way,
+// of the corners and of the points, is far within the margin the tests of
+// hulls off the viewport take (no NaN passes it).
+bool CornersInsideViewport(const GlyphPen& pen, size_t length) {
+  if (Display.LineOutput != &DrawLine || length == 0 || kFont.from_origin) return false;
+  const PointChain& chain = *pen.chain;
+  const TextBox b = FontBox(pen, length);
+  const DevicePoint corners[4] = {chain(b.u_lo, b.v_lo, 0.0), chain(b.u_hi, b.v_lo, 0.0),
+                                  chain(b.u_lo, b.v_hi, 0.0), chain(b.u_hi, b.v_hi, 0.0)};
+  const DevicePoint m =
+      chain.Magnitudes(std::max(std::fabs(b.u_lo), std::fabs(b.u_hi)),
+                       std::max(std::fabs(double(b.v_lo)), std::fabs(double(b.v_hi))), 0.0);
+  double margin = m.x + m.y;
+  for (const DevicePoint& c : corners) margin += std::fabs(c.x) + std::fabs(c.y);
+  margin = 1.0 + 1e-9 * margin;
+  const Viewport& v = CurrentViewport();
+  for (const DevicePoint& c : corners) {
+    if (!(c.x >= v.x0 + margin && c.x <= v.x1 - margin && c.y >= v.y0 + margin &&
+          c.y <= v.y1 - margin)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // A string without thickness in any chain: each point a glyph's records
 // name goes through the chain and is truncated once, as GlyphPoint and
 // EmitVector take it, and the strokes are those of DrawGlyph.
+// kInside: CornersInsideViewport holds.
+template <bool kInside>
 void DrawStringByPoints(const GlyphPen& pen, const char* string, size_t length) {
   int32_t x[258], y[258];
   x[0] = 0, y[0] = 0;  // the origin's
@@ -594,7 +624,11 @@ void DrawStringByPoints(const GlyphPen& pen, const char* string, size_t length) 
     }
     const CompiledStroke* s = kFont.strokes + e.first_stroke;
     for (const CompiledStroke* end = s + e.stroke_count; s != end; ++s) {
-      EmitDots(x[s->point1], y[s->point1], x[s->point2], y[s->point2], pen.colour);
+      if constexpr (kInside) {
+        EmitInside(x[s->point1], y[s->point1], x[s->point2], y[s->point2], pen.colour);
+      } else {
+        EmitDots(x[s->point1], y[s->point1], x[s->point2], y[s->point2], pen.colour);
+      }
     }
     u0 += e.step[pen.mirror_x];
   }
@@ -646,7 +680,11 @@ void DrawStrokeText(int16_t c, double x, double y, double z, double height, cons
     if (chain.Separable()) {
       DrawStringInDots(pen, chain.MapOfX(), chain.MapOfY(), string, length);
     } else {
-      DrawStringByPoints(pen, string, length);
+      if (CornersInsideViewport(pen, length)) {
+        DrawStringByPoints<true>(pen, string, length);
+      } else {
+        DrawStringByPoints<false>(pen, string, length);
+      }
     }
   } else {
     for (size_t p = 0; p < length; ++p) {
