@@ -243,8 +243,9 @@ TEST_F(PrimitiveCulling, WhatReachesTheDriverIsUnchanged) {
 }
 
 // A line off the viewport costs the drawing's vector budget what it cost
-// when the clipper refused it: a budget that runs out half-way stops the
-// drawing at the same line either way.
+// when the clipper refused it, and an arc's chord sent as one inside the
+// viewport what it cost through the clipper: a budget that runs out
+// half-way stops the drawing at the same vector either way.
 TEST_F(PrimitiveCulling, ALineLeftOutCostsTheBudgetAsOneSent) {
   std::mt19937 rng(2602);
   std::uniform_real_distribution<double> place(-60.0, 60.0), unit(0.0, 1.0);
@@ -258,6 +259,10 @@ TEST_F(PrimitiveCulling, ALineLeftOutCostsTheBudgetAsOneSent) {
     if (i % 5 == 0) c.thickness = unit(rng) * 4.0;
     w.Line(a, {a.x + place(rng) / 6, a.y + place(rng) / 6}, c);
     if (i % 40 == 0) w.Insert(block, a, {}, {.rotation = unit(rng) * 6});
+    // Arcs of fewer than five dots' radius, which are drawn chord by chord
+    // wherever they lie: inside the viewport, across its edges and beyond.
+    if (i % 3 == 0) w.Circle(a, 0.2 + unit(rng) * 0.7);
+    if (i % 7 == 0) w.Arc(a, 0.2 + unit(rng) * 0.7, unit(rng) * 6, unit(rng) * 6);
   }
   w.SetExtents({-60, -60, 0}, {60, 60, 0});
   const std::vector<uint8_t> bytes = w.Build();

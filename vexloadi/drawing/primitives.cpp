@@ -413,28 +413,55 @@ struct XYChain {
 
 using Int32Pair = int32_t __attribute__((vector_size(8)));
 
-// Whether every point of the arc lands inside the range of int32 in dots,
-// where the packed truncation of a point gives TruncateToInt32 of each of
-// its coordinates. Every step of the chain is a rounded addition or product
-// with a value of its own, which keeps the order of what it is given (or
-// turns it round), so each coordinate of every point lies between those of
-// the corners of the arc's square: a point's x is cx plus r times a cosine
-// within [-1, 1], which rounds between cx - r and cx + r. A corner whose way
-// overflows ends infinite or NaN, and fails the test.
-template <bool kBlocks>
-bool ArcInsideRange(const XYChain<kBlocks>& chain, const ArcPlan& a) {
-  const XY centre{a.cx, a.cy}, radius{a.r, a.r};
-  const XY low = chain(centre + -radius), high = chain(centre + radius);
-  const XY limit{2147483647.0, 2147483647.0};
-  return std::fabs(low[0]) < limit[0] && std::fabs(low[1]) < limit[1] &&
-         std::fabs(high[0]) < limit[0] && std::fabs(high[1]) < limit[1];
+// Where the points of an arc land in dots, from its square. Every step of
+// the chain is a rounded addition or product with a value of its own, which
+// keeps the order of what it is given (or turns it round), so each
+// coordinate of every point lies between those of the square's corners
+// through the chain: a point's x is cx plus r times a cosine within [-1, 1],
+// which rounds between cx - r and cx + r. A corner whose way overflows ends
+// infinite or NaN, and fails every test.
+struct ArcDots {
+  template <bool kBlocks>
+  ArcDots(const XYChain<kBlocks>& chain, const ArcPlan& a) {
+    const XY centre{a.cx, a.cy}, radius{a.r, a.r};
+    low = chain(centre + -radius);
+    high = chain(centre + radius);
+  }
+  // Whether every point lands inside the range of int32, where the packed
+  // truncation of a point gives TruncateToInt32 of each of its coordinates.
+  bool InsideRange() const {
+    constexpr double kLimit = 2147483647.0;
+    return std::fabs(low[0]) < kLimit && std::fabs(low[1]) < kLimit &&
+           std::fabs(high[0]) < kLimit && std::fabs(high[1]) < kLimit;
+  }
+  // Whether every point's dots (truncated, which keeps the order and whole
+  // numbers) lie within the edges of the current viewport, which the
+  // screen's line then need not look at.
+  bool InsideViewport() const {
+    const Viewport& v = CurrentViewport();
+    const auto within = [](double a, double b, int16_t from, int16_t to) {
+      return a >= from && b >= from && a <= to && b <= to;
+    };
+    return within(low[0], high[0], v.x0, v.x1) && within(low[1], high[1], v.y0, v.y1);
+  }
+  XY low, high;  // the corners of the square through the chain
+};
+
+// A chord found inside the current viewport of the screen: counted against
+// the budget as EmitDots counts it, and handed to the screen's line as one
+// it has found inside.
+inline void EmitInside(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t c) {
+  if (Walk.vectors_left == 0) return;
+  --Walk.vectors_left;
+  DrawLineInside(x1, y1, x2, y2, c);
 }
 
 // The chords of an arc without thickness whose chain keeps x and y apart
 // (and the entity without an extrusion of its own) and whose points land
 // inside the range, as DrawChordsThrough draws them: each point's x and y go
-// through the chain's steps together and are truncated together.
-template <bool kBlocks>
+// through the chain's steps together and are truncated together. kInside:
+// the screen is the line output and every chord lies inside the viewport.
+template <bool kBlocks, bool kInside>
 [[gnu::always_inline]] inline void DrawSeparableChords(const XYChain<kBlocks>& chain,
                                                        const ArcPlan& a) {
   const XY centre{a.cx, a.cy}, radius{a.r, a.r};
@@ -443,7 +470,11 @@ template <bool kBlocks>
     const bool last = i > a.i1;
     const Int32Pair q = __builtin_convertvector(
         chain(centre + radius * (last ? a.end : kArcTable.cos_sin[index])), Int32Pair);
-    EmitDots(p[0], p[1], q[0], q[1], a.c);
+    if (kInside) {
+      EmitInside(p[0], p[1], q[0], q[1], a.c);
+    } else {
+      EmitDots(p[0], p[1], q[0], q[1], a.c);
+    }
     if (last) return;
     p = q;
     index += a.k;
@@ -459,10 +490,13 @@ template <bool kBlocks>
                                                     const PointChain::AxisMap& my,
                                                     const ArcPlan& a) {
   const XYChain<kBlocks> xy(mx, my);
-  if (ArcInsideRange(xy, a)) {
-    DrawSeparableChords(xy, a);
-  } else {
+  const ArcDots dots(xy, a);
+  if (!dots.InsideRange()) {
     DrawChordsThrough(chain, a);
+  } else if (Display.LineOutput == &DrawLine && dots.InsideViewport()) {
+    DrawSeparableChords<kBlocks, true>(xy, a);
+  } else {
+    DrawSeparableChords<kBlocks, false>(xy, a);
   }
 }
 
