@@ -580,8 +580,10 @@ void DrawStringInDots(const GlyphPen& pen, const PointChain::AxisMap& x_map,
 // thickness: the chain is affine, so the exact image of every glyph point
 // lies in the hull of the font box's corners, and the rounding on the way,
 // of the corners and of the points, is far within the margin the tests of
-// hulls off the viewport take (no NaN passes it).
-bool CornersInsideViewport(const GlyphPen& pen, size_t length) {
+// hulls off the viewport take (no NaN passes it). Out of line, as the
+// drawing of such strings is: inlined, they cost the look of every string
+// at the viewport a dozen instructions.
+[[gnu::noinline]] bool CornersInsideViewport(const GlyphPen& pen, size_t length) {
   if (Display.LineOutput != &DrawLine || length == 0 || kFont.from_origin) return false;
   const PointChain& chain = *pen.chain;
   const TextBox b = FontBox(pen, length);
@@ -608,7 +610,7 @@ bool CornersInsideViewport(const GlyphPen& pen, size_t length) {
 // EmitVector take it, and the strokes are those of DrawGlyph.
 // kInside: CornersInsideViewport holds.
 template <bool kInside>
-void DrawStringByPoints(const GlyphPen& pen, const char* string, size_t length) {
+[[gnu::noinline]] void DrawStringByPoints(const GlyphPen& pen, const char* string, size_t length) {
   int32_t x[258], y[258];
   x[0] = 0, y[0] = 0;  // the origin's
   double u0 = pen.u0;
