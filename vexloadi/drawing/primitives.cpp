@@ -357,10 +357,16 @@ inline int GridIndex(int i) {
   return chain(a.cx + a.r * cos_sin[0], a.cy + a.r * cos_sin[1], a.z);
 }
 
+// Ends the handing on of an arc's chords without letting the last call be
+// made in place of the return (a tail call, from the caller's frame): every
+// chord is handed on from the same frame, and the line output's packet,
+// which lies on the stack below it, at the same place for all of them.
+[[gnu::always_inline]] inline void LastChordSent() {
+  asm volatile("");
+}
+
 // The chords of an arc without thickness through the chain. Each point is
-// truncated once, for the chord to it and the chord from it, and every
-// chord, the last too, is handed on from the same call: the line output's
-// packet then lies at the same place for all of them.
+// truncated once, for the chord to it and the chord from it.
 [[gnu::always_inline]] inline void DrawChordsThrough(const PointChain& chain, const ArcPlan& a) {
   const DevicePoint p = ArcPoint(chain, a, a.start);
   int32_t px = TruncateToInt32(p.x), py = TruncateToInt32(p.y);
@@ -369,7 +375,10 @@ inline int GridIndex(int i) {
     const DevicePoint q = ArcPoint(chain, a, last ? a.end : kArcTable.cos_sin[index]);
     const int32_t qx = TruncateToInt32(q.x), qy = TruncateToInt32(q.y);
     EmitDots(px, py, qx, qy, a.c);
-    if (last) return;
+    if (last) {
+      LastChordSent();
+      return;
+    }
     px = qx;
     py = qy;
     index += a.k;
@@ -475,7 +484,10 @@ template <bool kBlocks, bool kInside>
     } else {
       EmitDots(p[0], p[1], q[0], q[1], a.c);
     }
-    if (last) return;
+    if (last) {
+      LastChordSent();
+      return;
+    }
     p = q;
     index += a.k;
     if (index >= 80) index -= 80;
