@@ -503,12 +503,13 @@ template <bool kBlocks>
                                                     const ArcPlan& a) {
   const XYChain<kBlocks> xy(mx, my);
   const ArcDots dots(xy, a);
-  if (!dots.InsideRange()) {
-    DrawChordsThrough(chain, a);
-  } else if (Display.LineOutput == &DrawLine && dots.InsideViewport()) {
+  // A viewport's edges lie inside the range.
+  if (Display.LineOutput == &DrawLine && dots.InsideViewport()) {
     DrawSeparableChords<kBlocks, true>(xy, a);
-  } else {
+  } else if (dots.InsideRange()) {
     DrawSeparableChords<kBlocks, false>(xy, a);
+  } else {
+    DrawChordsThrough(chain, a);
   }
 }
 
