@@ -20,9 +20,19 @@ namespace pc::detail {
 // again keeps its segment while it is among the last kDataSegments mapped.
 // The block mapped or looked up last (FarMemory::last) stays mapped until
 // another block takes its slot, and that block is then the last one.
+// A program sends its packets from a few places (its stack at the depths
+// of a few callers, a record or two of its own) turn by turn, so blocks
+// looked up are also kept in a small table by their address's bits, found
+// there without hashing; a block leaves it when its slot goes to another.
 struct FarMap {
   std::unordered_map<const void*, uint16_t> segment_of;
   uint32_t next = 0;
+  static constexpr size_t kNearBlocks = 64;
+  std::array<LastFarBlock, kNearBlocks> near{};
+  static size_t NearIndex(const void* block) {
+    // Stack frames and records lie 16 bytes apart at the least.
+    return (reinterpret_cast<uintptr_t>(block) >> 4) % kNearBlocks;
+  }
 };
 
 // A registered routine as it is called: its entry and context. A routine

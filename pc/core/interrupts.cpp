@@ -89,12 +89,18 @@ detail::Bus::Bus() {
   routines.first_id = next_routine_id;
 }
 
-// A block not mapped last: looked up, or given the next slot of the ring.
+// A block not mapped last: found among the blocks near at hand, looked up,
+// or given the next slot of the ring.
 FarPtr detail::MapFarAddress(const void* block) {
   if (block == nullptr) return 0;
   detail::Bus& bus = TheBus();
   detail::FarMap& m = bus.far_map;
   detail::FarMemory& memory = bus.far_memory;
+  LastFarBlock& near = m.near[FarMap::NearIndex(block)];
+  if (near.block == block) {
+    memory.last = near;
+    return near.address;
+  }
   auto found = m.segment_of.find(block);
   uint16_t segment = 0;
   if (found != m.segment_of.end()) {
@@ -103,12 +109,17 @@ FarPtr detail::MapFarAddress(const void* block) {
     uint32_t slot = m.next;
     m.next = (m.next + 1) % kDataSegments;
     const void*& base = memory.bases[slot];
-    if (base != nullptr) m.segment_of.erase(base);
+    if (base != nullptr) {
+      m.segment_of.erase(base);
+      LastFarBlock& gone = m.near[FarMap::NearIndex(base)];
+      if (gone.block == base) gone = {};
+    }
     base = block;
     segment = uint16_t(kFirstDataSegment + slot);
     m.segment_of[block] = segment;
   }
   memory.last = {block, MakeFar(segment, 0)};
+  near = memory.last;
   return memory.last.address;
 }
 
