@@ -234,6 +234,20 @@ TEST(Interrupts, RoutinesAndFarAddressesKeepTheirMeaning) {
   EXPECT_EQ(pc::HostAddress(pc::FarAddress(&blocks[0])), &blocks[0]);
   EXPECT_EQ(pc::HostAddress(pc::FarAddress(&blocks[0x8000])), &blocks[0x8000]);
   EXPECT_NE(pc::HostAddress(first), &blocks[0]);
+  // A block kept near at hand leaves with its slot: mapped again, it maps
+  // to itself, not to the block that took its slot. The others lie where
+  // the table of near blocks would not put them over it.
+  alignas(1024) static char spread[16 * 34000];
+  const pc::FarPtr kept = pc::FarAddress(&spread[0]);
+  for (int k = 1, mapped = 0; mapped < 0x8000; ++k) {
+    if (k % 64 == 0) continue;
+    pc::FarAddress(&spread[16 * k]);
+    ++mapped;
+  }
+  const pc::FarPtr again = pc::FarAddress(&spread[0]);
+  EXPECT_NE(again, kept);
+  EXPECT_EQ(pc::HostAddress(again), &spread[0]);
+  EXPECT_NE(pc::HostAddress(kept), &spread[0]);
   // The block mapped last is found at its address as any other; a null
   // address finds nothing, before any block is mapped and after.
   const pc::FarPtr last = pc::FarAddress(&blocks[5]);
