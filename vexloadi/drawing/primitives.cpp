@@ -99,26 +99,25 @@ Point3 PointChain::EntityPointToWorld(const Point3& p) const {
 
 namespace {
 
-// Hands a segment's vector to the line output hook, each coordinate
-// truncated. On the screen, a vector whose ends both lie beyond one edge of
-// the current viewport is counted as the hook would have counted it and
-// goes no further: the screen's clipper takes the same region codes (left
-// and below first), and refuses it whole.
-[[gnu::always_inline]] inline void EmitSegmentVector(const DevicePoint& a, const DevicePoint& b,
-                                                     int16_t c) {
-  const int32_t x1 = TruncateToInt32(a.x), y1 = TruncateToInt32(a.y);
-  const int32_t x2 = TruncateToInt32(b.x), y2 = TruncateToInt32(b.y);
+// Hands a segment's vector to the line output hook. On the screen, a vector
+// whose ends lie a dot or more beyond one edge of the current viewport is
+// counted as the hook would have counted it and goes no further: the
+// truncation is monotone and keeps whole numbers, so both ends truncate
+// beyond that edge, and the clipper, which takes the same region codes
+// (left and below first), would refuse the vector whole. Ends that are not
+// finite fail every test and go on.
+inline void EmitSegmentVector(const DevicePoint& a, const DevicePoint& b, int16_t c) {
   if (Display.LineOutput == &DrawLine) {
     const Viewport& v = CurrentViewport();
-    const int32_t left = v.x0, right = std::max(v.x0, v.x1);
-    const int32_t bottom = v.y0, top = std::max(v.y0, v.y1);
-    if ((x1 < left && x2 < left) || (x1 > right && x2 > right) || (y1 < bottom && y2 < bottom) ||
-        (y1 > top && y2 > top)) {
+    const double left = v.x0 - 1.0, right = std::max(v.x0, v.x1) + 1.0;
+    const double bottom = v.y0 - 1.0, top = std::max(v.y0, v.y1) + 1.0;
+    if ((a.x < left && b.x < left) || (a.x > right && b.x > right) ||
+        (a.y < bottom && b.y < bottom) || (a.y > top && b.y > top)) {
       if (Walk.vectors_left != 0) --Walk.vectors_left;
       return;
     }
   }
-  EmitDots(x1, y1, x2, y2, c);
+  EmitVector(a, b, c);
 }
 
 // A segment with thickness: its top is found before the frames move the
