@@ -455,15 +455,6 @@ struct ArcDots {
   XY low, high;  // the corners of the square through the chain
 };
 
-// A chord found inside the current viewport of the screen: counted against
-// the budget as EmitDots counts it, and handed to the screen's line as one
-// it has found inside.
-inline void EmitInside(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t c) {
-  if (Walk.vectors_left == 0) return;
-  --Walk.vectors_left;
-  DrawLineInside(x1, y1, x2, y2, c);
-}
-
 // The chords of an arc without thickness whose chain keeps x and y apart
 // (and the entity without an extrusion of its own) and whose points land
 // inside the range, as DrawChordsThrough draws them: each point's x and y go

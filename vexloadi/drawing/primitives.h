@@ -271,6 +271,15 @@ inline void EmitDots(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t c) 
   --Walk.vectors_left;
   Display.LineOutput(x1, y1, x2, y2, c);
 }
+// A vector its caller has found inside the current viewport of the screen
+// (the line output hook being the screen's line): counted against the
+// budget as EmitDots counts it, and handed to the screen's line as one
+// found inside.
+inline void EmitInside(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t c) {
+  if (Walk.vectors_left == 0) return;
+  --Walk.vectors_left;
+  DrawLineInside(x1, y1, x2, y2, c);
+}
 // Hands a vector to the line output hook, each coordinate truncated.
 inline void EmitVector(const DevicePoint& a, const DevicePoint& b, int16_t c) {
   EmitDots(TruncateToInt32(a.x), TruncateToInt32(a.y), TruncateToInt32(b.x), TruncateToInt32(b.y),

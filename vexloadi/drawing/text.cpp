@@ -489,15 +489,6 @@ bool TextInsideViewport(const GlyphPen& pen, const PointChain::AxisMap& x_map,
          std::min(y_lo, y_hi) >= v.y0 && std::max(y_lo, y_hi) <= v.y1;
 }
 
-// A stroke of a string found inside the viewport: counted against the
-// budget as EmitDots counts it, and handed to the screen's line as one it
-// has found inside.
-inline void EmitInside(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int16_t c) {
-  if (Walk.vectors_left == 0) return;
-  --Walk.vectors_left;
-  DrawLineInside(x1, y1, x2, y2, c);
-}
-
 // The glyphs of a string, their columns mapped through a chain of kFrames
 // transforming frames; the rows are in dots already. Each glyph's columns
 // are mapped before the strokes of the glyph ahead of it are sent, so that
