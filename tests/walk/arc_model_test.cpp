@@ -230,12 +230,7 @@ TEST_F(PrimitiveCulling, WhatReachesTheDriverIsUnchanged) {
     v.offset_y = int32_t(scale * place(rng) / 4 - (v.y0 + v.y1) / 2);
     SetupView();
 
-    const Picture culled = DrawThrough(&DrawLine);
-    const Picture sent = DrawThrough(&ThroughAnotherRoutine);
-    EXPECT_EQ(culled.packets, sent.packets) << "round " << round;
-    EXPECT_TRUE(culled.frame == sent.frame) << "round " << round;
-    EXPECT_GT(culled.packets.size(), 1000u) << "round " << round << ": nothing drawn";
-    left_out += sent.vectors - culled.vectors;
+    left_out += ExpectTheSameBothWays(round);
     CloseDrawing();
   }
   // The arcs off the viewport were really left out.

@@ -74,6 +74,17 @@ class CullingFixture : public ::testing::Test {
     return p;
   }
 
+  // The current view drawn both ways: the same packets and the same dots,
+  // with something drawn. Gives the vectors the culling left out.
+  uint64_t ExpectTheSameBothWays(int round) {
+    const Picture culled = DrawThrough(&vexloadi::DrawLine);
+    const Picture sent = DrawThrough(&ThroughAnotherRoutine);
+    EXPECT_EQ(culled.packets, sent.packets) << "round " << round;
+    EXPECT_TRUE(culled.frame == sent.frame) << "round " << round;
+    EXPECT_GT(culled.packets.size(), 1000u) << "round " << round << ": nothing drawn";
+    return sent.vectors - culled.vectors;
+  }
+
   std::string log_;
 };
 

@@ -77,12 +77,7 @@ TEST_F(TextCulling, WhatReachesTheDriverIsUnchanged) {
     v.offset_y = -290.0 + unit(rng) * 100.0;
     SetupView();
 
-    const Picture culled = DrawThrough(&DrawLine);
-    const Picture stroked = DrawThrough(&ThroughAnotherRoutine);
-    EXPECT_EQ(culled.packets, stroked.packets) << "round " << round;
-    EXPECT_TRUE(culled.frame == stroked.frame) << "round " << round;
-    EXPECT_GT(culled.packets.size(), 1000u) << "round " << round << ": nothing drawn";
-    culled_vectors += stroked.vectors - culled.vectors;
+    culled_vectors += ExpectTheSameBothWays(round);
     CloseDrawing();
   }
   // The strings off the viewport were really left out.
@@ -214,11 +209,7 @@ TEST_F(TextCulling, StringsAtTheViewportsEdgesReachTheDriverUnchanged) {
     ASSERT_TRUE(OpenDrawingFromMemory(bytes.data(), uint32_t(bytes.size()), 0));
     SetupView();
 
-    const Picture culled = DrawThrough(&DrawLine);
-    const Picture stroked = DrawThrough(&ThroughAnotherRoutine);
-    EXPECT_EQ(culled.packets, stroked.packets) << "round " << round;
-    EXPECT_TRUE(culled.frame == stroked.frame) << "round " << round;
-    EXPECT_GT(culled.packets.size(), 1000u) << "round " << round << ": nothing drawn";
+    ExpectTheSameBothWays(round);
     CloseDrawing();
   }
 }
