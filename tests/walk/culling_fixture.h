@@ -18,6 +18,7 @@
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
+#include "vexloadi/geometry/viewports.h"
 #include "vexloadi/startup/program_state.h"
 
 namespace walk_test {
@@ -49,6 +50,22 @@ class CullingFixture : public ::testing::Test {
   }
 
   vexlo_test::TestMachine machine_;
+
+  // The first of two viewports (a viewport's clear is then a box), over part
+  // of the screen, its edges moving with the round, in a 3D view every
+  // third round; its scale and offset are the test's to set.
+  vexloadi::Viewport& ViewportOfRound(int round) {
+    using vexloadi::Viewports;
+    Viewports.count = 2;
+    Viewports.current_index = 0;
+    vexloadi::Viewport& v = Viewports.list[0];
+    v = vexloadi::Viewport{};
+    v.x0 = int16_t(100 + round * 7), v.y0 = 80, v.x1 = int16_t(700 - round * 11), v.y1 = 500;
+    const bool three_d = round % 3 == 2;
+    v.view_direction = three_d ? vexloadi::Point3{1.0, -0.7, 0.8} : vexloadi::Point3{0, 0, 1};
+    v.is_3d = three_d;
+    return v;
+  }
 
   // The packets of one drawing of the current viewport, the frame it leaves
   // and the vectors the drawing code counted.

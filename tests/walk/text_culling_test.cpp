@@ -62,14 +62,7 @@ TEST_F(TextCulling, WhatReachesTheDriverIsUnchanged) {
     w.SetExtents({-60, -60, 0}, {60, 60, 0});
     const std::vector<uint8_t> bytes = w.Build();
 
-    Viewports.count = 2;  // a viewport's clear is a box
-    Viewports.current_index = 0;
-    Viewport& v = Viewports.list[0];
-    v = Viewport{};
-    v.x0 = 100 + round * 7, v.y0 = 80, v.x1 = 700 - round * 11, v.y1 = 500;
-    const bool three_d = round % 3 == 2;
-    v.view_direction = three_d ? Point3{1.0, -0.7, 0.8} : Point3{0, 0, 1};
-    v.is_3d = three_d;
+    Viewport& v = ViewportOfRound(round);
     ASSERT_TRUE(OpenDrawingFromMemory(bytes.data(), uint32_t(bytes.size()), 0));
     const double scale = 2.0 + round * 3.0;
     v.scale_x = v.scale_y = scale;

@@ -111,6 +111,14 @@ class PointChain {
     // by it leaves every value but NaN as it was, and NaN stays NaN.
     double scale[kMaxFrames];
     double device_scale = 1.0, device_offset = 0.0;
+    // The transforming frames from f on, along one axis (0 x, 1 y).
+    template <int kAxis>
+    void AddFrames(const InsertFrame* f) {
+      for (; f != nullptr && frame_count < kMaxFrames; f = f->next_transforming) {
+        origin[frame_count] = f->origin[kAxis];
+        scale[frame_count++] = kAxis == 0 ? f->scale_x : f->scale_y;
+      }
+    }
   };
   // Only for a separable chain.
   AxisMap MapOfX() const { return MapOfAxis<0>(); }
@@ -123,11 +131,7 @@ class PointChain {
     if (frame_ != nullptr) {
       m.blocks = true;
       m.offset = frame_->offset[kAxis];
-      for (const InsertFrame* f = frame_->first_transforming;
-           f != nullptr && m.frame_count < kMaxFrames; f = f->next_transforming) {
-        m.origin[m.frame_count] = f->origin[kAxis];
-        m.scale[m.frame_count++] = kAxis == 0 ? f->scale_x : f->scale_y;
-      }
+      m.AddFrames<kAxis>(frame_->first_transforming);
     }
     m.device_scale = kAxis == 0 ? scale_x_ : scale_y_;
     m.device_offset = kAxis == 0 ? offset_x_ : offset_y_;
@@ -211,11 +215,7 @@ class PendingFrameChain {
       m.scale[0] = scale_[kAxis];
       m.frame_count = 1;
     }
-    for (const InsertFrame* f = above_; f != nullptr && m.frame_count < PointChain::kMaxFrames;
-         f = f->next_transforming) {
-      m.origin[m.frame_count] = f->origin[kAxis];
-      m.scale[m.frame_count++] = kAxis == 0 ? f->scale_x : f->scale_y;
-    }
+    m.AddFrames<kAxis>(above_);
     m.device_scale = kAxis == 0 ? scale_x_ : scale_y_;
     m.device_offset = kAxis == 0 ? offset_x_ : offset_y_;
     return m;
