@@ -112,19 +112,6 @@ char32_t FontCharacter(int code) {
   return pc::Cp437ToUnicode(uint8_t(code));
 }
 
-void AppendUtf8(char32_t c, std::string* out) {
-  if (c < 0x80) {
-    *out += char(c);
-  } else if (c < 0x800) {
-    *out += char(0xC0 | (c >> 6));
-    *out += char(0x80 | (c & 0x3F));
-  } else {
-    *out += char(0xE0 | (c >> 12));
-    *out += char(0x80 | ((c >> 6) & 0x3F));
-    *out += char(0x80 | (c & 0x3F));
-  }
-}
-
 // A string of the drawing as the text drawing reads it (its %% codes), in
 // UTF-8 with its blanks at the ends taken off. A character the font reads
 // alone keeps its code even where the font has no glyph for it.

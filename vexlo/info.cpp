@@ -1,5 +1,6 @@
 // vexlo info: what a drawing's header and tables say, and what its walk
 // meets; for a slide, its form and size.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -86,15 +87,19 @@ std::string DrawingInfo(bool json) {
   for (int i = 0; i < Drawing.layer_table_size; ++i) {
     const vexloadi::LayerEntry& l = Drawing.layers[i];
     if (l.name[0] == '*') continue;
-    char line[96];
-    std::snprintf(line, sizeof line, "    %-32s colour %3u  %s\n", l.name, unsigned(l.colour),
-                  LayerState(l));
-    s += line;
+    // Padded to 32 characters, not bytes: a name's letters of code page 437
+    // take two bytes each in UTF-8.
+    const std::string name = TerminalText(l.name);
+    const size_t shown = size_t(std::count_if(name.begin(), name.end(),
+                                              [](char c) { return (uint8_t(c) & 0xC0) != 0x80; }));
+    char line[48];
+    std::snprintf(line, sizeof line, " colour %3u  %s\n", unsigned(l.colour), LayerState(l));
+    s += "    " + name + std::string(shown < 32 ? 32 - shown : 0, ' ') + line;
   }
   s += "  blocks       " + std::to_string(Drawing.listable_blocks) + "\n";
   for (int i = 0; i < Drawing.block_table_size; ++i) {
     const vexloadi::BlockEntry& b = Drawing.blocks[i];
-    if (b.name[0] != '*') s += std::string("    ") + b.name + "\n";
+    if (b.name[0] != '*') s += "    " + TerminalText(b.name) + "\n";
   }
   return s;
 }
@@ -151,8 +156,8 @@ int RunInfo(int argc, char** argv) {
       std::printf("%s%s}\n", line.c_str(), details.c_str());
       continue;
     }
-    std::printf("%s: %s%s%s (%s)\n", report.path.c_str(), KindName(report.kind),
-                report.version.empty() ? "" : " ", report.version.c_str(),
+    std::printf("%s: %s%s%s (%s)\n", TerminalText(report.path).c_str(), KindName(report.kind),
+                report.version.empty() ? "" : " ", TerminalText(report.version).c_str(),
                 report.Whole()  ? "read whole"
                 : report.opened ? "read in part"
                                 : "not read");

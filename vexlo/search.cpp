@@ -193,10 +193,12 @@ int RunSearch(int argc, char** argv) {
     }
     for (const auto& group : grouped) {
       const SearchHit& first = *group.front();
-      std::printf("%s  (%s %s)\n", first.path.c_str(), first.kind.c_str(), first.version.c_str());
+      std::printf("%s  (%s %s)\n", TerminalText(first.path).c_str(), first.kind.c_str(),
+                  TerminalText(first.version).c_str());
       for (const SearchHit* h : group) {
         if (h->match_kind.empty()) continue;
-        std::printf("    %s  (%s)\n", h->text.c_str(), HitWhere(*h).c_str());
+        std::printf("    %s  (%s)\n", TerminalText(h->text).c_str(),
+                    TerminalText(HitWhere(*h)).c_str());
       }
     }
     if (more) std::printf("(more matches: --limit %ld shows more)\n", limit * 10);

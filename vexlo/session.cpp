@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "pc/core/machine.h"
+#include "pc/core/text_screen.h"
 #include "vexloadi/devices/display.h"
 #include "vexloadi/drawing/drawing.h"
 #include "vexloadi/drawing/entity_walk.h"
@@ -424,6 +425,34 @@ bool IsUtf8(const std::string& text) {
   return true;
 }
 }  // namespace
+
+void AppendUtf8(char32_t c, std::string* out) {
+  if (c < 0x80) {
+    *out += char(c);
+  } else if (c < 0x800) {
+    *out += char(0xC0 | (c >> 6));
+    *out += char(0x80 | (c & 0x3F));
+  } else {
+    *out += char(0xE0 | (c >> 12));
+    *out += char(0x80 | ((c >> 6) & 0x3F));
+    *out += char(0x80 | (c & 0x3F));
+  }
+}
+
+std::string TerminalText(const std::string& text) {
+  const bool utf8 = IsUtf8(text);
+  std::string out;
+  for (unsigned char c : text) {
+    if (c < 0x20 || c == 0x7F) {
+      out += '?';
+    } else if (c >= 0x80 && !utf8) {
+      AppendUtf8(pc::Cp437ToUnicode(c), &out);
+    } else {
+      out += char(c);
+    }
+  }
+  return out;
+}
 
 std::string JsonString(const std::string& text) {
   const bool utf8 = IsUtf8(text);

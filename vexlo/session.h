@@ -119,4 +119,13 @@ class Input {
 // JSON string quoting (for the reports of every command).
 std::string JsonString(const std::string& text);
 
+// A code point appended to a string in UTF-8 (up to U+FFFF).
+void AppendUtf8(char32_t c, std::string* out);
+// A name, version or path from a file or a folder as text for a terminal:
+// its bytes in UTF-8 as they are when they are UTF-8, else those above 127
+// as code page 437 (as the programs show a drawing's names), and control
+// bytes as '?', so that no byte of a file reaches the terminal as a
+// command of its own.
+std::string TerminalText(const std::string& text);
+
 }  // namespace vexlo

@@ -120,6 +120,28 @@ TEST(VexloInfo, SaysWhetherEachLayerIsOnOffOrFrozen) {
       << r.out;
 }
 
+// A drawing's names go to the terminal as text: control bytes (here the
+// start of a command that retitles the terminal) as '?', the letters of
+// code page 437 as UTF-8, and the columns stay in line.
+TEST(VexloInfo, ANameOfTheFileCannotCommandTheTerminal) {
+  vexlo_tools::DwgWriter w("AC1009");
+  w.AddLayer("\x1b]2;OWNED\x07", 1);
+  w.AddLayer(
+      "K\x84"
+      "CHE",
+      2);
+  w.Line({0, 0}, {1, 1});
+  vexlo_test::TempDir dir;
+  dir.Write("names.dwg", w.Build());
+  auto r = RunProgram("vexlo", {"info", dir.File("names.dwg")});
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find('\x07'), std::string::npos) << r.out;
+  for (const char* line : {"    ?]2;OWNED?                       colour   1  on\n",
+                           "    K\u00e4CHE                            colour   2  on\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+}
+
 TEST(VexloInfo, ASlideIsWholeOnlyWithItsEndRecord) {
   vexlo_tools::SldWriter w({.high_x = 639, .high_y = 349, .aspect = 1.5});
   w.Colour(7);
